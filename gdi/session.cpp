@@ -1,0 +1,31 @@
+#include "gdi/session.h"
+
+#include <stdexcept>
+
+namespace orvane::gdi {
+
+Session::Session(const std::string& build, const system::MachineConfig& config)
+    : build_(build), machine_(std::make_unique<system::Machine>(config)) {
+  module_ = machine_->loadLibrary(build);
+  if (module_ == 0) throw std::runtime_error(build + ": the driver refused to load");
+}
+
+api::FarPtr Session::entry(uint16_t ordinal) {
+  const api::FarPtr p = machine_->kernel().GetProcAddress(module_, ordinal);
+  if (p.isNull())
+    throw std::runtime_error(build_ + " exports no entry " + std::to_string(ordinal));
+  return p;
+}
+
+uint32_t Session::call(uint16_t ordinal, std::initializer_list<api::CallArg> args) {
+  return machine_->callFar(entry(ordinal), args);
+}
+
+api::FarPtr Session::allocate(uint32_t bytes) {
+  api::Kernel& k = machine_->kernel();
+  const uint16_t h = k.GlobalAlloc(api::kGlobalFixed | api::kGlobalZeroInit, bytes);
+  if (h == 0) throw std::runtime_error("GDI is out of memory");
+  return k.GlobalLock(h);
+}
+
+}  // namespace orvane::gdi

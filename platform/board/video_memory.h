@@ -1,0 +1,76 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace orvane::board {
+
+// Video memory as linear bytes, seen by the engine as a grid of pixels. Row stride is the grid
+// width times bits per pixel over 8; at 4 bits per pixel the left pixel of a byte is its high
+// nibble. Anything off the grid reads as 0 and is never written.
+class VideoMemory {
+ public:
+  explicit VideoMemory(uint32_t bytes) : data_(bytes, 0) { setGrid(1024, 1024, 8); }
+
+  std::span<uint8_t> bytes() { return data_; }
+  std::span<const uint8_t> bytes() const { return data_; }
+  uint32_t size() const { return static_cast<uint32_t>(data_.size()); }
+
+  // The grid is cut to the rows the memory holds.
+  void setGrid(int width, int height, int bitsPerPixel) {
+    width_ = width;
+    bpp_ = bitsPerPixel;
+    stride_ = width * bitsPerPixel / 8;
+    int rows = static_cast<int>(data_.size() / static_cast<size_t>(stride_));
+    height_ = height < rows ? height : rows;
+    pixelMask_ = static_cast<uint8_t>((1u << bitsPerPixel) - 1);
+  }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int bitsPerPixel() const { return bpp_; }
+  int stride() const { return stride_; }
+  uint8_t pixelMask() const { return pixelMask_; }
+
+  bool onGrid(int x, int y) const {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(height_);
+  }
+
+  uint8_t* row(int y) { return data_.data() + static_cast<size_t>(y) * stride_; }
+  const uint8_t* row(int y) const { return data_.data() + static_cast<size_t>(y) * stride_; }
+
+  // Unchecked access for callers that clipped already.
+  uint8_t at(int x, int y) const {
+    const uint8_t* r = row(y);
+    if (bpp_ == 8) return r[x];
+    return static_cast<uint8_t>((r[x >> 1] >> ((~x & 1) * 4)) & 0x0F);
+  }
+  void put(int x, int y, uint8_t v) {
+    uint8_t* r = row(y);
+    if (bpp_ == 8) {
+      r[x] = v;
+      return;
+    }
+    uint8_t& b = r[x >> 1];
+    b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | (v & 0x0F))
+                : static_cast<uint8_t>((b & 0x0F) | (v << 4));
+  }
+
+  uint8_t pixel(int x, int y) const { return onGrid(x, y) ? at(x, y) : 0; }
+  void setPixel(int x, int y, uint8_t v) {
+    if (onGrid(x, y)) put(x, y, v);
+  }
+
+  void clear() { std::fill(data_.begin(), data_.end(), uint8_t{0}); }
+
+ private:
+  std::vector<uint8_t> data_;
+  int width_ = 0, height_ = 0, bpp_ = 8, stride_ = 0;
+  uint8_t pixelMask_ = 0xFF;
+};
+
+}  // namespace orvane::board

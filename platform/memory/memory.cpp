@@ -1,0 +1,126 @@
+#include "platform/memory/memory.h"
+
+#include <algorithm>
+
+namespace orvane::memory {
+
+Memory::Memory() : table_(kDescriptors) {}
+
+uint32_t Memory::findFree(uint32_t count) {
+  auto runAt = [&](uint32_t first) {
+    if (first + count > kDescriptors) return false;
+    for (uint32_t i = first; i < first + count; ++i)
+      if (table_[i].live) return false;
+    return true;
+  };
+  if (runAt(next_)) {
+    const uint32_t first = next_;
+    next_ += count;
+    return first;
+  }
+  for (uint32_t first = 1; first + count <= kDescriptors; ++first)
+    if (runAt(first)) return first;
+  return 0;
+}
+
+uint16_t Memory::allocate(uint32_t bytes, SegmentKind kind, uint8_t fill) {
+  if (bytes > kSegmentBytes) return 0;
+  const uint32_t index = findFree(1);
+  if (index == 0) return 0;
+  auto block = std::make_shared<Block>();
+  block->bytes.assign(bytes, fill);
+  table_[index] = Descriptor{true, kind, std::move(block), {}, 0, bytes};
+  return selectorOf(index);
+}
+
+uint16_t Memory::allocateHuge(uint32_t bytes, uint8_t fill) {
+  if (bytes <= kSegmentBytes) return allocate(bytes, SegmentKind::Data, fill);
+  const uint32_t count = (bytes + kSegmentBytes - 1) / kSegmentBytes;
+  const uint32_t first = findFree(count);
+  if (first == 0) return 0;
+  auto block = std::make_shared<Block>();
+  block->bytes.assign(bytes, fill);
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint32_t base = k * kSegmentBytes;
+    table_[first + k] =
+        Descriptor{true, SegmentKind::Data, block, {}, base, std::min(kSegmentBytes, bytes - base)};
+  }
+  return selectorOf(first);
+}
+
+uint16_t Memory::reserve() {
+  const uint32_t index = findFree(1);
+  if (index == 0) return 0;
+  table_[index] = Descriptor{true, SegmentKind::Data, nullptr, {}, 0, 0};
+  return selectorOf(index);
+}
+
+uint16_t Memory::alias(uint16_t selector, SegmentKind kind) {
+  const Descriptor& source = live(selector, 0, 0);
+  const uint32_t index = findFree(1);
+  if (index == 0) return 0;
+  table_[index] = source;
+  table_[index].kind = kind;
+  return selectorOf(index);
+}
+
+void Memory::copyDescriptor(uint16_t source, uint16_t destination, SegmentKind kind) {
+  const Descriptor copy = live(source, 0, 0);
+  live(destination, 0, 0);
+  table_[indexOf(destination)] = copy;
+  table_[indexOf(destination)].kind = kind;
+}
+
+uint16_t Memory::mapWindow(WindowBase base, uint32_t limit) {
+  const uint32_t index = findFree(1);
+  if (index == 0) return 0;
+  table_[index] = Descriptor{true, SegmentKind::Data, nullptr, std::move(base), 0,
+                             std::min(limit, kSegmentBytes)};
+  return selectorOf(index);
+}
+
+void Memory::empty(uint16_t selector) {
+  live(selector, 0, 0);
+  table_[indexOf(selector)] = Descriptor{true, SegmentKind::Data, nullptr, {}, 0, 0};
+}
+
+void Memory::free(uint16_t selector) {
+  live(selector, 0, 0);
+  table_[indexOf(selector)] = Descriptor{};
+}
+
+bool Memory::isLive(uint16_t selector) const {
+  const uint32_t index = indexOf(selector);
+  return selector % kSelectorStep == 0 && index != 0 && index < kDescriptors && table_[index].live;
+}
+
+uint32_t Memory::limit(uint16_t selector) const { return live(selector, 0, 0).limit; }
+
+SegmentKind Memory::kind(uint16_t selector) const { return live(selector, 0, 0).kind; }
+
+size_t Memory::liveSelectors() const {
+  return static_cast<size_t>(
+      std::count_if(table_.begin(), table_.end(), [](const Descriptor& d) { return d.live; }));
+}
+
+const Memory::Descriptor& Memory::live(uint16_t selector, uint32_t offset, uint32_t length) const {
+  if (selector == 0) throw ProtectionFault(selector, offset, length, "null selector");
+  if (!isLive(selector)) throw ProtectionFault(selector, offset, length, "selector not in use");
+  return table_[indexOf(selector)];
+}
+
+uint8_t* Memory::span(FarPtr p, uint32_t length) {
+  const Descriptor& d = live(p.selector(), p.offset(), length);
+  if (static_cast<uint64_t>(p.offset()) + length > d.limit)
+    throw ProtectionFault(p.selector(), p.offset(), length, "beyond the segment limit");
+  if (d.window) return d.window() + p.offset();
+  if (!d.block) return nullptr;  // only reached for a zero-length access to an empty selector
+  return d.block->bytes.data() + d.base + p.offset();
+}
+
+std::span<uint8_t> Memory::segment(uint16_t selector) {
+  const uint32_t size = live(selector, 0, 0).limit;
+  return {span(FarPtr(selector, 0), size), size};
+}
+
+}  // namespace orvane::memory

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/api/far_ptr.h"
+
+namespace orvane::system {
+
+// The interrupt flag, the vector table and the interrupts waiting for delivery. Host threads
+// may post; delivery happens on the driver's thread, at the next port access or when the flag
+// comes back on, as a processor takes interrupts between instructions.
+class InterruptController {
+ public:
+  using Delivery = std::function<void()>;
+
+  bool enabled() const { return enabled_; }
+  // CLI, returning the flag as PUSHF saw it.
+  bool disable() {
+    const bool was = enabled_;
+    enabled_ = false;
+    return was;
+  }
+  void restore(bool enabled);
+  void enable() { restore(true); }
+
+  api::FarPtr vector(uint8_t n) const { return vectors_[n]; }
+  void setVector(uint8_t n, api::FarPtr handler) { vectors_[n] = handler; }
+
+  // Thread-safe.
+  void post(Delivery delivery);
+  // Due just before the k-th port access from now (k = 1: the next one).
+  void scheduleAtPortAccess(uint64_t k, Delivery delivery);
+
+  // Called by the bus before each port access.
+  void beforePortAccess();
+  // Counts accesses that a quiet string access makes in one piece.
+  void countQuietAccesses(uint64_t n) { portAccesses_ += n; }
+  // True when nothing is pending or scheduled, so a string access may go through in one piece.
+  bool quiet() const { return !hasPending_.load(std::memory_order_acquire) && scheduled_.empty(); }
+  // Delivers what is pending if the flag allows it and no delivery is already running.
+  void deliverPending();
+
+  size_t pendingCount() const;
+  uint64_t portAccesses() const { return portAccesses_; }
+
+ private:
+  struct Scheduled {
+    uint64_t atAccess;
+    Delivery delivery;
+  };
+
+  bool enabled_ = true;
+  bool delivering_ = false;
+  std::array<api::FarPtr, 256> vectors_{};
+  mutable std::mutex mutex_;
+  std::deque<Delivery> pending_;
+  std::atomic<bool> hasPending_{false};
+  std::vector<Scheduled> scheduled_;
+  uint64_t portAccesses_ = 0;
+};
+
+}  // namespace orvane::system

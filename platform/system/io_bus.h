@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/api/ports.h"
+#include "platform/board/io_device.h"
+#include "platform/system/interrupts.h"
+
+namespace orvane::system {
+
+// The processor's I/O space. Each access first gives pending interrupts their chance, then
+// goes to the device that claims the port; unclaimed ports read as all ones.
+class IoBus : public api::Ports {
+ public:
+  explicit IoBus(InterruptController& interrupts) : interrupts_(interrupts) {}
+
+  void attach(board::IoDevice& device) { devices_.push_back(&device); }
+  uint64_t unclaimedAccesses() const { return unclaimed_; }
+
+  uint8_t in8(uint16_t port) override;
+  uint16_t in16(uint16_t port) override;
+  void out8(uint16_t port, uint8_t value) override;
+  void out16(uint16_t port, uint16_t value) override;
+  void outsb(uint16_t port, const uint8_t* data, size_t count) override;
+  void outsw(uint16_t port, const uint16_t* data, size_t count) override;
+  void insb(uint16_t port, uint8_t* data, size_t count) override;
+  void insw(uint16_t port, uint16_t* data, size_t count) override;
+
+ private:
+  board::IoDevice* device(uint16_t port);
+  // Runs a string access in pieces so that an interrupt due inside it lands between units.
+  template <typename Unit, typename Bulk>
+  void stringAccess(uint16_t port, Unit* data, size_t count, Bulk bulk);
+
+  InterruptController& interrupts_;
+  std::vector<board::IoDevice*> devices_;
+  uint64_t unclaimed_ = 0;
+};
+
+}  // namespace orvane::system

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/api/far_ptr.h"
+#include "platform/api/module.h"
+
+namespace orvane::system {
+
+// USER as a display driver sees it: ordinal 275 asks for the whole screen to be repainted.
+struct UserStandIn {
+  static constexpr uint16_t kRepaintOrdinal = 275;
+  int repaintCalls = 0;
+};
+
+// GDI as a display driver sees it: ordinal 449 turns a colour (blue in bits 0-7, green 8-15,
+// red 16-23) into a device index: the nearest entry of the palette set here (lowest index on
+// a tie), passed through the caller's translate table of 16-bit entries when one is given.
+struct GdiStandIn {
+  static constexpr uint16_t kColorToIndexOrdinal = 449;
+  struct Rgb {
+    uint8_t r, g, b;
+  };
+  struct Call {
+    uint32_t color;
+    api::FarPtr translate;
+    uint16_t result;
+  };
+  std::vector<Rgb> palette;
+  std::vector<Call> calls;
+};
+
+const api::ModuleDescription& userModuleDescription();
+const api::ModuleDescription& gdiModuleDescription();
+// The code behind the interrupt vectors: video BIOS, DOS and the multiplex chain's end.
+const api::ModuleDescription& romModuleDescription();
+
+}  // namespace orvane::system

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/api/regs.h"
+#include "platform/board/s3_board.h"
+
+namespace orvane::system {
+
+// INT 10h: the video BIOS functions a display driver calls, recorded in order. The text row
+// count follows the real BIOS: mode 3 gives 25 rows; loading the 8×8 font then gives as many
+// rows as the selected scan-line count allows (350 lines: 43, 400 lines: 50).
+class VideoBios {
+ public:
+  VideoBios(board::S3Board& board, int textRows);
+
+  void call(api::Regs& regs);
+  const std::vector<api::Regs>& calls() const { return calls_; }
+
+  int textRows() const { return rows_; }
+  int scanLines() const { return scanLines_; }
+  bool defaultPaletteLoading() const { return defaultPaletteLoading_; }
+  uint16_t cursorShape() const { return cursorShape_; }
+
+ private:
+  void setTextMode();
+
+  board::S3Board& board_;
+  std::vector<api::Regs> calls_;
+  int rows_;
+  int scanLines_;
+  int charHeight_;
+  bool defaultPaletteLoading_ = true;
+  uint16_t cursorShape_ = 0x0607;
+};
+
+}  // namespace orvane::system
