@@ -4,16 +4,35 @@
 #include <memory>
 #include <string>
 
+#include "driver/core/records.h"
 #include "platform/api/far_ptr.h"
 #include "platform/system/machine.h"
 
 namespace orvane::gdi {
 
+// Driver entry ordinals GDI calls.
+namespace ordinal {
+inline constexpr uint16_t kControl = 3;
+inline constexpr uint16_t kDisable = 4;
+inline constexpr uint16_t kEnable = 5;
+inline constexpr uint16_t kEnumDFonts = 6;
+inline constexpr uint16_t kEnumObj = 7;
+inline constexpr uint16_t kDeviceMode = 13;
+inline constexpr uint16_t kInquire = 101;
+}  // namespace ordinal
+
+// How far a session takes the driver when it is made.
+enum class Startup {
+  LoadOnly,  // LibEntry only
+  Enabled,   // as Windows starts: GDIINFO, then the device
+};
+
 // Plays the part of Windows for one display driver: a machine with the build loaded, and the
 // records GDI passes, kept in the machine's own memory.
 class Session {
  public:
-  explicit Session(const std::string& build, const system::MachineConfig& config = {});
+  explicit Session(const std::string& build, const system::MachineConfig& config = {},
+                   Startup startup = Startup::Enabled);
 
   system::Machine& machine() { return *machine_; }
   uint16_t module() const { return module_; }
@@ -26,10 +45,23 @@ class Session {
   // A zero-filled block of GDI's own memory, locked, for records passed to the driver.
   api::FarPtr allocate(uint32_t bytes);
 
+  // ENABLE for the capability record, into a GDIINFO of GDI's; returns ENABLE's result.
+  uint32_t requestGdiInfo();
+  // ENABLE for the device, into a PDEVICE of dpDEVICEsize bytes; returns ENABLE's result.
+  uint32_t enableDevice();
+  void disable();
+
+  const driver::GDIINFO& gdiInfo() const { return gdiInfo_; }
+  api::FarPtr gdiInfoRecord() const { return gdiInfoRecord_; }
+  api::FarPtr pdevice() const { return pdevice_; }
+
  private:
   std::string build_;
   std::unique_ptr<system::Machine> machine_;
   uint16_t module_ = 0;
+  api::FarPtr gdiInfoRecord_;
+  driver::GDIINFO gdiInfo_{};
+  api::FarPtr pdevice_;
 };
 
 }  // namespace orvane::gdi

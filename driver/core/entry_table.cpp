@@ -1,17 +1,65 @@
 #include "driver/core/entry_table.h"
 
-#include "driver/core/data_segment.h"
+#include <array>
+
+#include "driver/core/driver.h"
+#include "driver/core/enable.h"
+#include "driver/core/escapes.h"
 #include "driver/core/inquire.h"
 #include "driver/core/lib_entry.h"
+#include "driver/core/switch_hook.h"
 
 namespace orvane::driver::ORVANE_BUILD_NAME {
 
 namespace {
 
-// Entries join this table as they are built; argument bytes are what each entry removes.
-constexpr api::ProcedureDesc kProcedures[] = {
-    {101, "INQUIRE", INQUIRE, 4},
+// SetEngineClip for code outside the main segment: lpRect; 0 when the rectangle was empty.
+uint32_t SetEngineClipFar(api::CallContext& ctx) {
+  api::FrameArgs args(ctx);
+  const api::FarPtr lpRect = args.farPtr();
+  Driver d(ctx);
+  return d.engine.SetEngineClip(d.mem.load<RECT>(lpRect)) ? 1 : 0;
+}
+
+struct Row {
+  api::ProcedureDesc procedure;
+  bool s3Only;
 };
+
+// Entries join this table as they are built; argument bytes are what each entry removes.
+constexpr Row kRows[] = {
+    {{3, "CONTROL", CONTROL, 14}, false},
+    {{4, "DISABLE", DISABLE, 4}, false},
+    {{5, "ENABLE", ENABLE, 18}, false},
+    {{6, "ENUMDFONTS", ENUMDFONTS, 16}, false},
+    {{7, "ENUMOBJ", ENUMOBJ, 14}, false},
+    {{13, "DEVICEMODE", DEVICEMODE, 12}, false},
+    {{16, "DEVICEBITMAP", Unsupported, 14}, false},
+    {{17, "FASTBORDER", Unsupported, 28}, false},
+    {{18, "SETATTRIBUTE", Unsupported, 10}, false},
+    {{20, "CREATEBITMAP", Unsupported, 0}, false},
+    {{27, "SPARE2", Unsupported, 0}, true},
+    {{28, "SPARE3", Unsupported, 0}, false},
+    {{101, "INQUIRE", INQUIRE, 4}, false},
+    {{0, "SwitchInterruptHandler", SwitchInterruptHandler, 0}, false},
+    {{0, "SetEngineClip", SetEngineClipFar, 4}, false},
+};
+
+constexpr bool inThisBuild(const Row& r) { return !(r.s3Only && kHiColor); }
+
+constexpr size_t kProcedureCount = [] {
+  size_t n = 0;
+  for (const Row& r : kRows) n += inThisBuild(r);
+  return n;
+}();
+
+constexpr std::array<api::ProcedureDesc, kProcedureCount> kProcedures = [] {
+  std::array<api::ProcedureDesc, kProcedureCount> a{};
+  size_t n = 0;
+  for (const Row& r : kRows)
+    if (inThisBuild(r)) a[n++] = r.procedure;
+  return a;
+}();
 
 // Room for the code that a data alias of the main code segment may patch.
 constexpr uint16_t kCodeSegmentBytes = 0x1000;
@@ -20,8 +68,8 @@ constexpr api::ModuleDescription kModule = {
     api::kModuleAbiVersion,
     "DISPLAY",
     kBuild.description,
-    kProcedures,
-    std::size(kProcedures),
+    kProcedures.data(),
+    kProcedures.size(),
     nullptr,
     0,
     sizeof(DataSegment),
@@ -33,5 +81,11 @@ constexpr api::ModuleDescription kModule = {
 }  // namespace
 
 const api::ModuleDescription& moduleDescription() { return kModule; }
+
+api::FarPtr procedureAddress(uint16_t codeSelector, api::ProcedureFn fn) {
+  for (size_t i = 0; i < kProcedures.size(); ++i)
+    if (kProcedures[i].fn == fn) return api::FarPtr(codeSelector, api::procedureOffset(i));
+  return {};
+}
 
 }  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -2,13 +2,49 @@
 
 #include <new>
 
-#include "driver/core/data_segment.h"
+#include <cstring>
+#include <string>
+
+#include "driver/core/driver.h"
 
 namespace orvane::driver::ORVANE_BUILD_NAME {
 
+namespace {
+
+// The banner's second text: our notice, then the version line of the S3 builds.
+constexpr char kNotice[] =
+    "Copyright (C) 2026 Orvane. All rights reserved.\r\n"
+    "Display driver for the S3 86C911 accelerator.\r\n";
+constexpr char kVersionLine[] = "Version 1.14\r\n";
+
+void copyText(char* to, size_t room, const char* text) {
+  std::strncpy(to, text, room - 1);
+  to[room - 1] = 0;
+}
+
+}  // namespace
+
 void initDataSegment(uint8_t* data, uint32_t size) {
   if (size < sizeof(DataSegment)) return;
-  new (data) DataSegment{};
+  DataSegment& ds = *new (data) DataSegment{};
+  CoreState& core = ds.core;
+  core.screenWidth = kBuild.screenWidth;
+  core.screenHeight = kBuild.screenHeight;
+  core.crtcIndexPort = 0x3D4;
+  core.engineClipRect = kHiColor ? RECT{0, 0, 2048, 511} : RECT{0, 0, 1024, 1022};
+  core.scratchTop = kBuild.scratchTop;
+  core.scratchRows = kBuild.scratchRows;
+
+  std::string product = std::string(kBuild.productLine) + "\n\r$";
+  copyText(core.bannerProduct, sizeof core.bannerProduct, product.c_str());
+  std::string notice = std::string(kNotice) + (kHiColor ? "" : kVersionLine) + "$";
+  copyText(core.bannerNotice, sizeof core.bannerNotice, notice.c_str());
+  copyText(core.userModuleName, sizeof core.userModuleName, "USER");
+
+  for (int i = 0; i < kReservedColorsMax; ++i) {
+    ds.color.reservedColors[i] = kReservedColors[i];
+    ds.color.reservedLightFlags[i] = kReservedLightFlags[i];
+  }
 }
 
 uint32_t LibEntry(api::CallContext& ctx) {
@@ -16,7 +52,7 @@ uint32_t LibEntry(api::CallContext& ctx) {
   // Interrupt-time code reads the data segment, so it must never move or be paged out.
   kernel.GlobalWire(ctx.ds);
   kernel.GlobalFix(ctx.ds);
-  DataSegment& ds = dataSegment(ctx);
+  DataSegment& ds = Driver(ctx).ds;
   ds.core.stackAliasSelector = kernel.AllocSelector(0);
 
   api::Regs regs;

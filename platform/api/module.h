@@ -37,6 +37,13 @@ struct ResourceDesc {
   uint32_t size;
 };
 
+// Procedure i of a description sits at this offset of the module's code segment, so a module
+// can name its own unexported procedures (an interrupt handler) by far address.
+inline constexpr uint16_t kProcedureSpacing = 16;
+constexpr uint16_t procedureOffset(size_t index) {
+  return static_cast<uint16_t>((index + 1) * kProcedureSpacing);
+}
+
 struct ModuleDescription {
   uint32_t abiVersion;
   const char* name;         // module name, e.g. DISPLAY

@@ -40,6 +40,7 @@ uint16_t KernelServices::GetModuleHandle(api::FarPtr moduleName) {
 }
 
 api::FarPtr KernelServices::GetProcAddress(uint16_t module, uint16_t ordinal) {
+  procAddressCalls_.push_back({module, ordinal});
   const Module* m = modules_.byHandle(module);
   return m ? modules_.address(*m, ordinal) : api::FarPtr{};
 }

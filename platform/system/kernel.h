@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/api/kernel.h"
 #include "platform/memory/global_heap.h"
 #include "platform/memory/memory.h"
@@ -32,6 +34,13 @@ class KernelServices : public api::Kernel {
   uint16_t GetModuleHandle(api::FarPtr moduleName) override;
   api::FarPtr GetProcAddress(uint16_t module, uint16_t ordinal) override;
 
+  struct ProcAddressCall {
+    uint16_t module;
+    uint16_t ordinal;
+  };
+  // Every GetProcAddress, in order: what a module bound, and when.
+  const std::vector<ProcAddressCall>& procAddressCalls() const { return procAddressCalls_; }
+
   uint16_t winFlags() const override { return winFlags_; }
   uint16_t ahIncr() const override { return memory::Memory::kSelectorStep; }
   uint16_t a000Selector() const override { return a000_; }
@@ -42,6 +51,7 @@ class KernelServices : public api::Kernel {
   ModuleTable& modules_;
   uint16_t winFlags_;
   uint16_t a000_ = 0;
+  std::vector<ProcAddressCall> procAddressCalls_;
 };
 
 }  // namespace orvane::system

@@ -34,7 +34,7 @@ Module& ModuleTable::add(const api::ModuleDescription& desc, void* library, bool
   if (!desc.name || !*desc.name) throw std::runtime_error("module without a name");
   const size_t procedureCount = desc.procedureCount;
   const uint32_t codeBytes = std::max<uint32_t>(
-      desc.codeSegmentSize, static_cast<uint32_t>((procedureCount + 1) * kProcedureSpacing));
+      desc.codeSegmentSize, static_cast<uint32_t>(api::procedureOffset(procedureCount)));
   if (codeBytes > memory::Memory::kSegmentBytes)
     throw std::runtime_error("module has more procedures than a code segment holds");
 
@@ -61,7 +61,7 @@ Module& ModuleTable::add(const api::ModuleDescription& desc, void* library, bool
 
   for (size_t i = 0; i < procedureCount; ++i) {
     const api::ProcedureDesc& p = desc.procedures[i];
-    const auto offset = static_cast<uint16_t>((i + 1) * kProcedureSpacing);
+    const uint16_t offset = api::procedureOffset(i);
     if (p.ordinal != 0 && !m->exports.emplace(p.ordinal, offset).second)
       throw std::runtime_error("module exports an ordinal twice");
     procedures_[api::FarPtr(m->codeSelector, offset).raw()] = Procedure{m.get(), &p};
@@ -119,7 +119,7 @@ api::FarPtr ModuleTable::address(const Module& module, uint16_t ordinal) const {
 api::FarPtr ModuleTable::addressOf(const Module& module, const std::string& name) const {
   for (size_t i = 0; i < module.desc->procedureCount; ++i)
     if (name == module.desc->procedures[i].name)
-      return api::FarPtr(module.codeSelector, static_cast<uint16_t>((i + 1) * kProcedureSpacing));
+      return api::FarPtr(module.codeSelector, api::procedureOffset(i));
   return {};
 }
 

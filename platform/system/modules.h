@@ -35,8 +35,6 @@ struct Procedure {
 // The loaded modules and the map from far addresses to the procedures behind them.
 class ModuleTable {
  public:
-  static constexpr uint16_t kProcedureSpacing = 16;
-
   ModuleTable(memory::Memory& memory, memory::GlobalHeap& heap) : memory_(memory), heap_(heap) {}
   ~ModuleTable();
   ModuleTable(const ModuleTable&) = delete;

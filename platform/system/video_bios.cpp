@@ -4,7 +4,8 @@
 
 namespace orvane::system {
 
-VideoBios::VideoBios(board::S3Board& board, int textRows) : board_(board), rows_(textRows) {
+VideoBios::VideoBios(board::S3Board& board, int textRows)
+    : board_(board), rows_(textRows), sessionRows_(textRows) {
   switch (textRows) {
     case 25: scanLines_ = 400; charHeight_ = 16; break;
     case 43: scanLines_ = 350; charHeight_ = 8; break;
@@ -37,8 +38,8 @@ void VideoBios::call(api::Regs& r) {
         rows_ = scanLines_ / 8 >= 50 ? 50 : scanLines_ == 350 ? 43 : 25;
         board_.console().reset(rows_);
       } else if (r.al() == 0x30) {
-        r.cx = static_cast<uint16_t>(charHeight_);
-        r.dx = static_cast<uint16_t>((r.dx & 0xFF00) | (rows_ - 1));
+        r.cx = static_cast<uint16_t>(sessionRows_ == 25 ? 16 : 8);
+        r.dx = static_cast<uint16_t>((r.dx & 0xFF00) | (sessionRows_ - 1));
         r.es = 0;
         r.bp = 0;
       }
@@ -55,10 +56,11 @@ void VideoBios::call(api::Regs& r) {
       return;
     case 0x4F:
       if (r.al() == 0x02) {
-        // Bit 15 asks to keep video memory, bit 14 for a linear frame buffer; the rest is the mode.
-        const uint16_t mode = r.bx & 0x3FFF;
-        const bool ok = board_.setMode(mode);
-        if (ok && mode == 3) setTextMode();
+        // Bit 14 asks for a linear frame buffer, which the board lacks; bit 15 (keep video
+        // memory) is the board's to honour.
+        const uint16_t request = r.bx & 0xBFFF;
+        const bool ok = board_.setMode(request);
+        if (ok && (request & 0x3FFF) == 3) setTextMode();
         r.ax = ok ? 0x004F : 0x014F;
       }
       return;

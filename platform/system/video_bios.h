@@ -8,9 +8,12 @@
 
 namespace orvane::system {
 
-// INT 10h: the video BIOS functions a display driver calls, recorded in order. The text row
-// count follows the real BIOS: mode 3 gives 25 rows; loading the 8×8 font then gives as many
-// rows as the selected scan-line count allows (350 lines: 43, 400 lines: 50).
+// INT 10h: the video BIOS functions a display driver calls, recorded in order. The text screen
+// follows the real BIOS: mode 3 gives 25 rows; loading the 8×8 font then gives as many rows as
+// the selected scan-line count allows (350 lines: 43, 400 lines: 50). The character-generator
+// query (1130h) reports the rows of the DOS session the machine was started from, a machine
+// setting, so a driver started from a 43- or 50-row screen learns it even after its banner
+// has been shown in a fresh mode 3.
 class VideoBios {
  public:
   VideoBios(board::S3Board& board, int textRows);
@@ -19,6 +22,7 @@ class VideoBios {
   const std::vector<api::Regs>& calls() const { return calls_; }
 
   int textRows() const { return rows_; }
+  int sessionRows() const { return sessionRows_; }
   int scanLines() const { return scanLines_; }
   bool defaultPaletteLoading() const { return defaultPaletteLoading_; }
   uint16_t cursorShape() const { return cursorShape_; }
@@ -29,6 +33,7 @@ class VideoBios {
   board::S3Board& board_;
   std::vector<api::Regs> calls_;
   int rows_;
+  int sessionRows_;
   int scanLines_;
   int charHeight_;
   bool defaultPaletteLoading_ = true;

@@ -35,7 +35,7 @@ FarPtr putString(system::Machine& m, const char* s) {
 }
 
 TEST_P(LoaderTest, LoadsAsDisplayWithItsDescription) {
-  gdi::Session s(GetParam().build);
+  gdi::Session s(GetParam().build, {}, gdi::Startup::LoadOnly);
   system::Machine& m = s.machine();
   EXPECT_EQ(m.kernel().GetModuleHandle(putString(m, "DISPLAY")), s.module());
   const system::Module* module = m.modules().byHandle(s.module());
@@ -49,7 +49,7 @@ TEST_P(LoaderTest, LoadsAsDisplayWithItsDescription) {
 }
 
 TEST_P(LoaderTest, LibEntryWiresAndFixesTheDataSegmentAndAsksDosItsVersion) {
-  gdi::Session s(GetParam().build);
+  gdi::Session s(GetParam().build, {}, gdi::Startup::LoadOnly);
   system::Machine& m = s.machine();
   const auto ds = m.heap().object(m.modules().byHandle(s.module())->dataSelector);
   ASSERT_TRUE(ds);
@@ -60,7 +60,7 @@ TEST_P(LoaderTest, LibEntryWiresAndFixesTheDataSegmentAndAsksDosItsVersion) {
 }
 
 TEST_P(LoaderTest, InquireWritesTwoWordsAndReturnsFour) {
-  gdi::Session s(GetParam().build);
+  gdi::Session s(GetParam().build, {}, gdi::Startup::LoadOnly);
   const FarPtr info = s.allocate(8);
   s.machine().memory().store<uint32_t>(info + 4, 0xA5A5A5A5);
   const uint16_t sp = s.machine().taskStack().sp();
@@ -72,20 +72,20 @@ TEST_P(LoaderTest, InquireWritesTwoWordsAndReturnsFour) {
 }
 
 TEST_P(LoaderTest, InquireIntoARecordTooShortFaults) {
-  gdi::Session s(GetParam().build);
+  gdi::Session s(GetParam().build, {}, gdi::Startup::LoadOnly);
   const FarPtr info = s.allocate(3);
   EXPECT_THROW(s.call(101, {info}), api::ProtectionFault);
 }
 
 TEST_P(LoaderTest, ProcAddressOfAnOrdinalNotExportedIsNull) {
-  gdi::Session s(GetParam().build);
+  gdi::Session s(GetParam().build, {}, gdi::Startup::LoadOnly);
   EXPECT_TRUE(s.machine().kernel().GetProcAddress(s.module(), 9999).isNull());
   EXPECT_TRUE(s.machine().kernel().GetProcAddress(0x1234, 101).isNull());
   EXPECT_THROW(s.entry(9999), std::runtime_error);
 }
 
 TEST_P(LoaderTest, TwoMachinesRunTheSameBuildApart) {
-  gdi::Session a(GetParam().build), b(GetParam().build);
+  gdi::Session a(GetParam().build, {}, gdi::Startup::LoadOnly), b(GetParam().build, {}, gdi::Startup::LoadOnly);
   const system::Module* ma = a.machine().modules().byHandle(a.module());
   const system::Module* mb = b.machine().modules().byHandle(b.module());
   uint8_t* dsA = a.machine().segments().segment(ma->dataSelector).data();
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, LoaderTest, ::testing::ValuesIn(kBuilds),
 
 TEST(LoaderErrorsTest, NamesThatAreNotBuildsAreRefused) {
   for (const char* name : {"../drv1024", "drv1024/..", "", "DRV1024", "nosuchbuild"})
-    EXPECT_THROW(gdi::Session{name}, std::runtime_error) << name;
+    EXPECT_THROW(gdi::Session(name, {}, gdi::Startup::LoadOnly), std::runtime_error) << name;
 }
 
 uint32_t refuse(api::CallContext&) { return 0; }

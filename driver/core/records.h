@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/api/far_ptr.h"
+
+// The records of the display-driver interface, laid out as GDI passes and keeps them.
+namespace orvane::driver {
+
+#pragma pack(push, 1)
+
+struct RECT {
+  int16_t left, top, right, bottom;
+};
+static_assert(sizeof(RECT) == 8);
+
+struct POINT {
+  int16_t x, y;
+};
+static_assert(sizeof(POINT) == 4);
+
+// GDI's header of a memory bitmap; the screen's PDEVICE starts the same way.
+struct BITMAP {
+  int16_t bmType;
+  int16_t bmWidth;
+  int16_t bmHeight;
+  int16_t bmWidthBytes;
+  uint8_t bmPlanes;
+  uint8_t bmBitsPixel;
+  uint32_t bmBits;  // far pointer
+  uint32_t bmWidthPlanes;
+  uint32_t bmlpPDevice;
+  int16_t bmSegmentIndex;
+  int16_t bmScanSegment;
+  int16_t bmFillBytes;
+  int16_t futureUse4;
+  int16_t futureUse5;
+};
+static_assert(sizeof(BITMAP) == 32);
+
+inline constexpr int16_t kScreenDeviceType = 0x2000;
+inline constexpr uint16_t kPDeviceBytes = 32;
+
+// The device capabilities, 110 bytes.
+struct GDIINFO {
+  int16_t dpVersion;
+  int16_t dpTechnology;
+  int16_t dpHorzSize;
+  int16_t dpVertSize;
+  int16_t dpHorzRes;
+  int16_t dpVertRes;
+  int16_t dpBitsPixel;
+  int16_t dpPlanes;
+  int16_t dpNumBrushes;
+  int16_t dpNumPens;
+  int16_t futureUse;
+  int16_t dpNumFonts;
+  int16_t dpNumColors;
+  int16_t dpDEVICEsize;
+  int16_t dpCurves;
+  int16_t dpLines;
+  int16_t dpPolygonals;
+  int16_t dpText;
+  int16_t dpClip;
+  int16_t dpRaster;
+  int16_t dpAspectX;
+  int16_t dpAspectY;
+  int16_t dpAspectXY;
+  int16_t dpStyleLen;
+  POINT dpMLoWin;
+  POINT dpMLoVpt;
+  POINT dpMHiWin;
+  POINT dpMHiVpt;
+  POINT dpELoWin;
+  POINT dpELoVpt;
+  POINT dpEHiWin;
+  POINT dpEHiVpt;
+  POINT dpTwpWin;
+  POINT dpTwpVpt;
+  int16_t dpLogPixelsX;
+  int16_t dpLogPixelsY;
+  int16_t dpDCManage;
+  int16_t futureUse3[5];
+  int16_t dpPalColors;
+  int16_t dpPalReserved;
+  int16_t dpPalResolution;
+};
+static_assert(sizeof(GDIINFO) == 110);
+
+struct LOGPEN {
+  uint16_t lopnStyle;
+  POINT lopnWidth;
+  uint32_t lopnColor;
+};
+static_assert(sizeof(LOGPEN) == 10);
+
+struct LOGBRUSH {
+  uint16_t lbStyle;
+  uint32_t lbColor;
+  int16_t lbHatch;
+};
+static_assert(sizeof(LOGBRUSH) == 8);
+
+#pragma pack(pop)
+
+}  // namespace orvane::driver
