@@ -256,3 +256,48 @@ INSTANTIATE_TEST_SUITE_P(Builds, DacRetryTest, ::testing::Values("drv1024", "drv
 
 }  // namespace
 }  // namespace orvane
+
+namespace orvane {
+namespace {
+
+class SwitchHookTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SwitchHookTest, OtherMultiplexFunctionsPassThroughUnchanged) {
+  gdi::Session s(GetParam());
+  auto& m = s.machine();
+  // Enabling the device again must not hook a second time.
+  EXPECT_EQ(s.enableDevice(), 1u);
+  api::Regs r;
+  r.ax = 0x1689;
+  r.bx = 0x1111;
+  r.cx = 0x2222;
+  r.dx = 0x3333;
+  r.si = 0x4444;
+  r.di = 0x5555;
+  r.ds = 0x6666;
+  r.es = 0x7777;
+  m.interrupt(0x2F, r);
+  ASSERT_EQ(m.multiplexCalls().size(), 1u);
+  EXPECT_EQ(m.multiplexCalls()[0], r);
+  EXPECT_TRUE(m.interruptsEnabled());
+}
+
+TEST_P(SwitchHookTest, LearnsUsersRepaintEntryOnce) {
+  gdi::Session s(GetParam());
+  const auto& calls = s.machine().kernelServices().procAddressCalls();
+  const uint16_t user = s.machine().modules().byName("USER")->handle;
+  int asked = 0;
+  for (const auto& c : calls) asked += c.module == user && c.ordinal == 275;
+  s.enableDevice();
+  for (const auto& c : calls) asked -= c.module == user && c.ordinal == 275;
+  EXPECT_EQ(asked, 0);
+  int total = 0;
+  for (const auto& c : calls) total += c.module == user && c.ordinal == 275;
+  EXPECT_EQ(total, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, SwitchHookTest,
+                         ::testing::Values("drv1024", "drv1024l", "drv800", "drv640", "drv32k"));
+
+}  // namespace
+}  // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "driver/core/data_segment.h"
 #include "driver/core/entry_table.h"
+#include "gdi/session.h"
 #include "platform/system/machine.h"
 
 namespace orvane::driver {
@@ -9,14 +10,15 @@ namespace {
 
 using api::FarPtr;
 
+DataSegment& dataSegmentOf(system::Machine& m, uint16_t module) {
+  const uint16_t sel = m.modules().byHandle(module)->dataSelector;
+  return *reinterpret_cast<DataSegment*>(m.segments().span(FarPtr(sel, 0), sizeof(DataSegment)));
+}
+
 class LibEntryTest : public ::testing::Test {
  protected:
   LibEntryTest() : module(machine.loadModule(moduleDescription())) {}
-  DataSegment& ds() {
-    const uint16_t sel = machine.modules().byHandle(module)->dataSelector;
-    return *reinterpret_cast<DataSegment*>(
-        machine.segments().span(FarPtr(sel, 0), sizeof(DataSegment)));
-  }
+  DataSegment& ds() { return dataSegmentOf(machine, module); }
 
   system::Machine machine;
   uint16_t module;
@@ -28,6 +30,7 @@ TEST_F(LibEntryTest, ReservesAnEmptySelectorForTheStackAlias) {
   ASSERT_NE(alias, 0);
   EXPECT_TRUE(machine.segments().isLive(alias));
   EXPECT_EQ(machine.segments().limit(alias), 0u);
+  EXPECT_EQ(ds().core.deviceEnabled, 0);
 }
 
 TEST_F(LibEntryTest, KeepsTheDosVersion) {
@@ -53,6 +56,80 @@ TEST(BuildConfigTest, ScratchBandOfEachBuild) {
     EXPECT_EQ(kBuild.scratchRows, e.scratchRows);
   }
 }
+
+// The device, started as Windows starts it, with the driver's state in view.
+class HardwareInitTest : public ::testing::TestWithParam<bool> {
+ protected:
+  HardwareInitTest() : session(kBuild.name, config(GetParam())) {}
+  static system::MachineConfig config(bool want256) {
+    system::MachineConfig c;
+    c.board.want256Colors = want256;
+    c.textRows = 43;
+    return c;
+  }
+  DataSegment& ds() { return dataSegmentOf(session.machine(), session.module()); }
+  gdi::Session session;
+};
+
+TEST_P(HardwareInitTest, LeavesTheDeviceEnabledWithItsBookkeeping) {
+  const CoreState& core = ds().core;
+  EXPECT_EQ(core.deviceEnabled, 1);
+  EXPECT_EQ(core.textRows, 43);
+  EXPECT_EQ(ds().glyphCache.systemFontLoaded, 0);
+  EXPECT_EQ(ds().glyphCache.systemFontReload, 1);
+  EXPECT_EQ(core.scratchBandFlags, 0);
+  if constexpr (kHiColor) {
+    EXPECT_EQ(core.codeAlias, 0);
+    EXPECT_EQ(core.bitsPerPixel, 16);
+    EXPECT_EQ(core.reservedColorCount, 16);
+    EXPECT_EQ(session.machine().board().crtcRegister(0x31) & 1, 1);
+  } else {
+    ASSERT_NE(core.codeAlias, 0);
+    // A writable alias of the module's code segment.
+    const auto* module = session.machine().modules().byHandle(session.module());
+    EXPECT_EQ(session.machine().segments().kind(core.codeAlias), memory::SegmentKind::Data);
+    EXPECT_EQ(session.machine().segments().span(FarPtr(core.codeAlias, 0), 1),
+              session.machine().segments().span(FarPtr(module->codeSelector, 0), 1));
+  }
+}
+
+TEST_P(HardwareInitTest, ShadowAndReservedIndexListMatchTheDac) {
+  if constexpr (kHiColor) GTEST_SKIP() << "no palette";
+  const ColorState& c = ds().color;
+  const bool eight = ds().core.bitsPerPixel == 8;
+  ASSERT_EQ(c.reservedDacCount, eight ? 20 : 16);
+  for (int i = 0; i < c.reservedDacCount; ++i) {
+    const int expectedIndex = eight ? (i < 10 ? i : 236 + i) : i;
+    EXPECT_EQ(c.reservedDacIndex[i], expectedIndex) << i;
+    const auto dac = session.machine().board().dacEntry(expectedIndex);
+    EXPECT_EQ(c.dacShadow[expectedIndex * 3], dac.red);
+    EXPECT_EQ(c.dacShadow[expectedIndex * 3 + 1], dac.green);
+    EXPECT_EQ(c.dacShadow[expectedIndex * 3 + 2], dac.blue);
+  }
+  // Identity palette translation after the first request.
+  for (int i = 0; i < 256; ++i) {
+    EXPECT_EQ(c.paletteTranslate[i], i);
+    EXPECT_EQ(c.paletteInverse[i], i);
+  }
+}
+
+TEST_P(HardwareInitTest, DisableFreesTheCodeAliasAndAnotherEnableMakesANewOne) {
+  const uint16_t alias = ds().core.codeAlias;
+  session.disable();
+  if constexpr (!kHiColor) {
+    EXPECT_FALSE(session.machine().segments().isLive(alias));
+    EXPECT_EQ(ds().core.codeAlias, 0);
+  } else {
+    EXPECT_EQ(ds().core.deviceEnabled, 0);
+  }
+  EXPECT_EQ(session.enableDevice(), 1u);
+  if constexpr (!kHiColor) {
+    EXPECT_TRUE(session.machine().segments().isLive(ds().core.codeAlias));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmware, HardwareInitTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "colors256" : "colors16"; });
 
 }  // namespace
 }  // namespace orvane::driver

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "driver/core/engine.h"
+#include "platform/system/machine.h"
+
+namespace orvane::driver {
+namespace {
+
+using board::PortAccess;
+
+class EngineTest : public ::testing::Test {
+ protected:
+  std::vector<std::pair<uint16_t, uint16_t>> writesOf(const std::vector<PortAccess>& log) {
+    std::vector<std::pair<uint16_t, uint16_t>> w;
+    for (const auto& a : log)
+      if (a.isWrite()) w.emplace_back(a.port, a.value);
+    return w;
+  }
+  system::Machine machine;
+  Engine engine{machine.ports()};
+};
+
+TEST_F(EngineTest, ClipGoesLeftTopRightBottomInclusive) {
+  machine.board().startAccessLog();
+  EXPECT_TRUE(engine.SetEngineClip({0, 0, 1024, 1022}));
+  const auto w = writesOf(machine.board().takeAccessLog());
+  const std::vector<std::pair<uint16_t, uint16_t>> expected = {
+      {0xBEE8, 0x2000}, {0xBEE8, 0x1000}, {0xBEE8, 0x43FF}, {0xBEE8, 0x33FD}};
+  EXPECT_EQ(w, expected);
+  const auto& r = machine.board().engineRegisters();
+  EXPECT_EQ(r.clipRight(), 1023);
+  EXPECT_EQ(r.clipBottom(), 1021);
+}
+
+TEST_F(EngineTest, EmptyOrInvertedClipWritesNothing) {
+  struct Case {
+    RECT rect;
+    bool programmed;
+  };
+  const Case cases[] = {{{10, 10, 10, 20}, false}, {{10, 10, 20, 10}, false},
+                        {{20, 10, 10, 30}, false}, {{-5, -5, -6, 0}, false},
+                        {{10, 10, 11, 11}, true},  {{-3, -2, 0, 0}, true}};
+  for (const Case& c : cases) {
+    machine.board().startAccessLog();
+    EXPECT_EQ(engine.SetEngineClip(c.rect), c.programmed);
+    const auto w = writesOf(machine.board().takeAccessLog());
+    EXPECT_EQ(w.size(), c.programmed ? 4u : 0u);
+  }
+}
+
+TEST_F(EngineTest, WaitsEndWithTheEntriesFreeThatWereAskedFor) {
+  // Fill the queue with eight writes, then wait for n free: the status reads retire entries
+  // until exactly n are free, so n more writes go in without a violation.
+  for (int n = 1; n <= 8; ++n) {
+    engine.WaitIdle();
+    for (int i = 0; i < 8; ++i) engine.out(port::kForegroundColor, static_cast<uint16_t>(i));
+    engine.WaitQueue(n);
+    EXPECT_GE(8 - machine.board().queueEntriesInUse(), n);
+    for (int i = 0; i < n; ++i) engine.out(port::kBackgroundColor, static_cast<uint16_t>(i));
+  }
+  engine.WaitIdle();
+  EXPECT_FALSE(machine.board().engineBusy());
+  EXPECT_TRUE(machine.board().violations().empty());
+}
+
+TEST_F(EngineTest, LocksOpenAndCloseTheS3Registers) {
+  engine.UnlockS3();
+  EXPECT_EQ(machine.board().crtcRegister(0x38), 0x48);
+  engine.LockS3();
+  EXPECT_EQ(machine.board().crtcRegister(0x38), 0);
+  engine.UnlockSystem();
+  EXPECT_EQ(machine.board().crtcRegister(0x39), 0xA0);
+  engine.writeCrtc(0x45, 2);
+  EXPECT_EQ(machine.board().crtcRegister(0x45), 2);
+  engine.LockSystem();
+  EXPECT_EQ(machine.board().crtcRegister(0x39), 0);
+}
+
+TEST(Rop2MixTableTest, EachRop2HasItsMix) {
+  // ROP2 1..16 with P as the source: the mix codes that compute them.
+  const uint8_t expected[16] = {0x1, 0xF, 0xE, 0x4, 0xD, 0x0, 0x5, 0x8,
+                                0xC, 0x6, 0x3, 0x9, 0x7, 0xA, 0xB, 0x2};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(rop2MixTable[i], expected[i]) << i + 1;
+}
+
+}  // namespace
+}  // namespace orvane::driver
