@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/system/machine.h"
+
+namespace orvane::tools {
+
+// The build and the machine it runs on, as every subcommand takes them.
+struct MachineOptions {
+  std::string build = "drv1024";
+  int firmwareColors = 256;
+  std::string memory = "1m";
+  int cpu = 386;
+  std::string mode = "protected";
+  int rows = 25;
+
+  void addTo(CLI::App& command);
+  system::MachineConfig config() const;
+};
+
+}  // namespace orvane::tools

@@ -1,0 +1,24 @@
+// orvane: render and study what the display drivers do.
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/orvane/info_command.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Orvane: Windows 3.x display drivers for the S3 86C911, on an emulated board"};
+  app.require_subcommand(1);
+  orvane::tools::addInfoCommand(app, std::cout);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "orvane: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
