@@ -2,7 +2,10 @@
 
 #include <array>
 
+#include "driver/blt/blt_entries.h"
+#include "driver/color/color_entries.h"
 #include "driver/core/driver.h"
+#include "driver/core/entry_row.h"
 #include "driver/core/enable.h"
 #include "driver/core/escapes.h"
 #include "driver/core/inquire.h"
@@ -21,13 +24,8 @@ uint32_t SetEngineClipFar(api::CallContext& ctx) {
   return d.engine.SetEngineClip(d.mem.load<RECT>(lpRect)) ? 1 : 0;
 }
 
-struct Row {
-  api::ProcedureDesc procedure;
-  bool s3Only;
-};
-
-// Entries join this table as they are built; argument bytes are what each entry removes.
-constexpr Row kRows[] = {
+// The core's entries; argument bytes are what each entry removes.
+constexpr EntryRow kCoreEntries[] = {
     {{3, "CONTROL", CONTROL, 14}, false},
     {{4, "DISABLE", DISABLE, 4}, false},
     {{5, "ENABLE", ENABLE, 18}, false},
@@ -45,19 +43,28 @@ constexpr Row kRows[] = {
     {{0, "SetEngineClip", SetEngineClipFar, 4}, false},
 };
 
-constexpr bool inThisBuild(const Row& r) { return !(r.s3Only && kHiColor); }
+constexpr bool inThisBuild(const EntryRow& r) { return !(r.s3Only && kHiColor); }
+
+// Calls f on every row of every subsystem's table.
+template <typename F>
+constexpr void forEachRow(F f) {
+  for (const EntryRow& r : kCoreEntries) f(r);
+  for (const EntryRow& r : kColorEntries) f(r);
+  for (const EntryRow& r : kBltEntries) f(r);
+}
 
 constexpr size_t kProcedureCount = [] {
   size_t n = 0;
-  for (const Row& r : kRows) n += inThisBuild(r);
+  forEachRow([&](const EntryRow& r) { n += inThisBuild(r); });
   return n;
 }();
 
 constexpr std::array<api::ProcedureDesc, kProcedureCount> kProcedures = [] {
   std::array<api::ProcedureDesc, kProcedureCount> a{};
   size_t n = 0;
-  for (const Row& r : kRows)
+  forEachRow([&](const EntryRow& r) {
     if (inThisBuild(r)) a[n++] = r.procedure;
+  });
   return a;
 }();
 
