@@ -36,15 +36,21 @@ inline constexpr CursorShape kCursorShapes[] = {
 // mark lands on the shape's hot spot.
 constexpr int cursorInk(char c) {
   switch (c) {
-    case '.': case '+': return Canvas::kKeep;
-    case '#': case '@': return kMonoBlack;
-    case 'o': case 'O': return kMonoWhite;
-    case '~': case '*': return kInvert;
+    case '.':
+    case '+': return Canvas::kKeep;
+    case '#':
+    case '@': return kMonoBlack;
+    case 'o':
+    case 'O': return kMonoWhite;
+    case '~':
+    case '*': return kInvert;
     default: throw "unknown character in cursor art";
   }
 }
 
-constexpr bool isHotSpotMark(char c) { return c == '@' || c == 'O' || c == '*' || c == '+'; }
+constexpr bool isHotSpotMark(char c) {
+  return c == '@' || c == 'O' || c == '*' || c == '+';
+}
 
 constexpr void placeCursorArt(Canvas& c, const CursorShape& shape,
                               std::initializer_list<std::string_view> rows) {
@@ -62,17 +68,18 @@ constexpr void placeCursorArt(Canvas& c, const CursorShape& shape,
 }
 
 // Shapes drawn from geometry: coordinates relative to the hot spot, white inside a black rim.
-// A double-headed arrow along `a`, across `b`: a three-pixel shaft of half-length `len` and
-// heads five pixels deep.
+// A double-headed arrow along `a`, across `b`, reaching `len` from the hot spot: a
+// three-pixel shaft and heads five pixels deep.
 constexpr bool doubleArrow(int a, int b, int len) {
+  constexpr int kHead = 4;
   a = absolute(a), b = absolute(b);
-  return a <= len && (b <= 1 || (a >= len - 4 && b <= len - a));
+  return a <= len && (a >= len - kHead ? b <= len - a : b <= 1);
 }
 // The diagonal one, from the upper left to the lower right.
 constexpr bool diagonalArrow(int dx, int dy) {
   constexpr int kReach = 6;
   if (absolute(dx) > kReach || absolute(dy) > kReach) return false;
-  return absolute(dx - dy) <= 1 || dx + dy <= -kReach - 1 || dx + dy >= kReach + 1;
+  return absolute(dx - dy) <= 2 || dx + dy <= -kReach - 1 || dx + dy >= kReach + 1;
 }
 
 template <class Shape>
@@ -86,6 +93,7 @@ constexpr Canvas drawCursor(const CursorShape& shape) {
   switch (shape.group) {
     case 32512:
       placeCursorArt(c, shape,
+                     // clang-format off
                      {
                          "@",
                          "##",
@@ -107,9 +115,11 @@ constexpr Canvas drawCursor(const CursorShape& shape) {
                          "......#oo#",
                          ".......##",
                      });
+      // clang-format on
       break;
     case 32513:  // inverting, so that it shows on any background
       placeCursorArt(c, shape,
+                     // clang-format off
                      {
                          "~~~.~~~",
                          "...~...",
@@ -129,38 +139,23 @@ constexpr Canvas drawCursor(const CursorShape& shape) {
                          "...~...",
                          "~~~.~~~",
                      });
+      // clang-format on
       break;
     case 32514:
-      placeCursorArt(c, shape,
-                     {
-                         "#################",
-                         "#ooooooooooooooo#",
-                         "#################",
-                         ".#ooooooooooooo#.",
-                         ".#ooooooooooooo#.",
-                         ".#o###########o#.",
-                         "..#o#########o#..",
-                         "..#oo#######oo#..",
-                         "...#oo#####oo#...",
-                         "....#oo###oo#....",
-                         ".....#oo#oo#.....",
-                         "......#o#o#......",
-                         ".......#O#.......",
-                         "......#o#o#......",
-                         ".....#oo#oo#.....",
-                         "....#ooo#ooo#....",
-                         "...#ooooooooo#...",
-                         "..#oooo###oooo#..",
-                         "..#oo#######oo#..",
-                         ".#o###########o#.",
-                         ".#ooooooooooooo#.",
-                         "#################",
-                         "#ooooooooooooooo#",
-                         "#################",
-                     });
+      placeCursorArt(
+          c, shape,
+          {
+              "#################", "#ooooooooooooooo#", "#################", ".#ooooooooooooo#.",
+              ".#ooooooooooooo#.", ".#o###########o#.", "..#o#########o#..", "..#oo#######oo#..",
+              "...#oo#####oo#...", "....#oo###oo#....", ".....#oo#oo#.....", "......#o#o#......",
+              ".......#O#.......", "......#o#o#......", ".....#oo#oo#.....", "....#ooo#ooo#....",
+              "...#ooooooooo#...", "..#oooo###oooo#..", "..#oo#######oo#..", ".#o###########o#.",
+              ".#ooooooooooooo#.", "#################", "#ooooooooooooooo#", "#################",
+          });
       break;
     case 32515:
       placeCursorArt(c, shape,
+                     // clang-format off
                      {
                          ".........o#o.........",
                          ".........o#o.........",
@@ -184,9 +179,11 @@ constexpr Canvas drawCursor(const CursorShape& shape) {
                          ".........o#o.........",
                          ".........o#o.........",
                      });
+      // clang-format on
       break;
     case 32516:
       placeCursorArt(c, shape,
+                     // clang-format off
                      {
                          ".......@.......",
                          "......#o#......",
@@ -211,6 +208,7 @@ constexpr Canvas drawCursor(const CursorShape& shape) {
                          "....#ooooo#....",
                          "....#######....",
                      });
+      // clang-format on
       break;
     case 32640:
       placeCursorShape(c, shape, [](int dx, int dy) {

@@ -13,24 +13,6 @@ namespace orvane::driver::art {
 inline constexpr int kIconSide = 32;
 inline constexpr int kLargeIconSide = 64;
 
-// Geometry on doubled coordinates, so that pixel centres (2x + 1, 2y + 1) and the centre of an
-// even-sized icon are whole numbers.
-constexpr int sq(int v) { return v * v; }
-constexpr bool inDisc(int x, int y, int cx2, int cy2, int r2) {
-  return sq(2 * x + 1 - cx2) + sq(2 * y + 1 - cy2) <= sq(r2);
-}
-// The side of the directed edge a -> b a point lies on (both ends in doubled coordinates).
-constexpr long side(int ax, int ay, int bx, int by, int px, int py) {
-  return static_cast<long>(bx - ax) * (py - ay) - static_cast<long>(by - ay) * (px - ax);
-}
-// Vertices in pixel coordinates, clockwise on the screen.
-constexpr bool inTriangle(int x, int y, int ax, int ay, int bx, int by, int cx, int cy) {
-  const int px = 2 * x + 1, py = 2 * y + 1;
-  ax *= 2, ay *= 2, bx *= 2, by *= 2, cx *= 2, cy *= 2;
-  return side(ax, ay, bx, by, px, py) >= 0 && side(bx, by, cx, cy, px, py) >= 0 &&
-         side(cx, cy, ax, ay, px, py) >= 0;
-}
-
 constexpr Canvas drawColorIcon(uint16_t group) {
   Canvas c(kIconSide, kIconSide, kClear);
   switch (group) {
@@ -42,6 +24,7 @@ constexpr Canvas drawColorIcon(uint16_t group) {
           },
           kRed, kBlack);
       c.draw(9, 8,
+             // clang-format off
              {
                  "......oo......",
                  "...oo.oo.oo...",
@@ -61,6 +44,7 @@ constexpr Canvas drawColorIcon(uint16_t group) {
                  ".....ooooooo..",
              },
              GlyphInk{kWhite});
+      // clang-format on
       break;
     }
     case 32514: {  // question: a white speech balloon with a blue question mark
@@ -70,6 +54,7 @@ constexpr Canvas drawColorIcon(uint16_t group) {
           },
           kWhite, kBlack);
       c.draw(11, 7,
+             // clang-format off
              {
                  "..oooooo..",
                  ".oooooooo.",
@@ -86,15 +71,15 @@ constexpr Canvas drawColorIcon(uint16_t group) {
                  "....ooo...",
              },
              GlyphInk{kBlue});
+      // clang-format on
       break;
     }
     case 32515: {  // exclamation: a yellow warning triangle with a black mark
       c.outlined(
-          [](int x, int y) {
-            return y >= 2 && y <= 29 && absolute(2 * x + 1 - 32) <= y - 1;
-          },
+          [](int x, int y) { return y >= 2 && y <= 29 && absolute(2 * x + 1 - 32) <= y - 1; },
           kYellow, kBlack);
       c.draw(14, 11,
+             // clang-format off
              {
                  ".oo.",
                  "oooo",
@@ -112,11 +97,13 @@ constexpr Canvas drawColorIcon(uint16_t group) {
                  ".oo.",
              },
              GlyphInk{kBlack});
+      // clang-format on
       break;
     }
     case 32516: {  // information: a blue disc with a white letter i
       c.outlined([](int x, int y) { return inDisc(x, y, 32, 32, 29); }, kBlue, kBlack);
       c.draw(13, 9,
+             // clang-format off
              {
                  "..oo..",
                  "..oo..",
@@ -134,6 +121,7 @@ constexpr Canvas drawColorIcon(uint16_t group) {
                  "oooooo",
              },
              GlyphInk{kWhite});
+      // clang-format on
       break;
     }
     default: throw "no picture for this icon";

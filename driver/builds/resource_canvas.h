@@ -40,7 +40,29 @@ inline constexpr uint32_t kSixteenColors[16] = {
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
 
-constexpr int absolute(int v) { return v < 0 ? -v : v; }
+constexpr int absolute(int v) {
+  return v < 0 ? -v : v;
+}
+
+// Geometry on doubled coordinates, so that pixel centres (2x + 1, 2y + 1) and the centre of an
+// even-sized icon are whole numbers.
+constexpr int sq(int v) {
+  return v * v;
+}
+constexpr bool inDisc(int x, int y, int cx2, int cy2, int r2) {
+  return sq(2 * x + 1 - cx2) + sq(2 * y + 1 - cy2) <= sq(r2);
+}
+// The side of the directed edge a -> b a point lies on (both ends in doubled coordinates).
+constexpr long side(int ax, int ay, int bx, int by, int px, int py) {
+  return static_cast<long>(bx - ax) * (py - ay) - static_cast<long>(by - ay) * (px - ax);
+}
+// Vertices in pixel coordinates, clockwise on the screen.
+constexpr bool inTriangle(int x, int y, int ax, int ay, int bx, int by, int cx, int cy) {
+  const int px = 2 * x + 1, py = 2 * y + 1;
+  ax *= 2, ay *= 2, bx *= 2, by *= 2, cx *= 2, cy *= 2;
+  return side(ax, ay, bx, by, px, py) >= 0 && side(bx, by, cx, cy, px, py) >= 0 &&
+         side(cx, cy, ax, ay, px, py) >= 0;
+}
 
 struct Canvas {
   static constexpr int kMaxSide = 64;
@@ -102,8 +124,8 @@ struct Canvas {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         if (!inShape(x, y)) continue;
-        const bool rim = !inShape(x - 1, y) || !inShape(x + 1, y) || !inShape(x, y - 1) ||
-                         !inShape(x, y + 1);
+        const bool rim =
+            !inShape(x - 1, y) || !inShape(x + 1, y) || !inShape(x, y - 1) || !inShape(x, y + 1);
         set(x, y, rim ? edge : body);
       }
   }
@@ -133,13 +155,6 @@ struct Canvas {
       }
       ++y;
     }
-  }
-  // The picture mirrored left to right.
-  constexpr Canvas mirrored() const {
-    Canvas m(width, height, 0);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) m.set(width - 1 - x, y, at(x, y));
-    return m;
   }
 };
 

@@ -136,8 +136,12 @@ struct ByteWriter {
 constexpr uint32_t stride(int width, int bitCount) {
   return static_cast<uint32_t>((width * bitCount + 31) / 32 * 4);
 }
-constexpr uint32_t colorCount(int bitCount) { return 1u << bitCount; }
-constexpr size_t tableBytes(int bitCount) { return colorCount(bitCount) * sizeof(RgbQuad); }
+constexpr uint32_t colorCount(int bitCount) {
+  return 1u << bitCount;
+}
+constexpr size_t tableBytes(int bitCount) {
+  return colorCount(bitCount) * sizeof(RgbQuad);
+}
 
 constexpr size_t bitmapBytes(int width, int height, int bitCount) {
   return sizeof(BitmapInfoHeader) + tableBytes(bitCount) + stride(width, bitCount) * height;
@@ -150,13 +154,15 @@ constexpr size_t iconBytes(int width, int height, int bitCount) {
 constexpr size_t cursorBytes(int width, int height) {
   return sizeof(CursorHotSpot) + iconBytes(width, height, 1);
 }
-constexpr size_t groupBytes(size_t images) { return sizeof(GroupHeader) + 14 * images; }
+constexpr size_t groupBytes(size_t images) {
+  return sizeof(GroupHeader) + 14 * images;
+}
 
 template <size_t N>
 constexpr void writeHeader(ByteWriter<N>& w, int width, int height, int bitCount,
                            uint32_t bitsBytes) {
-  w.record(BitmapInfoHeader{40, width, height, 1, static_cast<uint16_t>(bitCount), 0, bitsBytes,
-                            0, 0, 0, 0});
+  w.record(BitmapInfoHeader{40, width, height, 1, static_cast<uint16_t>(bitCount), 0, bitsBytes, 0,
+                            0, 0, 0});
 }
 
 // The colour table: 1 bpp black and white; 4 bpp the sixteen colours in the order the driver
@@ -234,6 +240,45 @@ constexpr std::array<uint8_t, N> encodeCursor(const art::Canvas& c, uint16_t hot
   ByteWriter<N> w;
   w.record(CursorHotSpot{hotX, hotY});
   writeIconImage(w, c, 1);
+  return w.done();
+}
+
+// --- The name table ---------------------------------------------------------------------------
+//
+// Resource type 15, id 1: the names of numbered resources. A run of entries, then a zero word:
+//   word    length of the entry in bytes, this word included
+//   word    resource type number
+//   word    resource id number
+//   string  the type's name, zero-terminated (empty: the type has no name)
+//   string  the resource's name, zero-terminated (empty: only its number names it)
+// Names compare without regard to case. The platform's reader (platform/system/resources.h)
+// resolves names through it.
+
+struct NameEntry {
+  uint16_t type, id;
+  std::string_view typeName, name;
+};
+
+constexpr size_t nameEntryBytes(const NameEntry& e) {
+  return sizeof(NameEntryHead) + e.typeName.size() + 1 + e.name.size() + 1;
+}
+
+template <size_t K>
+constexpr size_t nameTableBytes(const NameEntry (&entries)[K]) {
+  size_t n = sizeof(uint16_t);
+  for (const NameEntry& e : entries) n += nameEntryBytes(e);
+  return n;
+}
+
+template <size_t N, size_t K>
+constexpr std::array<uint8_t, N> encodeNameTable(const NameEntry (&entries)[K]) {
+  ByteWriter<N> w;
+  for (const NameEntry& e : entries) {
+    w.record(NameEntryHead{static_cast<uint16_t>(nameEntryBytes(e)), e.type, e.id});
+    w.text(e.typeName);
+    w.text(e.name);
+  }
+  w.record(uint16_t{0});
   return w.done();
 }
 

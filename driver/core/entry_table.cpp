@@ -3,6 +3,7 @@
 #include <array>
 
 #include "driver/blt/blt_entries.h"
+#include "driver/builds/resources.h"
 #include "driver/color/color_entries.h"
 #include "driver/core/driver.h"
 #include "driver/core/entry_row.h"
@@ -87,7 +88,17 @@ constexpr api::ModuleDescription kModule = {
 
 }  // namespace
 
-const api::ModuleDescription& moduleDescription() { return kModule; }
+const api::ModuleDescription& moduleDescription() {
+  // The resources are the build's constant tables, in their own translation unit.
+  static const api::ModuleDescription module = [] {
+    api::ModuleDescription m = kModule;
+    const auto resources = buildResources();
+    m.resources = resources.data();
+    m.resourceCount = resources.size();
+    return m;
+  }();
+  return module;
+}
 
 api::FarPtr procedureAddress(uint16_t codeSelector, api::ProcedureFn fn) {
   for (size_t i = 0; i < kProcedures.size(); ++i)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gdi/session.h"
+#include "platform/system/resources.h"
 
 namespace orvane {
 namespace {
@@ -93,6 +94,23 @@ TEST_P(LoaderTest, TwoMachinesRunTheSameBuildApart) {
   EXPECT_NE(dsA, dsB);
   EXPECT_EQ(a.call(101, {a.allocate(4)}), 4u);
   EXPECT_EQ(b.machine().dos().calls().size(), 1u);
+}
+
+TEST_P(LoaderTest, ResourcesAreFoundThroughTheLoadedModuleAsUserFindsThem) {
+  gdi::Session s(GetParam().build, {}, gdi::Startup::LoadOnly);
+  const system::ModuleTable& modules = s.machine().modules();
+  const system::Module& module = *modules.byHandle(s.module());
+  // The first configuration resource by its type name, the font list by its own name.
+  const auto metrics = system::findResource(modules, module, std::string("OEMBIN"), uint16_t{1});
+  ASSERT_TRUE(metrics);
+  EXPECT_EQ(metrics->size(), 112u);
+  const auto fonts = system::findResource(modules, module, std::string("OEMBIN"), std::string("FONTS"));
+  ASSERT_TRUE(fonts);
+  EXPECT_EQ(fonts->size(), 80u);
+  EXPECT_TRUE(modules.resource(module, api::kResourceCursorGroup, 32512));
+  EXPECT_TRUE(modules.resource(module, api::kResourceIconGroup, 32516));
+  EXPECT_TRUE(modules.resource(module, api::kResourceBitmap, 32767));
+  EXPECT_FALSE(modules.resource(module, api::kResourceBitmap, 32737));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LoaderTest, ::testing::ValuesIn(kBuilds),
