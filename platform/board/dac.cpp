@@ -9,10 +9,10 @@ constexpr uint8_t kCorruption = 0x2A;
 
 void Dac::loadDefaultPalette() {
   // The sixteen text colours, then a 6x6x6 cube and a grey ramp; the driver loads its own.
-  static constexpr uint8_t kText[16][3] = {
-      {0, 0, 0},    {0, 0, 42},  {0, 42, 0},  {0, 42, 42},  {42, 0, 0},  {42, 0, 42},
-      {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  static constexpr uint8_t kText[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                           {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                           {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                           {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   for (int i = 0; i < 16; ++i) entries_[i] = {kText[i][0], kText[i][1], kText[i][2]};
   int i = 16;
   for (int r = 0; r < 6; ++r)
@@ -21,7 +21,7 @@ void Dac::loadDefaultPalette() {
         entries_[i++] = {static_cast<uint8_t>(r * 63 / 5), static_cast<uint8_t>(g * 63 / 5),
                          static_cast<uint8_t>(b * 63 / 5)};
   for (int k = 0; i < 256; ++i, ++k) {
-    const auto level = static_cast<uint8_t>(k * 63 / 39);
+    const auto level = static_cast<uint8_t>(k * 63 / 23);
     entries_[i] = {level, level, level};
   }
   mask_ = 0xFF;

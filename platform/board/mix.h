@@ -10,7 +10,9 @@ enum class ColorSource : uint8_t { Background = 0, Foreground = 1, HostData = 2,
 constexpr ColorSource mixSource(uint16_t mixRegister) {
   return static_cast<ColorSource>((mixRegister >> 5) & 3);
 }
-constexpr uint8_t mixFunction(uint16_t mixRegister) { return mixRegister & 0x0F; }
+constexpr uint8_t mixFunction(uint16_t mixRegister) {
+  return mixRegister & 0x0F;
+}
 
 // The sixteen mix functions of S with D.
 constexpr uint8_t applyMix(uint8_t function, uint8_t s, uint8_t d) {

@@ -17,7 +17,8 @@ const char* violationKindName(ViolationKind kind) {
 
 std::string Violation::describe() const {
   char head[96];
-  std::snprintf(head, sizeof head, "board protocol violation at access %llu, port %04Xh, value %04Xh: ",
+  std::snprintf(head, sizeof head,
+                "board protocol violation at access %llu, port %04Xh, value %04Xh: ",
                 static_cast<unsigned long long>(sequence), port, value);
   std::string s = head;
   s += violationKindName(kind);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -57,6 +58,8 @@ class ProtocolChecker {
   explicit ProtocolChecker(bool strict) : strict_(strict) {}
 
   uint64_t beginAccess() { return ++sequence_; }
+  // A string transfer's units, each an access of its own.
+  void advance(size_t count) { sequence_ += count; }
   uint64_t sequence() const { return sequence_; }
 
   bool logging() const { return logging_; }

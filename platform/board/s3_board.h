@@ -1,9 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
 
+#include "platform/board/dac.h"
+#include "platform/board/engine.h"
+#include "platform/board/frame.h"
 #include "platform/board/io_device.h"
+#include "platform/board/modes.h"
+#include "platform/board/protocol_checker.h"
 #include "platform/board/text_console.h"
 
 namespace orvane::board {
@@ -21,16 +28,25 @@ class S3Board : public IoDevice {
  public:
   explicit S3Board(const BoardSettings& settings = {});
   ~S3Board() override;
+  S3Board(const S3Board&) = delete;
+  S3Board& operator=(const S3Board&) = delete;
 
   bool claims(uint16_t port) const override;
   uint8_t read8(uint16_t port) override;
   uint16_t read16(uint16_t port) override;
   void write8(uint16_t port, uint8_t value) override;
   void write16(uint16_t port, uint16_t value) override;
+  void writeString8(uint16_t port, const uint8_t* data, size_t count) override;
+  void writeString16(uint16_t port, const uint16_t* data, size_t count) override;
+  void readString8(uint16_t port, uint8_t* data, size_t count) override;
+  void readString16(uint16_t port, uint16_t* data, size_t count) override;
 
-  // Video BIOS side: set a mode (201h-206h, 301h, 3); false for a mode the board lacks.
+  // Video BIOS side: set a mode (201h-206h, 301h, 3); false for a mode the board lacks or
+  // whose screen the video memory cannot hold. Bit 15 keeps video memory as it is, as the
+  // VESA call does; without it memory is cleared.
   bool setMode(uint16_t mode);
   uint16_t mode() const;
+  const ModeInfo& modeInfo() const;
   TextConsole& console();
 
   // Video memory as linear bytes, and the 64 KB bank the A000h window shows (CRTC 35h).
@@ -39,9 +55,43 @@ class S3Board : public IoDevice {
 
   const BoardSettings& settings() const;
 
+  // What the monitor shows now.
+  Frame frame() const;
+
+  // The engine's pixel grid in the current mode, and one engine pixel (0 off the grid).
+  int gridWidth() const;
+  int gridHeight() const;
+  int gridBitsPerPixel() const;
+  uint8_t pixel(int x, int y) const;
+
+  // Protocol checker.
+  bool strict() const;
+  void setStrict(bool strict);
+  const std::vector<Violation>& violations() const;
+  void clearViolations();
+  // Accesses so far; the next access gets sequence number accessCount() + 1.
+  uint64_t accessCount() const;
+  // Port-access log: off until started; string transfers log one entry per unit.
+  void startAccessLog();
+  void stopAccessLog();
+  const std::vector<PortAccess>& accessLog() const;
+  std::vector<PortAccess> takeAccessLog();
+
+  // Inspection without side effects (no status read, no queue entry retired).
+  const EngineRegisters& engineRegisters() const;
+  int queueEntriesInUse() const;
+  bool engineBusy() const;
+  uint16_t advancedFunctionControl() const;
+  uint8_t crtcRegister(uint8_t index) const;
+  DacEntry dacEntry(int index) const;
+  uint8_t dacPixelMask() const;
+
+  // The next `count` DAC component writes store a corrupted value.
+  void injectDacFaults(int count);
+
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace orvane::board

@@ -27,7 +27,9 @@ class TextConsole {
     switch (c) {
       case '\r': col_ = 0; return;
       case '\n': lineFeed(); return;
-      case '\b': if (col_ > 0) --col_; return;
+      case '\b':
+        if (col_ > 0) --col_;
+        return;
       case '\a': return;
       default: break;
     }

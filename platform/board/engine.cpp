@@ -1,0 +1,578 @@
+#include "platform/board/engine.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace orvane::board {
+
+namespace {
+
+constexpr int kCoordinateMask = 0x7FF;  // the engine reads coordinates modulo 2048
+constexpr int kCountMask = 0x7FF;
+constexpr int kLastColumn = 2047;
+
+constexpr int wrap(int v) {
+  return v & kCoordinateMask;
+}
+
+// Direction codes in 45-degree steps counter-clockwise from +X, with Y growing downwards.
+constexpr int kDirectionDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+constexpr int kDirectionDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+
+constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
+
+}  // namespace
+
+void Engine::reset() {
+  regs_ = EngineRegisters{};
+  regs_.multifunction[mf::kClipRight] = kLastColumn;
+  regs_.multifunction[mf::kClipBottom] = kLastColumn;
+  abandonCommand();
+  preparePlan();
+}
+
+void Engine::abandonCommand() {
+  stream_.active = false;
+  readBuffer_.clear();
+  readPos_ = 0;
+}
+
+Engine::CommandState Engine::state() const {
+  if (awaitingHostData()) return CommandState::AwaitingHostData;
+  if (deliveringData()) return CommandState::DeliveringData;
+  return CommandState::Idle;
+}
+
+Engine::CommandState Engine::writeRegister(uint16_t portNumber, uint16_t value) {
+  switch (portNumber) {
+    case port::kCurrentY: regs_.currentY = value; break;
+    case port::kCurrentX: regs_.currentX = value; break;
+    case port::kDestY: regs_.destY = value; break;
+    case port::kDestX: regs_.destX = value; break;
+    case port::kErrorTerm: regs_.errorTerm = value; break;
+    case port::kMajorCount: regs_.majorCount = value; break;
+    case port::kBackgroundColor: regs_.backgroundColor = value; break;
+    case port::kForegroundColor: regs_.foregroundColor = value; break;
+    case port::kWriteMask: regs_.writeMask = value; break;
+    case port::kReadMask: regs_.readMask = value; break;
+    case port::kBackgroundMix: regs_.backgroundMix = value; break;
+    case port::kForegroundMix: regs_.foregroundMix = value; break;
+    case port::kMultifunction: regs_.multifunction[value >> 12] = value & 0x0FFF; break;
+    case port::kCommand: regs_.command = value; return execute(value);
+    case port::kPattern:
+      regs_.pattern = value;
+      if (awaitingHostData() && stream_.across) applyPattern(value);
+      return state();
+    default: return state();
+  }
+  // A command waiting for data sees register changes from its next pixel on.
+  if (awaitingHostData()) {
+    preparePlan();
+    prepareStream();
+  }
+  return state();
+}
+
+void Engine::preparePlan() {
+  const uint8_t pixelMask = vram_.pixelMask();
+  plan_.function[0] = mixFunction(regs_.backgroundMix);
+  plan_.function[1] = mixFunction(regs_.foregroundMix);
+  plan_.source[0] = mixSource(regs_.backgroundMix);
+  plan_.source[1] = mixSource(regs_.foregroundMix);
+  plan_.color[0] = static_cast<uint8_t>(regs_.backgroundColor & pixelMask);
+  plan_.color[1] = static_cast<uint8_t>(regs_.foregroundColor & pixelMask);
+  plan_.writeMask = static_cast<uint8_t>(regs_.writeMask & pixelMask);
+  plan_.readMask = static_cast<uint8_t>(regs_.readMask);
+  plan_.pixelMask = pixelMask;
+  switch (regs_.pixelControl() & 0xC0) {
+    case 0x80: plan_.select = Select::Host; break;
+    case 0xC0: plan_.select = Select::Memory; break;
+    default: plan_.select = Select::Fixed; break;
+  }
+  plan_.clipX0 = regs_.clipLeft();
+  plan_.clipX1 = std::min<int>(regs_.clipRight(), vram_.width() - 1);
+  plan_.clipY0 = regs_.clipTop();
+  plan_.clipY1 = std::min<int>(regs_.clipBottom(), vram_.height() - 1);
+}
+
+uint8_t Engine::mixPixel(bool foreground, uint8_t host, uint8_t source, uint8_t d) const {
+  const int i = foreground ? 1 : 0;
+  uint8_t s;
+  switch (plan_.source[i]) {
+    case ColorSource::Background: s = plan_.color[0]; break;
+    case ColorSource::Foreground: s = plan_.color[1]; break;
+    case ColorSource::HostData: s = host; break;
+    default: s = source; break;
+  }
+  const uint8_t r = applyMix(plan_.function[i], s, d);
+  return static_cast<uint8_t>(((d & ~plan_.writeMask) | (r & plan_.writeMask)) & plan_.pixelMask);
+}
+
+void Engine::plot(int x, int y) {
+  if (!visible(x, y)) return;
+  const uint8_t d = vram_.at(x, y);
+  const bool foreground = plan_.select != Select::Memory || (d & plan_.readMask) != 0;
+  vram_.put(x, y, mixPixel(foreground, 0, d, d));
+}
+
+Engine::CommandState Engine::execute(uint16_t command) {
+  abandonCommand();
+  if (!(command & cmd::kDraw)) return CommandState::Idle;
+  preparePlan();
+  const int op = command >> 13;
+  const int xStep = (command & cmd::kXPositive) ? 1 : -1;
+  const int yStep = (command & cmd::kYPositive) ? 1 : -1;
+  const int width = (regs_.majorCount & kCountMask) + 1;
+  const int height = (regs_.minorCount() & kCountMask) + 1;
+  const int x0 = wrap(regs_.currentX);
+  const int y0 = wrap(regs_.currentY);
+  const bool write = command & cmd::kWrite;
+
+  switch (op) {
+    case cmd::kOpLine:
+      buildLine(command);
+      if (command & cmd::kHostData) {
+        beginStream(command, !write);
+        return state();
+      }
+      if (write)
+        for (size_t i = 0; i < lineX_.size(); ++i) plot(lineX_[i], lineY_[i]);
+      return CommandState::Idle;
+    case cmd::kOpFillRect:
+      if (command & cmd::kHostData) {
+        beginStream(command, !write);
+        return state();
+      }
+      if (write) fillRect(x0, y0, width, height, xStep, yStep);
+      return CommandState::Idle;
+    case cmd::kOpCopyRect:
+      if (write)
+        copyRect(x0, y0, wrap(regs_.destX), wrap(regs_.destY), width, height, xStep, yStep);
+      return CommandState::Idle;
+    default: return CommandState::Idle;
+  }
+}
+
+// ---- fills ----
+
+void Engine::fillRect(int x0, int y0, int width, int height, int xStep, int yStep) {
+  // A fill pixel depends on nothing but itself, so each row can go as ascending runs.
+  const int lo = xStep > 0 ? x0 : x0 - width + 1;
+  const int hi = lo + width - 1;
+  auto run = [&](int y, int a, int b) {
+    a = std::max(a, plan_.clipX0);
+    b = std::min(b, plan_.clipX1);
+    if (a <= b) fillRun(y, a, b);
+  };
+  for (int r = 0; r < height; ++r) {
+    const int y = wrap(y0 + r * yStep);
+    if (y < plan_.clipY0 || y > plan_.clipY1) continue;
+    if (hi > kLastColumn) {
+      run(y, lo, kLastColumn);
+      run(y, 0, hi - 2048);
+    } else if (lo < 0) {
+      run(y, 0, hi);
+      run(y, lo + 2048, kLastColumn);
+    } else {
+      run(y, lo, hi);
+    }
+  }
+}
+
+void Engine::fillRun(int y, int xa, int xb) {
+  if (plan_.select != Select::Memory && plan_.writeMask == plan_.pixelMask &&
+      mixIgnoresDestination(plan_.function[1])) {
+    const ColorSource source = plan_.source[1];
+    if (source == ColorSource::Background || source == ColorSource::Foreground) {
+      const uint8_t s = plan_.color[source == ColorSource::Background ? 0 : 1];
+      setRun(y, xa, xb, static_cast<uint8_t>(applyMix(plan_.function[1], s, 0) & plan_.pixelMask));
+      return;
+    }
+  }
+  for (int x = xa; x <= xb; ++x) {
+    const uint8_t d = vram_.at(x, y);
+    const bool foreground = plan_.select != Select::Memory || (d & plan_.readMask) != 0;
+    vram_.put(x, y, mixPixel(foreground, 0, d, d));
+  }
+}
+
+void Engine::setRun(int y, int xa, int xb, uint8_t value) {
+  uint8_t* row = vram_.row(y);
+  if (vram_.bitsPerPixel() == 8) {
+    std::memset(row + xa, value, static_cast<size_t>(xb - xa + 1));
+    return;
+  }
+  int x = xa, end = xb;
+  if (x & 1) vram_.put(x++, y, value);
+  if (x <= end && !(end & 1)) vram_.put(end--, y, value);
+  if (x <= end)
+    std::memset(row + x / 2, (value << 4) | value, static_cast<size_t>(end - x + 1) / 2);
+}
+
+// ---- block copies ----
+
+void Engine::copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height, int xStep,
+                      int yStep) {
+  const bool fast = vram_.bitsPerPixel() == 8 && plan_.select != Select::Memory &&
+                    plan_.source[1] == ColorSource::VideoMemory && plan_.function[1] == 0x7 &&
+                    plan_.writeMask == plan_.pixelMask;
+  // Rows go in the command's Y order and pixels in its X order, each source pixel read just
+  // before its destination is written: overlapping copies come out as the hardware makes them.
+  for (int r = 0; r < height; ++r) {
+    const int sy = wrap(sy0 + r * yStep);
+    const int dy = wrap(dy0 + r * yStep);
+    if (dy < plan_.clipY0 || dy > plan_.clipY1) continue;
+    if (fast && copyRowFast(sx0, sy, dx0, dy, width, xStep)) continue;
+    for (int c = 0; c < width; ++c) {
+      const int dx = wrap(dx0 + c * xStep);
+      if (dx < plan_.clipX0 || dx > plan_.clipX1) continue;
+      const uint8_t s = vram_.pixel(wrap(sx0 + c * xStep), sy);
+      const uint8_t d = vram_.at(dx, dy);
+      const bool foreground = plan_.select != Select::Memory || (s & plan_.readMask) != 0;
+      vram_.put(dx, dy, mixPixel(foreground, 0, s, d));
+    }
+  }
+}
+
+bool Engine::copyRowFast(int sx0, int sy, int dx0, int dy, int width, int xStep) {
+  if (sy >= vram_.height()) return false;
+  const int dlo = xStep > 0 ? dx0 : dx0 - width + 1;
+  const int slo = xStep > 0 ? sx0 : sx0 - width + 1;
+  const int dhi = dlo + width - 1;
+  const int shi = slo + width - 1;
+  if (dlo < 0 || dhi > kLastColumn || slo < 0 || shi >= vram_.width()) return false;
+  // Walking into its own source smears the row; leave that to the pixel walk.
+  if (sy == dy) {
+    if (xStep > 0 && dlo > slo && dlo <= shi) return false;
+    if (xStep < 0 && dlo < slo && dhi >= slo) return false;
+  }
+  const int a = std::max(dlo, plan_.clipX0);
+  const int b = std::min(dhi, plan_.clipX1);
+  if (a <= b)
+    std::memmove(vram_.row(dy) + a, vram_.row(sy) + slo + (a - dlo),
+                 static_cast<size_t>(b - a + 1));
+  return true;
+}
+
+// ---- lines ----
+
+void Engine::buildLine(uint16_t command) {
+  lineX_.clear();
+  lineY_.clear();
+  const int steps = regs_.majorCount & kCountMask;
+  const bool lastPixelOff = command & cmd::kLastPixelOff;
+  int x = wrap(regs_.currentX);
+  int y = wrap(regs_.currentY);
+  auto push = [&](int px, int py) {
+    lineX_.push_back(static_cast<int16_t>(wrap(px)));
+    lineY_.push_back(static_cast<int16_t>(wrap(py)));
+  };
+  if (command & cmd::kDirectionCode) {
+    const int direction = (command >> 5) & 7;
+    const int n = steps + (lastPixelOff ? 0 : 1);
+    for (int i = 0; i < n; ++i)
+      push(x + i * kDirectionDx[direction], y + i * kDirectionDy[direction]);
+    return;
+  }
+  const bool yMajor = command & cmd::kYMajor;
+  const int sx = (command & cmd::kXPositive) ? 1 : -1;
+  const int sy = (command & cmd::kYPositive) ? 1 : -1;
+  const int axial = static_cast<int16_t>(regs_.destY);
+  const int diagonal = static_cast<int16_t>(regs_.destX);
+  int error = static_cast<int16_t>(regs_.errorTerm);
+  for (int i = 0; i <= steps; ++i) {
+    if (i == steps && lastPixelOff) break;
+    push(x, y);
+    if (error >= 0) {
+      x += sx;
+      y += sy;
+      error += diagonal;
+    } else {
+      if (yMajor)
+        y += sy;
+      else
+        x += sx;
+      error += axial;
+    }
+  }
+}
+
+// ---- host data ----
+
+void Engine::streamPixel(int c, int& x, int& y) const {
+  if (stream_.isLine) {
+    x = lineX_[static_cast<size_t>(c)];
+    y = lineY_[static_cast<size_t>(c)];
+    return;
+  }
+  x = wrap(stream_.x0 + c * stream_.xStep);
+  y = wrap(stream_.y0 + stream_.row * stream_.yStep);
+}
+
+void Engine::beginStream(uint16_t command, bool toHost) {
+  Stream& s = stream_;
+  s = Stream{};
+  s.toHost = toHost;
+  s.unitBits = (command & cmd::kWideTransfer) ? 16 : 8;
+  s.lowFirst = command & cmd::kLowByteFirst;
+  s.across = (command & cmd::kAcrossPlane) && plan_.select == Select::Host;
+  s.pixelsPerUnit = s.across ? s.unitBits : s.unitBits / vram_.bitsPerPixel();
+  s.isLine = (command >> 13) == cmd::kOpLine;
+  s.xStep = (command & cmd::kXPositive) ? 1 : -1;
+  s.yStep = (command & cmd::kYPositive) ? 1 : -1;
+  s.x0 = wrap(regs_.currentX);
+  s.y0 = wrap(regs_.currentY);
+  if (s.isLine) {
+    s.width = static_cast<int>(lineX_.size());
+    s.rows = 1;
+  } else {
+    s.width = (regs_.majorCount & kCountMask) + 1;
+    s.rows = (regs_.minorCount() & kCountMask) + 1;
+  }
+  if (s.width == 0) return;
+  if (toHost) {
+    fillReadBuffer();
+    return;
+  }
+  s.active = true;
+  prepareStream();
+}
+
+int64_t Engine::lastVisiblePosition() const {
+  const Stream& s = stream_;
+  if (s.isLine) {
+    for (int c = s.width - 1; c >= 0; --c)
+      if (visible(lineX_[static_cast<size_t>(c)], lineY_[static_cast<size_t>(c)])) return c;
+    return -1;
+  }
+  for (int r = s.rows - 1; r >= 0; --r) {
+    const int y = wrap(s.y0 + r * s.yStep);
+    if (y < plan_.clipY0 || y > plan_.clipY1) continue;
+    // Every row covers the same columns: if this one shows none, no row does.
+    for (int c = s.width - 1; c >= 0; --c) {
+      const int x = wrap(s.x0 + c * s.xStep);
+      if (x >= plan_.clipX0 && x <= plan_.clipX1) return static_cast<int64_t>(r) * s.width + c;
+    }
+    return -1;
+  }
+  return -1;
+}
+
+void Engine::prepareStream() {
+  Stream& s = stream_;
+  // A command whose remaining pixels all fall outside the scissors has nothing left to wait
+  // for: it ends, so a stream cut short beside the clip (or a fully clipped one) leaves the
+  // engine idle.
+  s.lastVisible = lastVisiblePosition();
+  const auto replacesWithHost = [&](int i) {
+    return plan_.function[i] == 0x7 && plan_.source[i] == ColorSource::HostData;
+  };
+  const bool replace = plan_.select == Select::Fixed  ? replacesWithHost(1)
+                       : plan_.select == Select::Host ? replacesWithHost(0) && replacesWithHost(1)
+                                                      : false;
+  s.fastRows = !s.isLine && !s.across && s.xStep > 0 && s.x0 + s.width - 1 <= kLastColumn &&
+               plan_.writeMask == plan_.pixelMask && replace;
+  s.fastLo = std::max(s.x0, plan_.clipX0) - s.x0;
+  s.fastHi = std::min(s.x0 + s.width - 1, plan_.clipX1) - s.x0;
+  if (s.position() > s.lastVisible) endStream();
+}
+
+void Engine::endStream() {
+  stream_.active = false;
+}
+
+void Engine::finishUnitStep() {
+  Stream& s = stream_;
+  if (s.col >= s.width) {
+    s.col = 0;
+    ++s.row;
+  }
+  if (s.row >= s.rows || s.position() > s.lastVisible) endStream();
+}
+
+void Engine::plotHost(int c, uint8_t value, bool bit) {
+  int x, y;
+  streamPixel(c, x, y);
+  if (!visible(x, y)) return;
+  const uint8_t d = vram_.at(x, y);
+  bool foreground;
+  uint8_t host;
+  if (stream_.across) {
+    foreground = bit;
+    host = bit ? plan_.pixelMask : 0;
+  } else {
+    host = static_cast<uint8_t>(value & plan_.pixelMask);
+    switch (plan_.select) {
+      case Select::Host: foreground = (value & plan_.readMask) != 0; break;
+      case Select::Memory: foreground = (d & plan_.readMask) != 0; break;
+      default: foreground = true; break;
+    }
+  }
+  vram_.put(x, y, mixPixel(foreground, host, d, d));
+}
+
+void Engine::feedUnit(uint16_t unit) {
+  Stream& s = stream_;
+  uint8_t b[2];
+  if (s.unitBits == 16) {
+    b[0] = static_cast<uint8_t>(s.lowFirst ? unit : unit >> 8);
+    b[1] = static_cast<uint8_t>(s.lowFirst ? unit >> 8 : unit);
+  } else {
+    b[0] = static_cast<uint8_t>(unit);
+    b[1] = 0;
+  }
+  const int n = std::min(s.pixelsPerUnit, s.width - s.col);
+  const int bpp = vram_.bitsPerPixel();
+  for (int k = 0; k < n; ++k) {
+    if (s.across)
+      plotHost(s.col + k, 0, (b[k >> 3] >> (7 - (k & 7))) & 1);
+    else if (bpp == 8)
+      plotHost(s.col + k, b[k], false);
+    else
+      plotHost(s.col + k, static_cast<uint8_t>((b[k >> 1] >> ((k & 1) ? 0 : 4)) & 0x0F), false);
+  }
+  s.col += n;
+  finishUnitStep();
+}
+
+void Engine::applyPattern(uint16_t pattern) {
+  Stream& s = stream_;
+  const uint8_t b0 = static_cast<uint8_t>(s.lowFirst ? pattern : pattern >> 8);
+  const uint8_t b1 = static_cast<uint8_t>(s.lowFirst ? pattern >> 8 : pattern);
+  // Sixteen select bits repeated along the row from its first pixel.
+  for (int c = s.col; c < s.width; ++c) {
+    const int k = c & 15;
+    plotHost(c, 0, (((k < 8) ? b0 : b1) >> (7 - (k & 7))) & 1);
+  }
+  s.col = s.width;
+  finishUnitStep();
+}
+
+template <typename Unit>
+void Engine::writeUnits(const Unit* units, size_t count) {
+  const uint16_t unitMask = stream_.unitBits == 8 ? 0x00FF : 0xFFFF;
+  while (count > 0 && awaitingHostData()) {
+    if (stream_.fastRows) {
+      const size_t used = writeFastRow(units, count);
+      if (used > 0) {
+        units += used;
+        count -= used;
+        continue;
+      }
+    }
+    feedUnit(static_cast<uint16_t>(*units) & unitMask);
+    ++units;
+    --count;
+  }
+}
+
+template <typename Unit>
+size_t Engine::writeFastRow(const Unit* units, size_t count) {
+  Stream& s = stream_;
+  const int ppu = s.pixelsPerUnit;
+  const int unitBytes = s.unitBits / 8;
+  const int bpp = vram_.bitsPerPixel();
+  const int pixelsPerByte = 8 / bpp;
+  // Whole units inside the row only; a row's partial last unit takes the pixel path.
+  const int whole = (s.width - s.col) / ppu;
+  if (whole <= 0) return 0;
+  const size_t k = std::min<size_t>(static_cast<size_t>(whole), count);
+  const int first = s.col;
+  const int last = s.col + static_cast<int>(k) * ppu - 1;
+  const int y = wrap(s.y0 + s.row * s.yStep);
+  if (y >= plan_.clipY0 && y <= plan_.clipY1) {
+    const int a = std::max(first, s.fastLo);
+    const int b = std::min(last, s.fastHi);
+    if (a <= b) {
+      const int xa = s.x0 + a;
+      if (bpp == 4 && ((xa & 1) || ((b + 1 - a) & 1) || ((a - first) & 1))) return 0;
+      uint8_t* dst = vram_.row(y) + xa / pixelsPerByte;
+      const size_t bytes = static_cast<size_t>(b - a + 1) / static_cast<size_t>(pixelsPerByte);
+      const size_t from = static_cast<size_t>(a - first) / static_cast<size_t>(pixelsPerByte);
+      const bool straight = kLittleEndianHost && static_cast<int>(sizeof(Unit)) == unitBytes &&
+                            (unitBytes == 1 || s.lowFirst);
+      if (straight) {
+        std::memcpy(dst, reinterpret_cast<const uint8_t*>(units) + from, bytes);
+      } else {
+        for (size_t j = 0; j < bytes; ++j) {
+          const size_t q = from + j;
+          const uint16_t unit = static_cast<uint16_t>(units[q / static_cast<size_t>(unitBytes)]);
+          const bool lowByte = unitBytes == 1 || ((q & 1) == 0) == s.lowFirst;
+          dst[j] = static_cast<uint8_t>(lowByte ? unit : unit >> 8);
+        }
+      }
+    }
+  }
+  s.col += static_cast<int>(k) * ppu;
+  finishUnitStep();
+  return k;
+}
+
+template void Engine::writeUnits<uint8_t>(const uint8_t*, size_t);
+template void Engine::writeUnits<uint16_t>(const uint16_t*, size_t);
+
+// ---- reads to the host ----
+
+void Engine::fillReadBuffer() {
+  Stream& s = stream_;
+  readBuffer_.clear();
+  readPos_ = 0;
+  const int ppu = s.pixelsPerUnit;
+  const size_t unitsPerRow = static_cast<size_t>((s.width + ppu - 1) / ppu);
+  readBuffer_.reserve(unitsPerRow * static_cast<size_t>(s.rows));
+  const int bpp = vram_.bitsPerPixel();
+  // Reads ignore the scissors; pixels off the grid read as 0.
+  for (s.row = 0; s.row < s.rows; ++s.row) {
+    const int y = wrap(s.y0 + s.row * s.yStep);
+    if (kLittleEndianHost && !s.isLine && !s.across && bpp == 8 && s.unitBits == 16 && s.lowFirst &&
+        s.xStep > 0 && y < vram_.height() && s.x0 + s.width <= vram_.width()) {
+      const size_t base = readBuffer_.size();
+      readBuffer_.resize(base + unitsPerRow);
+      std::memcpy(&readBuffer_[base], vram_.row(y) + s.x0, static_cast<size_t>(s.width));
+      continue;
+    }
+    for (int c = 0; c < s.width; c += ppu) {
+      uint8_t b[2] = {0, 0};
+      const int n = std::min(ppu, s.width - c);
+      for (int k = 0; k < n; ++k) {
+        int x, py;
+        streamPixel(c + k, x, py);
+        const uint8_t p = vram_.pixel(x, py);
+        if (s.across) {
+          if (p & plan_.readMask) b[k >> 3] |= static_cast<uint8_t>(0x80 >> (k & 7));
+        } else if (bpp == 8) {
+          b[k] = p;
+        } else {
+          b[k >> 1] |= static_cast<uint8_t>(p << ((k & 1) ? 0 : 4));
+        }
+      }
+      uint16_t unit = b[0];
+      if (s.unitBits == 16) unit = s.lowFirst ? (b[0] | (b[1] << 8)) : ((b[0] << 8) | b[1]);
+      readBuffer_.push_back(unit);
+    }
+  }
+}
+
+uint16_t Engine::readPixelData() {
+  if (readPos_ >= readBuffer_.size()) return 0xFFFF;
+  const uint16_t v = readBuffer_[readPos_++];
+  if (readPos_ == readBuffer_.size()) abandonCommand();
+  return v;
+}
+
+void Engine::readPixelData(uint16_t* out, size_t count) {
+  count = std::min(count, pendingReadUnits());
+  std::memcpy(out, readBuffer_.data() + readPos_, count * sizeof(uint16_t));
+  readPos_ += count;
+  if (readPos_ == readBuffer_.size()) abandonCommand();
+}
+
+void Engine::readPixelData(uint8_t* out, size_t count) {
+  count = std::min(count, pendingReadUnits());
+  for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(readBuffer_[readPos_ + i]);
+  readPos_ += count;
+  if (readPos_ == readBuffer_.size()) abandonCommand();
+}
+
+}  // namespace orvane::board

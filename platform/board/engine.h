@@ -1,0 +1,187 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/board/mix.h"
+#include "platform/board/video_memory.h"
+
+namespace orvane::board {
+
+// Engine register ports (16-bit, write-only except the status and the pixel data).
+namespace port {
+inline constexpr uint16_t kCurrentY = 0x82E8;
+inline constexpr uint16_t kCurrentX = 0x86E8;
+inline constexpr uint16_t kDestY = 0x8AE8;  // also the axial step of a line
+inline constexpr uint16_t kDestX = 0x8EE8;  // also the diagonal step of a line
+inline constexpr uint16_t kErrorTerm = 0x92E8;
+inline constexpr uint16_t kMajorCount = 0x96E8;
+inline constexpr uint16_t kCommand = 0x9AE8;  // read: status
+inline constexpr uint16_t kStatusHigh = 0x9AE9;
+inline constexpr uint16_t kBackgroundColor = 0xA2E8;
+inline constexpr uint16_t kForegroundColor = 0xA6E8;
+inline constexpr uint16_t kWriteMask = 0xAAE8;
+inline constexpr uint16_t kReadMask = 0xAEE8;
+inline constexpr uint16_t kPattern = 0xB2E8;
+inline constexpr uint16_t kBackgroundMix = 0xB6E8;
+inline constexpr uint16_t kForegroundMix = 0xBAE8;
+inline constexpr uint16_t kMultifunction = 0xBEE8;
+inline constexpr uint16_t kPixelData = 0xE2E8;
+inline constexpr uint16_t kAdvancedFunction = 0x4AE8;
+}  // namespace port
+
+// Command word bits.
+namespace cmd {
+inline constexpr uint16_t kWrite = 0x0001;
+inline constexpr uint16_t kAcrossPlane = 0x0002;
+inline constexpr uint16_t kLastPixelOff = 0x0004;
+inline constexpr uint16_t kDirectionCode = 0x0008;
+inline constexpr uint16_t kDraw = 0x0010;
+inline constexpr uint16_t kXPositive = 0x0020;
+inline constexpr uint16_t kYMajor = 0x0040;
+inline constexpr uint16_t kYPositive = 0x0080;
+inline constexpr uint16_t kHostData = 0x0100;
+inline constexpr uint16_t kWideTransfer = 0x0200;
+inline constexpr uint16_t kLowByteFirst = 0x1000;
+inline constexpr int kOpLine = 1;
+inline constexpr int kOpFillRect = 2;
+inline constexpr int kOpCopyRect = 6;
+}  // namespace cmd
+
+// Multifunction control indices (bits 15-12 of a BEE8h write).
+namespace mf {
+inline constexpr int kMinorCount = 0x0;
+inline constexpr int kClipTop = 0x1;
+inline constexpr int kClipLeft = 0x2;
+inline constexpr int kClipBottom = 0x3;
+inline constexpr int kClipRight = 0x4;
+inline constexpr int kPixelControl = 0xA;
+}  // namespace mf
+
+struct EngineRegisters {
+  uint16_t currentY = 0, currentX = 0;
+  uint16_t destY = 0, destX = 0;  // axial and diagonal steps of a line
+  uint16_t errorTerm = 0, majorCount = 0, command = 0;
+  uint16_t backgroundColor = 0, foregroundColor = 0;
+  uint16_t writeMask = 0xFF, readMask = 0xFF, pattern = 0;
+  uint16_t backgroundMix = 0x07, foregroundMix = 0x27;
+  std::array<uint16_t, 16> multifunction{};  // 12-bit values
+
+  uint16_t minorCount() const { return multifunction[mf::kMinorCount]; }
+  uint16_t clipTop() const { return multifunction[mf::kClipTop]; }
+  uint16_t clipLeft() const { return multifunction[mf::kClipLeft]; }
+  uint16_t clipBottom() const { return multifunction[mf::kClipBottom]; }
+  uint16_t clipRight() const { return multifunction[mf::kClipRight]; }
+  uint16_t pixelControl() const { return multifunction[mf::kPixelControl]; }
+};
+
+// The 8514/A-compatible drawing engine over video memory. Commands run to completion when
+// their command word arrives, except that a host-data command then consumes the pixel-data
+// stream and a read command delivers it; the command queue is the board's business.
+class Engine {
+ public:
+  enum class CommandState : uint8_t { Idle, AwaitingHostData, DeliveringData };
+
+  explicit Engine(VideoMemory& vram) : vram_(vram) { reset(); }
+
+  void reset();
+  const EngineRegisters& registers() const { return regs_; }
+
+  // A register write at its even port (xxE8h); returns what the engine is doing afterwards.
+  CommandState writeRegister(uint16_t port, uint16_t value);
+
+  // Pixel-data transfer units through E2E8h, in the command's unit size.
+  void writePixelData(uint16_t unit) { writeUnits(&unit, 1); }
+  void writePixelData(const uint16_t* units, size_t count) { writeUnits(units, count); }
+  void writePixelData(const uint8_t* units, size_t count) { writeUnits(units, count); }
+  uint16_t peekPixelData() const {
+    return readPos_ < readBuffer_.size() ? readBuffer_[readPos_] : 0;
+  }
+  uint16_t readPixelData();
+  // Bulk read; count must not exceed pendingReadUnits().
+  void readPixelData(uint16_t* out, size_t count);
+  void readPixelData(uint8_t* out, size_t count);
+
+  CommandState state() const;
+  bool awaitingHostData() const { return stream_.active && !stream_.toHost; }
+  bool deliveringData() const { return readPos_ < readBuffer_.size(); }
+  size_t pendingReadUnits() const { return readBuffer_.size() - readPos_; }
+  // Drops a pending host-data or read command, as a new command word does.
+  void abandonCommand();
+
+ private:
+  enum class Select : uint8_t { Fixed, Host, Memory };
+
+  // Everything a pixel write needs, prepared from the registers once per command (and again
+  // when a register changes while a command waits for data).
+  struct Plan {
+    uint8_t function[2];  // [0] background mix, [1] foreground mix
+    ColorSource source[2];
+    uint8_t color[2];  // background and foreground registers at this depth
+    uint8_t writeMask, readMask, pixelMask;
+    Select select;
+    int clipX0, clipX1, clipY0, clipY1;  // scissors cut to the grid, inclusive
+  };
+
+  // A host-data command in progress: rows of `width` pixels, or the pixels of a line.
+  struct Stream {
+    bool active = false;
+    bool toHost = false;
+    bool across = false;    // one pixel per bit
+    bool lowFirst = false;  // 16-bit units: low byte first
+    int unitBits = 16;
+    int pixelsPerUnit = 2;
+    bool isLine = false;
+    int x0 = 0, y0 = 0, xStep = 1, yStep = 1;
+    int width = 0, rows = 0;
+    int row = 0, col = 0;
+    int64_t lastVisible = -1;     // linear index of the last pixel that can still be written
+    bool fastRows = false;        // whole rows copy straight into memory
+    int fastLo = 0, fastHi = -1;  // the row's visible pixels, relative to its start
+
+    int64_t position() const { return static_cast<int64_t>(row) * width + col; }
+  };
+
+  void preparePlan();
+  void prepareStream();
+  CommandState execute(uint16_t command);
+
+  bool visible(int x, int y) const {
+    return x >= plan_.clipX0 && x <= plan_.clipX1 && y >= plan_.clipY0 && y <= plan_.clipY1;
+  }
+  uint8_t mixPixel(bool foreground, uint8_t host, uint8_t source, uint8_t d) const;
+  void plot(int x, int y);
+
+  void fillRect(int x0, int y0, int width, int height, int xStep, int yStep);
+  void fillRun(int y, int xa, int xb);
+  void setRun(int y, int xa, int xb, uint8_t value);
+  void copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height, int xStep, int yStep);
+  bool copyRowFast(int sx0, int sy, int dx0, int dy, int width, int xStep);
+  void buildLine(uint16_t command);
+
+  void streamPixel(int c, int& x, int& y) const;
+  void beginStream(uint16_t command, bool toHost);
+  int64_t lastVisiblePosition() const;
+  void finishUnitStep();
+  void feedUnit(uint16_t unit);
+  void plotHost(int c, uint8_t value, bool bit);
+  void applyPattern(uint16_t pattern);
+  template <typename Unit>
+  void writeUnits(const Unit* units, size_t count);
+  template <typename Unit>
+  size_t writeFastRow(const Unit* units, size_t count);
+  void fillReadBuffer();
+  void endStream();
+
+  VideoMemory& vram_;
+  EngineRegisters regs_;
+  Plan plan_{};
+  Stream stream_;
+  std::vector<int16_t> lineX_, lineY_;  // pixels of the current line command
+  std::vector<uint16_t> readBuffer_;
+  size_t readPos_ = 0;
+};
+
+}  // namespace orvane::board
