@@ -16,8 +16,7 @@ Session::Session(const std::string& build, const system::MachineConfig& config, 
 
 api::FarPtr Session::entry(uint16_t ordinal) {
   const api::FarPtr p = machine_->kernel().GetProcAddress(module_, ordinal);
-  if (p.isNull())
-    throw std::runtime_error(build_ + " exports no entry " + std::to_string(ordinal));
+  if (p.isNull()) throw std::runtime_error(build_ + " exports no entry " + std::to_string(ordinal));
   return p;
 }
 
@@ -34,8 +33,8 @@ api::FarPtr Session::allocate(uint32_t bytes) {
 
 uint32_t Session::requestGdiInfo() {
   if (gdiInfoRecord_.isNull()) gdiInfoRecord_ = allocate(sizeof(driver::GDIINFO));
-  const uint32_t result = call(ordinal::kEnable, {gdiInfoRecord_, uint16_t{1}, api::FarPtr{},
-                                                  api::FarPtr{}, api::FarPtr{}});
+  const uint32_t result = call(
+      ordinal::kEnable, {gdiInfoRecord_, uint16_t{1}, api::FarPtr{}, api::FarPtr{}, api::FarPtr{}});
   gdiInfo_ = machine_->memory().load<driver::GDIINFO>(gdiInfoRecord_);
   return result;
 }
@@ -49,6 +48,8 @@ uint32_t Session::enableDevice() {
               {pdevice_, uint16_t{0}, api::FarPtr{}, api::FarPtr{}, api::FarPtr{}});
 }
 
-void Session::disable() { call(ordinal::kDisable, {pdevice_}); }
+void Session::disable() {
+  call(ordinal::kDisable, {pdevice_});
+}
 
 }  // namespace orvane::gdi

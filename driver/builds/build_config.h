@@ -14,11 +14,11 @@ struct BuildConfig {
   const char* productLine;  // first line of the start-up banner
   uint16_t screenWidth;
   uint16_t screenHeight;
-  bool hiColor;             // the 32768-colour build
-  uint16_t logPixels;       // GDIINFO dots per inch
-  uint16_t scratchTop;      // first row of the off-screen scratch band
+  bool hiColor;         // the 32768-colour build
+  uint16_t logPixels;   // GDIINFO dots per inch
+  uint16_t scratchTop;  // first row of the off-screen scratch band
   uint16_t scratchRows;
-  uint16_t mickeysX;        // pointer mickey-to-pixel ratios INQUIRE reports
+  uint16_t mickeysX;  // pointer mickey-to-pixel ratios INQUIRE reports
   uint16_t mickeysY;
 };
 
@@ -27,8 +27,12 @@ inline constexpr uint16_t kGlyphCacheRows = 64;
 inline constexpr uint16_t kPatternRowsTop = 1014;
 
 // The S3 builds' scratch band runs from below the glyph cache to the pattern rows.
-constexpr uint16_t s3ScratchTop(uint16_t height) { return height + kGlyphCacheRows; }
-constexpr uint16_t s3ScratchRows(uint16_t height) { return kPatternRowsTop - s3ScratchTop(height); }
+constexpr uint16_t s3ScratchTop(uint16_t height) {
+  return height + kGlyphCacheRows;
+}
+constexpr uint16_t s3ScratchRows(uint16_t height) {
+  return kPatternRowsTop - s3ScratchTop(height);
+}
 
 inline constexpr BuildConfig kBuildConfigs[] = {
     {BuildId::drv1024, "drv1024", "DISPLAY : 100, 120, 120 : S3 86C911 1024x768 resolution",

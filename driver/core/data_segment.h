@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "driver/blt/blt_state.h"
 #include "driver/builds/this_build.h"
 #include "driver/color/color_state.h"
 #include "driver/core/records.h"
@@ -54,6 +55,7 @@ struct DataSegment {
   SwitchState switching;
   ColorState color;
   GlyphCacheState glyphCache;
+  BltState blt;
 };
 
 static_assert(std::is_trivially_copyable_v<DataSegment> && std::is_standard_layout_v<DataSegment>);

@@ -18,8 +18,8 @@ class Driver {
         mem(ctx.platform.memory()),
         kernel(ctx.platform.kernel()),
         engine(ctx.platform.ports()),
-        ds(*reinterpret_cast<DataSegment*>(
-            mem.span(api::FarPtr(ctx.ds, 0), sizeof(DataSegment)))) {}
+        ds(*reinterpret_cast<DataSegment*>(mem.span(api::FarPtr(ctx.ds, 0), sizeof(DataSegment)))) {
+  }
 
   // A far pointer to a field of the data segment.
   api::FarPtr far(const void* field) const {

@@ -42,8 +42,8 @@ void bannerPause() {
 }
 
 bool protectedOn386(uint16_t winFlags) {
-  constexpr uint16_t cpu = kHiColor ? (api::kWinFlagCpu386 | api::kWinFlagCpu486)
-                                    : api::kWinFlagCpu386;
+  constexpr uint16_t cpu =
+      kHiColor ? (api::kWinFlagCpu386 | api::kWinFlagCpu486) : api::kWinFlagCpu386;
   return (winFlags & api::kWinFlagProtectedMode) && (winFlags & cpu);
 }
 
@@ -67,8 +67,8 @@ void depthDecisionAndBinding(Driver& d) {
   const uint16_t module = d.kernel.GetExePtr(d.ctx.ds);
   const uint16_t winFlags = d.kernel.winFlags();
   core.extTextOutRoutine =
-      d.kernel.GetProcAddress(module, protectedOn386(winFlags) ? kExtTextOutProtected
-                                                               : kExtTextOutReal)
+      d.kernel
+          .GetProcAddress(module, protectedOn386(winFlags) ? kExtTextOutProtected : kExtTextOutReal)
           .raw();
 
   uint16_t first;
@@ -80,13 +80,12 @@ void depthDecisionAndBinding(Driver& d) {
     first = kRoutines8;
   } else {
     api::Ports& ports = d.ports();
-    core.crtcIndexPort = (ports.in8(port::kMiscOutputRead) & 1) ? port::kCrtcIndex
-                                                                : port::kCrtcMonoIndex;
+    core.crtcIndexPort =
+        (ports.in8(port::kMiscOutputRead) & 1) ? port::kCrtcIndex : port::kCrtcMonoIndex;
     d.engine.writeCrtc(crtc::kS3Lock, crtc::kS3Unlocked, core.crtcIndexPort);
     core.videoMemory1MB =
-        (d.engine.readCrtc(crtc::kConfiguration1, core.crtcIndexPort) & crtc::kHalfMegabyteBit)
-            ? 0
-            : 1;
+        (d.engine.readCrtc(crtc::kConfiguration1, core.crtcIndexPort) & crtc::kHalfMegabyteBit) ? 0
+                                                                                                : 1;
     d.engine.writeCrtc(crtc::kS3Lock, 0, core.crtcIndexPort);
     const uint8_t flags = d.engine.readCrtc(crtc::kBiosFlags, core.crtcIndexPort);
     // 8 bits per pixel needs the whole megabyte: the off-screen map has no half-size form.
@@ -164,7 +163,8 @@ void clearScreen(Driver& d) {
   e.out(port::kCurrentY, 0);
   e.out(port::kBackgroundColor, 0);
   e.out(port::kMajorAxisCount, static_cast<uint16_t>(kBuild.screenWidth - 1));
-  e.out(port::kMultifunction, static_cast<uint16_t>(mf::kMinorAxisCount | (kBuild.screenHeight - 1)));
+  e.out(port::kMultifunction,
+        static_cast<uint16_t>(mf::kMinorAxisCount | (kBuild.screenHeight - 1)));
   e.WaitIdle();
   e.out(port::kBackgroundMix, mix::kSourceBackground | mix::kReplace);
   e.out(port::kForegroundMix, mix::kSourceBackground | mix::kReplace);
@@ -172,7 +172,9 @@ void clearScreen(Driver& d) {
   e.out(port::kCommand, command::kFillRectangle);
 }
 
-void ioDelay(Driver& d) { d.ports().in8(port::kIoDelay); }
+void ioDelay(Driver& d) {
+  d.ports().in8(port::kIoDelay);
+}
 
 void blackenDac(Driver& d) {
   api::Ports& ports = d.ports();
@@ -198,7 +200,8 @@ uint8_t dacComponent(const Rgb& c, uint8_t v) {
 void loadReservedHalf(Driver& d, int first, int count, uint8_t dacBase) {
   api::Ports& ports = d.ports();
   ColorState& color = d.ds.color;
-  for (int i = 0; i < count; ++i) color.reservedDacIndex[color.reservedDacCount++] = static_cast<uint8_t>(dacBase + i);
+  for (int i = 0; i < count; ++i)
+    color.reservedDacIndex[color.reservedDacCount++] = static_cast<uint8_t>(dacBase + i);
   for (int attempt = 0; attempt < kDacAttempts; ++attempt) {
     const bool was = d.platform.disableInterrupts();
     for (int i = 0; i < count; ++i) {

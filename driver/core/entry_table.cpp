@@ -6,8 +6,8 @@
 #include "driver/builds/resources.h"
 #include "driver/color/color_entries.h"
 #include "driver/core/driver.h"
-#include "driver/core/entry_row.h"
 #include "driver/core/enable.h"
+#include "driver/core/entry_row.h"
 #include "driver/core/escapes.h"
 #include "driver/core/inquire.h"
 #include "driver/core/lib_entry.h"
@@ -44,7 +44,9 @@ constexpr EntryRow kCoreEntries[] = {
     {{0, "SetEngineClip", SetEngineClipFar, 4}, false},
 };
 
-constexpr bool inThisBuild(const EntryRow& r) { return !(r.s3Only && kHiColor); }
+constexpr bool inThisBuild(const EntryRow& r) {
+  return !(r.s3Only && kHiColor);
+}
 
 // Calls f on every row of every subsystem's table.
 template <typename F>

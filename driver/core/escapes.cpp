@@ -57,8 +57,8 @@ uint32_t ENUMOBJ(api::CallContext& ctx) {
   // The object is built on the caller's stack, below this frame.
   api::Stack& stack = d.platform.stack();
   const uint16_t sp = stack.sp();
-  constexpr uint16_t kRecordBytes = sizeof(LOGBRUSH) + 4 > sizeof(LOGPEN) ? sizeof(LOGBRUSH) + 4
-                                                                          : sizeof(LOGPEN);
+  constexpr uint16_t kRecordBytes =
+      sizeof(LOGBRUSH) + 4 > sizeof(LOGPEN) ? sizeof(LOGBRUSH) + 4 : sizeof(LOGPEN);
   stack.setSp(static_cast<uint16_t>(sp - kRecordBytes));
   const api::FarPtr record(stack.ss(), stack.sp());
 
@@ -78,10 +78,16 @@ uint32_t ENUMOBJ(api::CallContext& ctx) {
   return result;
 }
 
-uint32_t ENUMDFONTS(api::CallContext&) { return 1; }
+uint32_t ENUMDFONTS(api::CallContext&) {
+  return 1;
+}
 
-uint32_t DEVICEMODE(api::CallContext&) { return 0xFFFF; }
+uint32_t DEVICEMODE(api::CallContext&) {
+  return 0xFFFF;
+}
 
-uint32_t Unsupported(api::CallContext&) { return 0; }
+uint32_t Unsupported(api::CallContext&) {
+  return 0;
+}
 
 }  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/api/platform.h"
 #include "driver/builds/this_build.h"
+#include "platform/api/platform.h"
 
 // Entries answered with fixed data, and entries exported only because the interface has them.
 namespace orvane::driver::ORVANE_BUILD_NAME {

@@ -82,6 +82,8 @@ constexpr GDIINFO kTemplate = makeTemplate();
 
 }  // namespace
 
-const GDIINFO& gdiInfoTemplate() { return kTemplate; }
+const GDIINFO& gdiInfoTemplate() {
+  return kTemplate;
+}
 
 }  // namespace orvane::driver::ORVANE_BUILD_NAME

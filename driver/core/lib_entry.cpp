@@ -1,8 +1,7 @@
 #include "driver/core/lib_entry.h"
 
-#include <new>
-
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "driver/core/driver.h"

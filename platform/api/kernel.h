@@ -27,7 +27,7 @@ class Kernel {
   // Global heap. A handle is the selector of the object's first segment.
   virtual uint16_t GlobalAlloc(uint16_t flags, uint32_t bytes) = 0;
   virtual FarPtr GlobalLock(uint16_t handle) = 0;
-  virtual bool GlobalUnlock(uint16_t handle) = 0;  // true while still locked
+  virtual bool GlobalUnlock(uint16_t handle) = 0;    // true while still locked
   virtual uint16_t GlobalFree(uint16_t handle) = 0;  // 0 when freed, else the handle
   virtual FarPtr GlobalWire(uint16_t handle) = 0;
   virtual void GlobalFix(uint16_t handle) = 0;
@@ -44,9 +44,9 @@ class Kernel {
   virtual FarPtr GetProcAddress(uint16_t module, uint16_t ordinal) = 0;
 
   // Values the loader patches into importing modules.
-  virtual uint16_t winFlags() const = 0;     // __WINFLAGS
-  virtual uint16_t ahIncr() const = 0;       // __AHINCR
-  virtual uint16_t a000Selector() const = 0; // the A000h video window
+  virtual uint16_t winFlags() const = 0;      // __WINFLAGS
+  virtual uint16_t ahIncr() const = 0;        // __AHINCR
+  virtual uint16_t a000Selector() const = 0;  // the A000h video window
 };
 
 }  // namespace orvane::api

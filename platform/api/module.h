@@ -16,7 +16,7 @@ inline constexpr uint32_t kModuleAbiVersion = 1;
 using ProcedureFn = uint32_t (*)(CallContext& ctx);
 
 struct ProcedureDesc {
-  uint16_t ordinal;   // 0: not exported (reached only through its address)
+  uint16_t ordinal;  // 0: not exported (reached only through its address)
   const char* name;
   ProcedureFn fn;
   uint16_t argBytes;  // bytes of arguments the procedure removes

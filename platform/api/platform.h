@@ -29,9 +29,9 @@ class Stack {
 // pushed high word first.
 struct CallArg {
   enum class Width : uint8_t { Word, Dword };
-  constexpr CallArg(uint16_t w) : value(w), width(Width::Word) {}           // NOLINT
+  constexpr CallArg(uint16_t w) : value(w), width(Width::Word) {}                        // NOLINT
   constexpr CallArg(int16_t w) : value(static_cast<uint16_t>(w)), width(Width::Word) {}  // NOLINT
-  constexpr CallArg(FarPtr p) : value(p.raw()), width(Width::Dword) {}      // NOLINT
+  constexpr CallArg(FarPtr p) : value(p.raw()), width(Width::Dword) {}                   // NOLINT
   static constexpr CallArg dword(uint32_t v) { return CallArg(FarPtr::fromRaw(v)); }
 
   uint32_t value;
@@ -74,7 +74,7 @@ struct CallContext {
   Platform& platform;
   uint16_t ds;
   uint16_t cs;
-  uint16_t argTop = 0;   // SS offset just above the first declared argument
+  uint16_t argTop = 0;  // SS offset just above the first declared argument
   uint16_t argBytes = 0;
   Regs* regs = nullptr;  // set for interrupt handlers
 };

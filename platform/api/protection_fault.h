@@ -33,8 +33,9 @@ class ProtectionFault : public std::runtime_error {
 inline std::string ProtectionFault::describe(uint16_t selector, uint32_t offset, uint32_t length,
                                              const std::string& why) {
   char buf[96];
-  std::snprintf(buf, sizeof buf, "protection fault: selector %04Xh offset %04Xh length %u: ",
-                selector, offset, length);
+  std::snprintf(buf, sizeof buf,
+                "protection fault: selector %04Xh offset %04Xh length %u: ", selector, offset,
+                length);
   return buf + why;
 }
 

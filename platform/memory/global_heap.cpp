@@ -83,8 +83,8 @@ void GlobalHeap::fix(uint16_t handle) {
 
 bool GlobalHeap::discard(uint16_t handle) {
   Object* o = find(handle);
-  if (!o || o->discarded || !(o->flags & api::kGlobalDiscardable) || o->lockCount > 0 ||
-      o->wired || o->fixed)
+  if (!o || o->discarded || !(o->flags & api::kGlobalDiscardable) || o->lockCount > 0 || o->wired ||
+      o->fixed)
     return false;
   for (uint16_t k = 1; k < o->selectorCount; ++k)
     memory_.free(static_cast<uint16_t>(handle + k * Memory::kSelectorStep));

@@ -32,7 +32,7 @@ class GlobalHeap {
 
   uint16_t alloc(uint16_t flags, uint32_t bytes);
   FarPtr lock(uint16_t handle);
-  bool unlock(uint16_t handle);  // true while still locked
+  bool unlock(uint16_t handle);    // true while still locked
   uint16_t free(uint16_t handle);  // 0 when freed, else the handle
   FarPtr wire(uint16_t handle);
   void fix(uint16_t handle);

@@ -74,8 +74,8 @@ void Memory::copyDescriptor(uint16_t source, uint16_t destination, SegmentKind k
 uint16_t Memory::mapWindow(WindowBase base, uint32_t limit) {
   const uint32_t index = findFree(1);
   if (index == 0) return 0;
-  table_[index] = Descriptor{true, SegmentKind::Data, nullptr, std::move(base), 0,
-                             std::min(limit, kSegmentBytes)};
+  table_[index] = Descriptor{
+      true, SegmentKind::Data, nullptr, std::move(base), 0, std::min(limit, kSegmentBytes)};
   return selectorOf(index);
 }
 
@@ -94,9 +94,13 @@ bool Memory::isLive(uint16_t selector) const {
   return selector % kSelectorStep == 0 && index != 0 && index < kDescriptors && table_[index].live;
 }
 
-uint32_t Memory::limit(uint16_t selector) const { return live(selector, 0, 0).limit; }
+uint32_t Memory::limit(uint16_t selector) const {
+  return live(selector, 0, 0).limit;
+}
 
-SegmentKind Memory::kind(uint16_t selector) const { return live(selector, 0, 0).kind; }
+SegmentKind Memory::kind(uint16_t selector) const {
+  return live(selector, 0, 0).kind;
+}
 
 size_t Memory::liveSelectors() const {
   return static_cast<size_t>(

@@ -73,7 +73,9 @@ class Memory : public api::MemoryAccess {
   };
 
   static uint32_t indexOf(uint16_t selector) { return selector / kSelectorStep; }
-  static uint16_t selectorOf(uint32_t index) { return static_cast<uint16_t>(index * kSelectorStep); }
+  static uint16_t selectorOf(uint32_t index) {
+    return static_cast<uint16_t>(index * kSelectorStep);
+  }
   // First index of `count` consecutive free descriptors. Freed descriptors are taken again
   // only once the table's end is reached, so a stale selector keeps faulting for a long time.
   uint32_t findFree(uint32_t count);

@@ -20,7 +20,9 @@ uint16_t TaskStack::lowWaterWord() const {
   return memory_.load<uint16_t>(api::FarPtr(ss_, kLowWaterWord));
 }
 
-void TaskStack::setLimitWord(uint16_t limit) { memory_.store(api::FarPtr(ss_, kLimitWord), limit); }
+void TaskStack::setLimitWord(uint16_t limit) {
+  memory_.store(api::FarPtr(ss_, kLimitWord), limit);
+}
 
 void TaskStack::setLowWaterWord(uint16_t lowWater) {
   memory_.store(api::FarPtr(ss_, kLowWaterWord), lowWater);

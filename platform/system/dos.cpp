@@ -16,9 +16,7 @@ void Dos::call(api::Regs& r) {
       r.ax = api::Regs::make(r.ah(), '$');
       return;
     }
-    case 0x25:
-      interrupts_.setVector(r.al(), api::FarPtr(r.ds, r.dx));
-      return;
+    case 0x25: interrupts_.setVector(r.al(), api::FarPtr(r.ds, r.dx)); return;
     case 0x35: {
       const api::FarPtr v = interrupts_.vector(r.al());
       r.es = v.selector();

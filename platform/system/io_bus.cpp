@@ -42,20 +42,25 @@ void IoBus::stringAccess(uint16_t port, Unit* data, size_t count, Bulk bulk) {
     if (interrupts_.quiet()) {
       // Nothing can arrive on this thread before the string ends: move it in one piece.
       interrupts_.countQuietAccesses(count - 1);
-      if (d) bulk(d, data, count);
-      else if constexpr (!std::is_const_v<Unit>) std::memset(data, 0xFF, count * sizeof(Unit));
+      if (d)
+        bulk(d, data, count);
+      else if constexpr (!std::is_const_v<Unit>)
+        std::memset(data, 0xFF, count * sizeof(Unit));
       return;
     }
-    if (d) bulk(d, data, 1);
-    else if constexpr (!std::is_const_v<Unit>) std::memset(data, 0xFF, sizeof(Unit));
+    if (d)
+      bulk(d, data, 1);
+    else if constexpr (!std::is_const_v<Unit>)
+      std::memset(data, 0xFF, sizeof(Unit));
     ++data;
     --count;
   }
 }
 
 void IoBus::outsb(uint16_t port, const uint8_t* data, size_t count) {
-  stringAccess(port, data, count,
-               [port](board::IoDevice* d, const uint8_t* p, size_t n) { d->writeString8(port, p, n); });
+  stringAccess(port, data, count, [port](board::IoDevice* d, const uint8_t* p, size_t n) {
+    d->writeString8(port, p, n);
+  });
 }
 
 void IoBus::outsw(uint16_t port, const uint16_t* data, size_t count) {

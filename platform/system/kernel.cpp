@@ -24,7 +24,7 @@ uint16_t KernelServices::AllocCStoDSAlias(uint16_t codeSelector) {
 uint16_t KernelServices::PrestoChangoSelector(uint16_t source, uint16_t destination) {
   if (!memory_.isLive(source) || !memory_.isLive(destination)) return 0;
   const auto kind = memory_.kind(source) == memory::SegmentKind::Code ? memory::SegmentKind::Data
-                                                                       : memory::SegmentKind::Code;
+                                                                      : memory::SegmentKind::Code;
   memory_.copyDescriptor(source, destination, kind);
   return destination;
 }

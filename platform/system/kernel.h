@@ -18,7 +18,9 @@ class KernelServices : public api::Kernel {
 
   void setA000Selector(uint16_t selector) { a000_ = selector; }
 
-  uint16_t GlobalAlloc(uint16_t flags, uint32_t bytes) override { return heap_.alloc(flags, bytes); }
+  uint16_t GlobalAlloc(uint16_t flags, uint32_t bytes) override {
+    return heap_.alloc(flags, bytes);
+  }
   api::FarPtr GlobalLock(uint16_t handle) override { return heap_.lock(handle); }
   bool GlobalUnlock(uint16_t handle) override { return heap_.unlock(handle); }
   uint16_t GlobalFree(uint16_t handle) override { return heap_.free(handle); }

@@ -64,7 +64,8 @@ class StackRestore {
 
 const Procedure& procedureAt(const ModuleTable& modules, api::FarPtr address) {
   const Procedure* p = modules.procedure(address);
-  if (!p) throw api::ProtectionFault(address.selector(), address.offset(), 0, "no code at this address");
+  if (!p)
+    throw api::ProtectionFault(address.selector(), address.offset(), 0, "no code at this address");
   return *p;
 }
 

@@ -52,7 +52,8 @@ Module& ModuleTable::add(const api::ModuleDescription& desc, void* library, bool
   if (desc.dataSegmentSize > 0) {
     if (desc.dataSegmentSize > memory::Memory::kSegmentBytes)
       throw std::runtime_error("data segment larger than 64 KB");
-    m->dataSelector = heap_.alloc(api::kGlobalMoveable | api::kGlobalZeroInit, desc.dataSegmentSize);
+    m->dataSelector =
+        heap_.alloc(api::kGlobalMoveable | api::kGlobalZeroInit, desc.dataSegmentSize);
     if (m->dataSelector == 0) throw std::runtime_error("no memory for the data segment");
     if (desc.initDataSegment)
       desc.initDataSegment(memory_.span(api::FarPtr(m->dataSelector, 0), desc.dataSegmentSize),
@@ -140,8 +141,7 @@ std::vector<const Module*> ModuleTable::all() const {
 
 LoadedLibrary openModuleLibrary(const std::string& name) {
   // The name picks a file in the driver folder and nothing else.
-  if (name.empty() || name.size() > 32 ||
-      !std::all_of(name.begin(), name.end(), [](char c) {
+  if (name.empty() || name.size() > 32 || !std::all_of(name.begin(), name.end(), [](char c) {
         return std::islower(static_cast<unsigned char>(c)) ||
                std::isdigit(static_cast<unsigned char>(c));
       }))
@@ -159,6 +159,8 @@ LoadedLibrary openModuleLibrary(const std::string& name) {
   return {handle, describe()};
 }
 
-void closeModuleLibrary(void* handle) { dlclose(handle); }
+void closeModuleLibrary(void* handle) {
+  dlclose(handle);
+}
 
 }  // namespace orvane::system

@@ -18,12 +18,12 @@ namespace orvane::system {
 struct Module {
   std::string name;
   std::string description;
-  bool hidden = false;           // not found by GetModuleHandle (the ROM and DOS code)
-  uint16_t handle = 0;           // the selector of its module database
+  bool hidden = false;  // not found by GetModuleHandle (the ROM and DOS code)
+  uint16_t handle = 0;  // the selector of its module database
   uint16_t codeSelector = 0;
-  uint16_t dataSelector = 0;     // also the data segment's global handle; 0 if none
+  uint16_t dataSelector = 0;  // also the data segment's global handle; 0 if none
   const api::ModuleDescription* desc = nullptr;
-  void* library = nullptr;       // dlopen handle, when loaded from a shared library
+  void* library = nullptr;               // dlopen handle, when loaded from a shared library
   std::map<uint16_t, uint16_t> exports;  // ordinal -> offset in the code segment
 };
 

@@ -8,7 +8,9 @@ namespace orvane::system {
 
 namespace {
 
-Machine& machineOf(api::CallContext& ctx) { return static_cast<Machine&>(ctx.platform); }
+Machine& machineOf(api::CallContext& ctx) {
+  return static_cast<Machine&>(ctx.platform);
+}
 
 uint32_t repaintScreen(api::CallContext& ctx) {
   ++machineOf(ctx).user().repaintCalls;
@@ -32,8 +34,7 @@ uint32_t colorToDeviceIndex(api::CallContext& ctx) {
       best = static_cast<uint16_t>(i);
     }
   }
-  const uint16_t result =
-      translate ? m.memory().load<uint16_t>(translate + 2 * best) : best;
+  const uint16_t result = translate ? m.memory().load<uint16_t>(translate + 2 * best) : best;
   m.gdi().calls.push_back({color, translate, result});
   return result;
 }
@@ -76,8 +77,14 @@ constexpr api::ModuleDescription kRom = describe("ROM", kRomProcedures);
 
 }  // namespace
 
-const api::ModuleDescription& userModuleDescription() { return kUser; }
-const api::ModuleDescription& gdiModuleDescription() { return kGdi; }
-const api::ModuleDescription& romModuleDescription() { return kRom; }
+const api::ModuleDescription& userModuleDescription() {
+  return kUser;
+}
+const api::ModuleDescription& gdiModuleDescription() {
+  return kGdi;
+}
+const api::ModuleDescription& romModuleDescription() {
+  return kRom;
+}
 
 }  // namespace orvane::system

@@ -7,9 +7,18 @@ namespace orvane::system {
 VideoBios::VideoBios(board::S3Board& board, int textRows)
     : board_(board), rows_(textRows), sessionRows_(textRows) {
   switch (textRows) {
-    case 25: scanLines_ = 400; charHeight_ = 16; break;
-    case 43: scanLines_ = 350; charHeight_ = 8; break;
-    case 50: scanLines_ = 400; charHeight_ = 8; break;
+    case 25:
+      scanLines_ = 400;
+      charHeight_ = 16;
+      break;
+    case 43:
+      scanLines_ = 350;
+      charHeight_ = 8;
+      break;
+    case 50:
+      scanLines_ = 400;
+      charHeight_ = 8;
+      break;
     default: throw std::invalid_argument("text rows must be 25, 43 or 50");
   }
   board_.console().reset(rows_);
@@ -28,9 +37,7 @@ void VideoBios::call(api::Regs& r) {
     case 0x00:
       if ((r.al() & 0x7F) == 3) setTextMode();
       return;
-    case 0x01:
-      cursorShape_ = r.cx;
-      return;
+    case 0x01: cursorShape_ = r.cx; return;
     case 0x11:
       if (r.al() == 0x12 && board_.mode() == 3) {
         // The 8×8 font: as many rows as the scan lines hold.
@@ -64,8 +71,7 @@ void VideoBios::call(api::Regs& r) {
         r.ax = ok ? 0x004F : 0x014F;
       }
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

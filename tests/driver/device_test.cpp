@@ -32,7 +32,9 @@ std::array<board::DacEntry, 256> expectedDac(int bpp) {
   std::array<board::DacEntry, 256> dac{};
   auto put = [&](int index, const Rgb8& c) {
     const bool grey = c.r == 0x80 && c.g == 0x80 && c.b == 0x80;
-    auto six = [&](uint8_t v) { return static_cast<uint8_t>(((v == 0x80 && !grey) ? 0xC0 : v) >> 2); };
+    auto six = [&](uint8_t v) {
+      return static_cast<uint8_t>(((v == 0x80 && !grey) ? 0xC0 : v) >> 2);
+    };
     dac[index] = {six(c.r), six(c.g), six(c.b)};
   };
   if (bpp == 8) {
@@ -101,7 +103,8 @@ TEST_P(DeviceTest, SetsTheModeAndFillsThePDevice) {
   s.requestGdiInfo();
   const FarPtr pdevice = s.allocate(32);
   for (int i = 0; i < 32; ++i) s.machine().memory().store<uint8_t>(pdevice + i, 0xEE);
-  EXPECT_EQ(s.call(gdi::ordinal::kEnable, {pdevice, uint16_t{0}, FarPtr{}, FarPtr{}, FarPtr{}}), 1u);
+  EXPECT_EQ(s.call(gdi::ordinal::kEnable, {pdevice, uint16_t{0}, FarPtr{}, FarPtr{}, FarPtr{}}),
+            1u);
   EXPECT_EQ(s.machine().board().mode(), c.mode);
   EXPECT_EQ(s.machine().bios().calls().back().ax, 0x4F02);
   EXPECT_EQ(s.machine().bios().calls().back().bx, c.mode);
@@ -136,10 +139,14 @@ TEST_P(DeviceTest, ClearsTheScreenWithTheEngine) {
   const uint16_t mask = c.bpp == 4 ? 0x0F : 0xFF;
   const uint16_t w = c.bpp == 0 ? 640 : static_cast<uint16_t>(s.gdiInfo().dpHorzRes);
   const uint16_t h = c.bpp == 0 ? 480 : static_cast<uint16_t>(s.gdiInfo().dpVertRes);
-  EXPECT_TRUE(containsRun(log, {{0xAAE8, mask}, {0x86E8, 0}, {0x82E8, 0}, {0xA2E8, 0},
+  EXPECT_TRUE(containsRun(log, {{0xAAE8, mask},
+                                {0x86E8, 0},
+                                {0x82E8, 0},
+                                {0xA2E8, 0},
                                 {0x96E8, static_cast<uint16_t>(w - 1)},
                                 {0xBEE8, static_cast<uint16_t>(h - 1)}}));
-  EXPECT_TRUE(containsRun(log, {{0xB6E8, 0x07}, {0xBAE8, 0x07}, {0xBEE8, 0xA000}, {0x9AE8, 0x40B3}}));
+  EXPECT_TRUE(
+      containsRun(log, {{0xB6E8, 0x07}, {0xBAE8, 0x07}, {0xBEE8, 0xA000}, {0x9AE8, 0x40B3}}));
   auto& board = s.machine().board();
   for (int y = 0; y < h; y += 37)
     for (int x = 0; x < w; x += 41) ASSERT_EQ(board.pixel(x, y), 0) << x << "," << y;

@@ -104,7 +104,7 @@ struct MachineCase {
   system::Cpu cpu;
   system::CpuMode mode;
   bool want256;
-  bool protected386S3;     // what the S3 builds take as protected mode on an 80386
+  bool protected386S3;       // what the S3 builds take as protected mode on an 80386
   bool protected386HiColor;  // the same for drv32k, which counts an 80486 too
 };
 const MachineCase kMachines[] = {
@@ -124,8 +124,7 @@ system::MachineConfig configFor(const MachineCase& m) {
   return c;
 }
 
-class GdiInfoTest
-    : public ::testing::TestWithParam<std::tuple<BuildRow, MachineCase>> {};
+class GdiInfoTest : public ::testing::TestWithParam<std::tuple<BuildRow, MachineCase>> {};
 
 TEST_P(GdiInfoTest, RecordMatchesTheBuildsTableByteForByte) {
   const auto& [b, m] = GetParam();
@@ -154,7 +153,8 @@ TEST_P(GdiInfoTest, BindsTheRoutinesOfItsDepthOnceByOrdinal) {
     EXPECT_EQ(calls[i].module, s.module());
     ordinals.push_back(calls[i].ordinal);
   }
-  const std::vector<uint16_t> expected = {static_cast<uint16_t>(protected386 ? 241 : 240), first,
+  const std::vector<uint16_t> expected = {static_cast<uint16_t>(protected386 ? 241 : 240),
+                                          first,
                                           static_cast<uint16_t>(first + 1),
                                           static_cast<uint16_t>(first + 2),
                                           static_cast<uint16_t>(first + 3),
@@ -174,12 +174,13 @@ TEST_P(GdiInfoTest, BindsTheRoutinesOfItsDepthOnceByOrdinal) {
   EXPECT_EQ(calls.size(), bound);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BuildsAndMachines, GdiInfoTest,
-    ::testing::Combine(::testing::ValuesIn(kBuildRows), ::testing::ValuesIn(kMachines)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).build) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(BuildsAndMachines, GdiInfoTest,
+                         ::testing::Combine(::testing::ValuesIn(kBuildRows),
+                                            ::testing::ValuesIn(kMachines)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).build) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 class EnableTest : public ::testing::TestWithParam<BuildRow> {};
 
@@ -193,9 +194,10 @@ TEST_P(EnableTest, FirstRequestShowsTheBanner) {
   const std::string text = s.machine().board().console().written();
   const std::string product = b.hiColor
                                   ? "Orvane (Tm) 640 x 480 x 32768 Display Driver, Version 1.9"
-                                  : "Orvane (tm) " + std::to_string(b.w == 1024   ? 1024
-                                                                    : b.w == 800 ? 800
-                                                                                 : 640) +
+                                  : "Orvane (tm) " +
+                                        std::to_string(b.w == 1024  ? 1024
+                                                       : b.w == 800 ? 800
+                                                                    : 640) +
                                         " x " + std::to_string(b.h) + " x 256 Display Driver";
   ASSERT_EQ(text.rfind(product + "\n\r", 0), 0u) << text;
   // Then the notice, two lines, and in the S3 builds the version line.

@@ -18,8 +18,8 @@ struct EscapeBuild {
   bool hiColor;
 };
 const EscapeBuild kBuilds[] = {
-    {"drv1024_256", "drv1024", true, 20, false}, {"drv1024_16", "drv1024", false, 16, false},
-    {"drv800_256", "drv800", true, 20, false},   {"drv640", "drv640", false, 20, false},
+    {"drv1024_256", "drv1024", true, 20, false},   {"drv1024_16", "drv1024", false, 16, false},
+    {"drv800_256", "drv800", true, 20, false},     {"drv640", "drv640", false, 20, false},
     {"drv1024l_16", "drv1024l", false, 16, false}, {"drv32k", "drv32k", true, 16, true},
 };
 
@@ -141,7 +141,7 @@ TEST_P(EnumTest, PensFromWhiteDownToBlack) {
     EXPECT_EQ(o[0] | o[1] << 8, 0);  // solid
     EXPECT_EQ(o[2] | o[3] << 8, 1);  // width (1, 1)
     EXPECT_EQ(o[4] | o[5] << 8, 1);
-    EXPECT_EQ(o[9], 0);              // control byte
+    EXPECT_EQ(o[9], 0);  // control byte
   }
   EXPECT_EQ(colorOf(rec.objects.front(), 6), 0x00FFFFFFu);
   EXPECT_EQ(colorOf(rec.objects.back(), 6), 0u);
@@ -174,7 +174,8 @@ TEST_P(EnumTest, OtherStylesCallNothing) {
 TEST_P(EnumTest, FixedAnswersOfTheMinorEntries) {
   EXPECT_EQ(s.call(gdi::ordinal::kEnumDFonts, {s.pdevice(), FarPtr{}, callback, clientData}), 1u);
   EXPECT_TRUE(rec.objects.empty());
-  EXPECT_EQ(s.call(gdi::ordinal::kDeviceMode, {uint16_t{1}, uint16_t{2}, FarPtr{}, FarPtr{}}), 0xFFFFu);
+  EXPECT_EQ(s.call(gdi::ordinal::kDeviceMode, {uint16_t{1}, uint16_t{2}, FarPtr{}, FarPtr{}}),
+            0xFFFFu);
   // DEVICEBITMAP 14 bytes, FASTBORDER 28, SETATTRIBUTE 10, CREATEBITMAP and the spares none.
   EXPECT_EQ(s.call(16, {FarPtr{}, FarPtr{}, FarPtr{}, uint16_t{0}}), 0u);
   EXPECT_EQ(s.call(17, {FarPtr{}, FarPtr{}, FarPtr{}, FarPtr{}, FarPtr{}, FarPtr{}, FarPtr{}}), 0u);

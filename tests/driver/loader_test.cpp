@@ -86,7 +86,8 @@ TEST_P(LoaderTest, ProcAddressOfAnOrdinalNotExportedIsNull) {
 }
 
 TEST_P(LoaderTest, TwoMachinesRunTheSameBuildApart) {
-  gdi::Session a(GetParam().build, {}, gdi::Startup::LoadOnly), b(GetParam().build, {}, gdi::Startup::LoadOnly);
+  gdi::Session a(GetParam().build, {}, gdi::Startup::LoadOnly),
+      b(GetParam().build, {}, gdi::Startup::LoadOnly);
   const system::Module* ma = a.machine().modules().byHandle(a.module());
   const system::Module* mb = b.machine().modules().byHandle(b.module());
   uint8_t* dsA = a.machine().segments().segment(ma->dataSelector).data();
@@ -104,7 +105,8 @@ TEST_P(LoaderTest, ResourcesAreFoundThroughTheLoadedModuleAsUserFindsThem) {
   const auto metrics = system::findResource(modules, module, std::string("OEMBIN"), uint16_t{1});
   ASSERT_TRUE(metrics);
   EXPECT_EQ(metrics->size(), 112u);
-  const auto fonts = system::findResource(modules, module, std::string("OEMBIN"), std::string("FONTS"));
+  const auto fonts =
+      system::findResource(modules, module, std::string("OEMBIN"), std::string("FONTS"));
   ASSERT_TRUE(fonts);
   EXPECT_EQ(fonts->size(), 80u);
   EXPECT_TRUE(modules.resource(module, api::kResourceCursorGroup, 32512));
@@ -121,7 +123,9 @@ TEST(LoaderErrorsTest, NamesThatAreNotBuildsAreRefused) {
     EXPECT_THROW(gdi::Session(name, {}, gdi::Startup::LoadOnly), std::runtime_error) << name;
 }
 
-uint32_t refuse(api::CallContext&) { return 0; }
+uint32_t refuse(api::CallContext&) {
+  return 0;
+}
 constexpr api::ModuleDescription kRefusing = {
     api::kModuleAbiVersion, "REFUSE", "", nullptr, 0, nullptr, 0, 16, nullptr, 0, refuse};
 

@@ -1,8 +1,7 @@
-#include "platform/memory/global_heap.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/api/kernel.h"
+#include "platform/memory/global_heap.h"
 
 namespace orvane::memory {
 namespace {

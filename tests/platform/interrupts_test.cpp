@@ -89,9 +89,8 @@ TEST_F(InterruptTest, ScheduledWhileDisabledWaitsForTheFlag) {
 
 TEST_F(InterruptTest, HostThreadsPostAndTheDriverThreadDelivers) {
   std::thread::id deliveredOn;
-  std::thread poster([&] {
-    machine.interrupts().post([&] { deliveredOn = std::this_thread::get_id(); });
-  });
+  std::thread poster(
+      [&] { machine.interrupts().post([&] { deliveredOn = std::this_thread::get_id(); }); });
   poster.join();
   machine.ports().in8(JournalDevice::kPort);
   EXPECT_EQ(deliveredOn, std::this_thread::get_id());

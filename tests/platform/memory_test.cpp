@@ -135,7 +135,8 @@ TEST(MemoryTest, HugeObjectTilesConsecutiveSelectors) {
   // One contiguous block: the byte after a segment's last is the next segment's first.
   *m.span(FarPtr(first, 0xFFFF), 1) = 0xAB;
   *m.span(FarPtr(static_cast<uint16_t>(first + 8), 0), 1) = 0xCD;
-  EXPECT_EQ(m.span(FarPtr(first, 0xFFFF), 1) + 1, m.span(FarPtr(static_cast<uint16_t>(first + 8), 0), 1));
+  EXPECT_EQ(m.span(FarPtr(first, 0xFFFF), 1) + 1,
+            m.span(FarPtr(static_cast<uint16_t>(first + 8), 0), 1));
   expectFault(m, FarPtr(first, 0xFFFF), 2);
   expectFault(m, FarPtr(static_cast<uint16_t>(first + 24), 3392), 1);
 }

@@ -13,7 +13,8 @@ using api::Regs;
 // Copies a string into GDI-side memory the way a caller would pass it.
 FarPtr putString(Machine& m, const std::string& s) {
   const uint16_t sel = m.segments().allocate(static_cast<uint32_t>(s.size()));
-  std::memcpy(m.segments().span(FarPtr(sel, 0), static_cast<uint32_t>(s.size())), s.data(), s.size());
+  std::memcpy(m.segments().span(FarPtr(sel, 0), static_cast<uint32_t>(s.size())), s.data(),
+              s.size());
   return FarPtr(sel, 0);
 }
 
@@ -66,7 +67,8 @@ TEST(DosTest, VersionVectorsAndUnknownFunctions) {
 // are not its own. Its data segment holds the previous vector and a call count.
 uint32_t chainingHook(api::CallContext& ctx) {
   auto& mem = ctx.platform.memory();
-  mem.store<uint16_t>(FarPtr(ctx.ds, 4), static_cast<uint16_t>(mem.load<uint16_t>(FarPtr(ctx.ds, 4)) + 1));
+  mem.store<uint16_t>(FarPtr(ctx.ds, 4),
+                      static_cast<uint16_t>(mem.load<uint16_t>(FarPtr(ctx.ds, 4)) + 1));
   ctx.platform.chainInterrupt(mem.load<FarPtr>(FarPtr(ctx.ds, 0)), *ctx.regs);
   return 0;
 }
@@ -189,8 +191,10 @@ TEST_F(KernelTest, WinFlagsFollowTheMachine) {
     CpuMode mode;
     uint16_t flags;
   };
-  const Case cases[] = {{Cpu::i286, CpuMode::Real, 0x02},      {Cpu::i286, CpuMode::Protected, 0x03},
-                        {Cpu::i386, CpuMode::Protected, 0x05}, {Cpu::i386, CpuMode::Real, 0x04},
+  const Case cases[] = {{Cpu::i286, CpuMode::Real, 0x02},
+                        {Cpu::i286, CpuMode::Protected, 0x03},
+                        {Cpu::i386, CpuMode::Protected, 0x05},
+                        {Cpu::i386, CpuMode::Real, 0x04},
                         {Cpu::i486, CpuMode::Protected, 0x09}};
   for (const Case& c : cases) {
     MachineConfig config;
@@ -234,6 +238,19 @@ TEST_F(KernelTest, A000WindowFollowsTheBoardsMemory) {
   EXPECT_THROW(m.memory().span(FarPtr(w, 0xFFFF), 2), api::ProtectionFault);
 }
 
+TEST_F(KernelTest, A000WindowShowsTheBankInCrtc35) {
+  const uint16_t w = k.a000Selector();
+  auto& ports = m.ports();
+  ports.out16(0x3D4, 0x4838);  // open the S3 registers
+  ports.out16(0x3D4, 0x0235);  // bank 2
+  *m.memory().span(FarPtr(w, 0x20), 1) = 0x99;
+  EXPECT_EQ(m.board().windowBank(), 2);
+  EXPECT_EQ(m.board().videoMemory()[2 * 0x10000 + 0x20], 0x99);
+  ports.out16(0x3D4, 0x0035);
+  EXPECT_EQ(*m.memory().span(FarPtr(w, 0x20), 1), m.board().videoMemory()[0x20]);
+  ports.out16(0x3D4, 0x0038);
+}
+
 TEST_F(KernelTest, UserAndGdiStandInsAnswerByOrdinal) {
   const uint16_t user = k.GetModuleHandle(putString(m, std::string("user\0", 5)));
   const uint16_t gdi = k.GetModuleHandle(putString(m, std::string("GDI\0", 4)));
@@ -260,7 +277,8 @@ TEST_F(KernelTest, UserAndGdiStandInsAnswerByOrdinal) {
 }
 
 TEST_F(KernelTest, FarCallsCheckArgumentBytesAndAddresses) {
-  const FarPtr proc = k.GetProcAddress(k.GetModuleHandle(putString(m, std::string("GDI\0", 4))), 449);
+  const FarPtr proc =
+      k.GetProcAddress(k.GetModuleHandle(putString(m, std::string("GDI\0", 4))), 449);
   const uint16_t sp = m.taskStack().sp();
   EXPECT_THROW(m.callFar(proc, {uint16_t{1}}), std::logic_error);
   EXPECT_EQ(m.taskStack().sp(), sp);

@@ -1,13 +1,13 @@
+#include "tools/orvane/info_command.h"
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-#include "tools/orvane/info_command.h"
 
 namespace orvane::tools {
 namespace {
@@ -78,9 +78,9 @@ int exitStatus(const std::string& arguments) {
 }
 
 TEST(InfoCommandTest, BadOptionsExitWithStatusTwo) {
-  for (const char* args : {"info --build drv2048", "info --firmware 64", "info --memory 2m",
-                           "info --cpu 8086", "info --mode virtual", "info --rows 30",
-                           "info --frobnicate", "nosuchcommand", ""})
+  for (const char* args :
+       {"info --build drv2048", "info --firmware 64", "info --memory 2m", "info --cpu 8086",
+        "info --mode virtual", "info --rows 30", "info --frobnicate", "nosuchcommand", ""})
     EXPECT_EQ(exitStatus(args), 2) << args;
   EXPECT_EQ(exitStatus("info --build drv640 --memory 512k --rows 50"), 0);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <ostream>
-
 #include <CLI/CLI.hpp>
+#include <ostream>
 
 #include "tools/orvane/machine_options.h"
 

@@ -1,7 +1,6 @@
 // orvane: render and study what the display drivers do.
-#include <iostream>
-
 #include <CLI/CLI.hpp>
+#include <iostream>
 
 #include "tools/orvane/info_command.h"
 

@@ -1,8 +1,9 @@
+#include "driver/core/engine.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "driver/core/engine.h"
 #include "platform/system/machine.h"
 
 namespace orvane::driver {
