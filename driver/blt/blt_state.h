@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "driver/core/records.h"
+
+// The block-transfer subsystem's records: the host-transfer request the bound screen-write and
+// screen-read routines read, and the per-call working record of the engine operations.
+namespace orvane::driver {
+
+#pragma pack(push, 1)
+
+// What the bound transfer routines move: a rectangle between a memory bitmap and video memory,
+// with the huge-bitmap position of its first row. The routines count scansLeft down in place.
+struct HostTransfer {
+  int16_t screenX;   // destination x of a write, source x of a read
+  int16_t screenY;
+  int16_t memoryX;   // in pixels
+  int16_t width;     // at least 1
+  int16_t height;    // at least 1
+  uint16_t firstScan;        // scan of the first row within its segment
+  uint16_t segmentStep;      // selector distance from bmBits to the first row's segment
+  uint16_t scansLeft;        // rows from the first row to its segment's end; 0: one segment
+  uint16_t scansPerSegment;  // bmScanSegment of a huge bitmap, else 0
+  uint8_t translate;         // bit 0: through the palette translation tables
+};
+static_assert(sizeof(HostTransfer) == 19);
+
+// The working record of one block transfer, shared by the engine operations and EngineBlt.
+struct BltWork {
+  int16_t dstX, dstY;
+  int16_t srcX, srcY;
+  int16_t width, height;
+  uint32_t lpDstDev, lpSrcDev;  // far pointers to the devices as the caller passed them
+  uint32_t lpBrush, lpDrawMode;
+  BITMAP dst;  // headers of the memory bitmaps taking part
+  BITMAP src;
+  // The DRAWMODE colours: byte 0 of each (an index) in the S3 builds, the low 16 bits (a
+  // pixel value) in the 32768-colour build.
+  uint16_t bkColor;
+  uint16_t textColor;
+  int16_t patternOriginX, patternOriginY;
+  uint8_t mix;  // 4-bit engine mix of the current operation
+  uint8_t translateOnTransfer;
+  HostTransfer transfer;
+};
+
+#pragma pack(pop)
+
+// The scratch store of one monochrome get in the 32768-colour build: the low-byte and the
+// high-byte row of one scan.
+inline constexpr int kMonoStagingBytes = 2 * 1024;
+
+struct BltState {
+  BltWork work;
+  // OUTPUT's current mix codes, stored by OUTPUT before it calls the pattern fill with mix
+  // FFh; the colour-pattern path's final copies use the foreground one.
+  uint8_t outputForegroundMix;
+  uint8_t outputBackgroundMix;
+  alignas(2) uint8_t monoStaging[kMonoStagingBytes];  // read as words
+};
+static_assert(std::is_trivially_copyable_v<BltState> && std::is_standard_layout_v<BltState>);
+
+// DRAWMODE fields the operations read.
+namespace drawmode {
+inline constexpr uint16_t kBkColor = 4;
+inline constexpr uint16_t kTextColor = 8;
+}  // namespace drawmode
+
+}  // namespace orvane::driver
