@@ -12,12 +12,19 @@ namespace orvane::gdi {
 
 // Driver entry ordinals GDI calls.
 namespace ordinal {
+inline constexpr uint16_t kColorInfo = 2;
 inline constexpr uint16_t kControl = 3;
 inline constexpr uint16_t kDisable = 4;
 inline constexpr uint16_t kEnable = 5;
 inline constexpr uint16_t kEnumDFonts = 6;
 inline constexpr uint16_t kEnumObj = 7;
+inline constexpr uint16_t kRealizeObject = 10;
 inline constexpr uint16_t kDeviceMode = 13;
+inline constexpr uint16_t kSetPalette = 22;
+inline constexpr uint16_t kGetPalette = 23;
+inline constexpr uint16_t kSetPalTrans = 24;
+inline constexpr uint16_t kGetPalTrans = 25;
+inline constexpr uint16_t kUpdateColors = 26;
 inline constexpr uint16_t kInquire = 101;
 }  // namespace ordinal
 

@@ -2,11 +2,23 @@
 
 #include <array>
 
+#include "driver/blt/engine_ops.h"
+#include "driver/blt/host_transfer.h"
 #include "driver/core/entry_row.h"
 
 namespace orvane::driver::ORVANE_BUILD_NAME {
 
-// The block-transfer subsystem's exported entries.
-inline constexpr std::array<EntryRow, 0> kBltEntries = {};
+// The block-transfer subsystem's exported entries. The transfer routines are exported by
+// ordinal only for ENABLE to bind them; the 32768-colour build carries the 4-bit pair too but
+// never binds it. The far services for OUTPUT and the text code are reached by address.
+inline constexpr std::array<EntryRow, 7> kBltEntries = {{
+    {{200, "WRITESCREENCOLOR8", WRITESCREENCOLOR8, kHostTransferArgBytes}, false},
+    {{201, "READSCREENCOLOR8", READSCREENCOLOR8, kHostTransferArgBytes}, false},
+    {{220, "WRITESCREENCOLOR4", WRITESCREENCOLOR4, kHostTransferArgBytes}, false},
+    {{221, "READSCREENCOLOR4", READSCREENCOLOR4, kHostTransferArgBytes}, false},
+    {{0, "PatternFill", PatternFillFar, 22}, false},
+    {{0, "OpaqueFillMemory", OpaqueFillMemoryFar, 18}, false},
+    {{0, "IntersectRect", IntersectRectFar, 8}, false},
+}};
 
 }  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -14,11 +15,12 @@ namespace orvane::driver {
 // What the bound transfer routines move: a rectangle between a memory bitmap and video memory,
 // with the huge-bitmap position of its first row. The routines count scansLeft down in place.
 struct HostTransfer {
-  int16_t screenX;   // destination x of a write, source x of a read
+  // The screen rectangle's corner: the destination of a write, the source of a read.
+  int16_t screenX;
   int16_t screenY;
-  int16_t memoryX;   // in pixels
-  int16_t width;     // at least 1
-  int16_t height;    // at least 1
+  int16_t memoryX;           // in pixels
+  int16_t width;             // at least 1
+  int16_t height;            // at least 1
   uint16_t firstScan;        // scan of the first row within its segment
   uint16_t segmentStep;      // selector distance from bmBits to the first row's segment
   uint16_t scansLeft;        // rows from the first row to its segment's end; 0: one segment
@@ -64,8 +66,8 @@ static_assert(std::is_trivially_copyable_v<BltState> && std::is_standard_layout_
 
 // DRAWMODE fields the operations read.
 namespace drawmode {
-inline constexpr uint16_t kBkColor = 4;
-inline constexpr uint16_t kTextColor = 8;
+inline constexpr uint16_t kBkColor = offsetof(DRAWMODE, bkColor);
+inline constexpr uint16_t kTextColor = offsetof(DRAWMODE, TextColor);
 }  // namespace drawmode
 
 }  // namespace orvane::driver

@@ -2,11 +2,37 @@
 
 #include <array>
 
+#include "driver/color/color_info.h"
+#include "driver/color/color_match.h"
+#include "driver/color/palette.h"
+#include "driver/color/realize_object.h"
+#include "driver/color/update_colors.h"
 #include "driver/core/entry_row.h"
+#include "driver/hicolor/color15.h"
 
 namespace orvane::driver::ORVANE_BUILD_NAME {
 
-// The colour subsystem's exported entries.
-inline constexpr std::array<EntryRow, 0> kColorEntries = {};
+// The colour subsystem's exported entries, and the far forms of its colour routines for code
+// in other segments (ordinal 0: reached by address only).
+inline constexpr auto kColorEntries = [] {
+  if constexpr (kHiColor) {
+    return std::array<EntryRow, 3>{{
+        {{2, "COLORINFO", COLORINFO, 12}, false},
+        {{10, "REALIZEOBJECT", REALIZEOBJECT, 18}, false},
+        {{0, "RGBToColor15", RGBToColor15Far, 4}, false},
+    }};
+  } else {
+    return std::array<EntryRow, 8>{{
+        {{2, "COLORINFO", COLORINFO, 12}, false},
+        {{10, "REALIZEOBJECT", REALIZEOBJECT, 18}, false},
+        {{22, "SETPALETTE", SETPALETTE, 8}, true},
+        {{23, "GETPALETTE", GETPALETTE, 8}, true},
+        {{24, "SETPALTRANS", SETPALTRANS, 4}, true},
+        {{25, "GETPALTRANS", GETPALTRANS, 4}, true},
+        {{26, "UPDATECOLORS", UPDATECOLORS, 12}, true},
+        {{0, "MatchColor", MatchColorFar, 4}, true},
+    }};
+  }
+}();
 
 }  // namespace orvane::driver::ORVANE_BUILD_NAME

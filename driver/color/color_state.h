@@ -26,6 +26,16 @@ inline constexpr std::array<uint8_t, kReservedColorsMax> kReservedLightFlags = {
     0, 0, 0, 0, 0, 0, 0, kLightFlag, kLightFlag, kLightFlag, kLightFlag, kLightFlag,
     0, 0, kLightFlag, kLightFlag, 0, kLightFlag, kLightFlag, kLightFlag};
 
+inline constexpr int kPenCopyBytes = 3;
+inline constexpr int kDrawModeCopyBytes = 32;
+inline constexpr int kBrushCopyBytes = 87;
+// Large enough for a row of the widest screen; UPDATECOLORS cuts rows at the screen's edge.
+inline constexpr int kLineBufferBytes = 1536;
+
+// Bits of ColorState::translationFlags; bit 1 belongs to the block transfers, which clear it
+// while they move device pixels that must not be translated.
+inline constexpr uint8_t kXlatActive = 0x01;
+
 struct ColorState {
   Rgb reservedColors[kReservedColorsMax];
   uint8_t reservedLightFlags[kReservedColorsMax];
@@ -34,8 +44,18 @@ struct ColorState {
   uint8_t reservedDacCount;
   // What the driver last wrote to each DAC component (6-bit values).
   uint8_t dacShadow[768];
-  uint8_t paletteTranslate[256];
-  uint8_t paletteInverse[256];
+  uint8_t paletteXlat[256];
+  uint8_t paletteXlatInverse[256];
+  uint8_t translationFlags;
+  uint8_t dacRetries;
+  uint8_t startupPaletteReads;
+  // Translated copies handed to the drawing entries; each call overwrites the last copy.
+  uint8_t penCopy[kPenCopyBytes];
+  uint8_t drawModeCopy[kDrawModeCopyBytes];
+  uint8_t brushCopy[kBrushCopyBytes];
+  // UPDATECOLORS' row of pixels. It stands where the large-font directory will lie, which is
+  // why the call gives up the large glyphs.
+  uint8_t lineBuffer[kLineBufferBytes];
 };
 
 }  // namespace orvane::driver

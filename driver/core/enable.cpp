@@ -60,8 +60,8 @@ void depthDecisionAndBinding(Driver& d) {
 
   ColorState& color = d.ds.color;
   for (int i = 0; i < 256; ++i) {
-    color.paletteTranslate[i] = static_cast<uint8_t>(i);
-    color.paletteInverse[i] = static_cast<uint8_t>(i);
+    color.paletteXlat[i] = static_cast<uint8_t>(i);
+    color.paletteXlatInverse[i] = static_cast<uint8_t>(i);
   }
 
   const uint16_t module = d.kernel.GetExePtr(d.ctx.ds);

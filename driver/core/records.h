@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/api/far_ptr.h"
@@ -100,6 +101,24 @@ struct LOGBRUSH {
   int16_t lbHatch;
 };
 static_assert(sizeof(LOGBRUSH) == 8);
+
+// GDI's drawing mode. The colours are physical colours (byte 0 the index in the S3 builds).
+struct DRAWMODE {
+  int16_t Rop2;
+  int16_t bkMode;
+  uint32_t bkColor;
+  uint32_t TextColor;
+  int16_t TBreakExtra;
+  int16_t BreakExtra;
+  int16_t BreakErr;
+  int16_t BreakRem;
+  int16_t BreakCount;
+  int16_t CharacterExtra;
+  uint32_t LbkColor;
+  uint32_t LTextColor;
+};
+static_assert(sizeof(DRAWMODE) == 32);
+static_assert(offsetof(DRAWMODE, bkColor) == 4 && offsetof(DRAWMODE, TextColor) == 8);
 
 #pragma pack(pop)
 

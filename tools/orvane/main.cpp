@@ -2,12 +2,16 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "tools/orvane/color_command.h"
 #include "tools/orvane/info_command.h"
+#include "tools/orvane/realize_command.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Orvane: Windows 3.x display drivers for the S3 86C911, on an emulated board"};
   app.require_subcommand(1);
   orvane::tools::addInfoCommand(app, std::cout);
+  orvane::tools::addColorCommand(app, std::cout);
+  orvane::tools::addRealizeCommand(app, std::cout);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

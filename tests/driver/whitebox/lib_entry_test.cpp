@@ -108,8 +108,8 @@ TEST_P(HardwareInitTest, ShadowAndReservedIndexListMatchTheDac) {
   }
   // Identity palette translation after the first request.
   for (int i = 0; i < 256; ++i) {
-    EXPECT_EQ(c.paletteTranslate[i], i);
-    EXPECT_EQ(c.paletteInverse[i], i);
+    EXPECT_EQ(c.paletteXlat[i], i);
+    EXPECT_EQ(c.paletteXlatInverse[i], i);
   }
 }
 
