@@ -147,26 +147,17 @@ void RealizePen(Driver& d, const LOGPEN& pen, uint8_t* out) {
   }
 }
 
-bool RealizeBrush(Driver& d, api::FarPtr lpInObj, uint8_t* out, BrushOrigin origin) {
-  const LOGBRUSH brush = d.mem.load<LOGBRUSH>(lpInObj);
-  switch (brush.lbStyle) {
-    case kBrushStyleSolid:
-    case kBrushStyleHollow:
-      solidBrush(d, brush.lbColor, static_cast<uint8_t>(brush.lbStyle), out, origin);
-      return true;
-    case kBrushStyleHatched: {
-      // Hatch numbers past the table (negative ones too) make a solid brush.
-      const auto hatch = static_cast<uint16_t>(brush.lbHatch);
-      if (hatch >= kHatchCount)
-        solidBrush(d, brush.lbColor, kBrushSolid, out, origin);
-      else
-        hatchedBrush(d, brush.lbColor, hatch, lpInObj + sizeof(LOGBRUSH), out, origin);
-      return true;
-    }
-    case kBrushStylePattern:
-      return patternBrush(d, api::FarPtr::fromRaw(brush.lbColor), out, origin);
-    default: return false;
-  }
+void S3Brushes::solid(Driver& d, uint32_t color, uint8_t kind, uint8_t* out, BrushOrigin origin) {
+  solidBrush(d, color, kind, out, origin);
+}
+
+void S3Brushes::hatched(Driver& d, uint32_t color, int hatch, api::FarPtr lpBackground,
+                        uint8_t* out, BrushOrigin origin) {
+  hatchedBrush(d, color, hatch, lpBackground, out, origin);
+}
+
+bool S3Brushes::pattern(Driver& d, api::FarPtr lpBitmap, uint8_t* out, BrushOrigin origin) {
+  return patternBrush(d, lpBitmap, out, origin);
 }
 
 }  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -1,5 +1,8 @@
 #include "driver/color/realize_object.h"
 
+#include <type_traits>
+
+#include "driver/color/brush_tables.h"
 #include "driver/color/pen_brush.h"
 #include "driver/color/physical_objects.h"
 #include "driver/core/driver.h"
@@ -11,6 +14,33 @@ namespace {
 
 constexpr uint16_t kPenBytes = kHiColor ? pen15::kBytes : s3pen::kBytes;
 constexpr uint16_t kBrushBytes = kHiColor ? brush15::kBytes : s3brush::kBytes;
+
+// lpInObj: the LOGBRUSH, with the background's physical colour right after it. False for a
+// brush the device cannot realize. Brushes is the layout of this build's physical brush.
+template <typename Brushes>
+bool RealizeBrushOf(Driver& d, api::FarPtr lpInObj, uint8_t* out, BrushOrigin origin) {
+  const LOGBRUSH brush = d.mem.load<LOGBRUSH>(lpInObj);
+  switch (brush.lbStyle) {
+    case kBrushStyleSolid:
+    case kBrushStyleHollow:
+      Brushes::solid(d, brush.lbColor, static_cast<uint8_t>(brush.lbStyle), out, origin);
+      return true;
+    case kBrushStyleHatched: {
+      // Hatch numbers past the table (negative ones too) make a solid brush.
+      const auto hatch = static_cast<uint16_t>(brush.lbHatch);
+      if (hatch >= kHatchCount)
+        Brushes::solid(d, brush.lbColor, kBrushSolid, out, origin);
+      else
+        Brushes::hatched(d, brush.lbColor, hatch, lpInObj + sizeof(LOGBRUSH), out, origin);
+      return true;
+    }
+    case kBrushStylePattern:
+      return Brushes::pattern(d, api::FarPtr::fromRaw(brush.lbColor), out, origin);
+    default: return false;
+  }
+}
+
+using ThisBuildsBrushes = std::conditional_t<kHiColor, HiColorBrushes, S3Brushes>;
 
 }  // namespace
 
@@ -47,10 +77,7 @@ uint32_t REALIZEOBJECT(api::CallContext& ctx) {
   if (style > kBrushStylePattern) return 0;
   uint8_t* out = d.mem.span(lpOutObj, kBrushBytes);
   const BrushOrigin origin = BrushOrigin::fromArgument(lpOrigin);
-  if constexpr (kHiColor)
-    return RealizeBrush15(d, lpInObj, out, origin) ? 1 : 0;
-  else
-    return RealizeBrush(d, lpInObj, out, origin) ? 1 : 0;
+  return RealizeBrushOf<ThisBuildsBrushes>(d, lpInObj, out, origin) ? 1 : 0;
 }
 
 }  // namespace orvane::driver::ORVANE_BUILD_NAME

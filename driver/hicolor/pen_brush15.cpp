@@ -94,26 +94,18 @@ void RealizePen15(Driver&, const LOGPEN& pen, uint8_t* out) {
   out[pen15::kLight] = lightByte(c.light);
 }
 
-bool RealizeBrush15(Driver& d, api::FarPtr lpInObj, uint8_t* out, BrushOrigin origin) {
-  const LOGBRUSH brush = d.mem.load<LOGBRUSH>(lpInObj);
-  switch (brush.lbStyle) {
-    case kBrushStyleSolid:
-    case kBrushStyleHollow:
-      solidBrush(brush.lbColor, static_cast<uint8_t>(brush.lbStyle), out, origin);
-      return true;
-    case kBrushStyleHatched: {
-      // As in the S3 builds, hatch numbers past the table make a solid brush.
-      const auto hatch = static_cast<uint16_t>(brush.lbHatch);
-      if (hatch >= kHatchCount)
-        solidBrush(brush.lbColor, kBrushSolid, out, origin);
-      else
-        hatchedBrush(d, brush.lbColor, hatch, lpInObj + sizeof(LOGBRUSH), out, origin);
-      return true;
-    }
-    case kBrushStylePattern:
-      return patternBrush(d, api::FarPtr::fromRaw(brush.lbColor), out, origin);
-    default: return false;
-  }
+void HiColorBrushes::solid(Driver&, uint32_t color, uint8_t kind, uint8_t* out,
+                           BrushOrigin origin) {
+  solidBrush(color, kind, out, origin);
+}
+
+void HiColorBrushes::hatched(Driver& d, uint32_t color, int hatch, api::FarPtr lpBackground,
+                             uint8_t* out, BrushOrigin origin) {
+  hatchedBrush(d, color, hatch, lpBackground, out, origin);
+}
+
+bool HiColorBrushes::pattern(Driver& d, api::FarPtr lpBitmap, uint8_t* out, BrushOrigin origin) {
+  return patternBrush(d, lpBitmap, out, origin);
 }
 
 }  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -9,8 +9,12 @@
 namespace orvane::driver::ORVANE_BUILD_NAME {
 
 void RealizePen15(Driver& d, const LOGPEN& pen, uint8_t* out);
-// lpInObj: the LOGBRUSH, with the background's physical colour right after it. False for a
-// brush the device cannot realize.
-bool RealizeBrush15(Driver& d, api::FarPtr lpInObj, uint8_t* out, BrushOrigin origin);
+// The brush styles in the 32768-colour layout (see RealizeBrushOf).
+struct HiColorBrushes {
+  static void solid(Driver& d, uint32_t color, uint8_t kind, uint8_t* out, BrushOrigin origin);
+  static void hatched(Driver& d, uint32_t color, int hatch, api::FarPtr lpBackground, uint8_t* out,
+                      BrushOrigin origin);
+  static bool pattern(Driver& d, api::FarPtr lpBitmap, uint8_t* out, BrushOrigin origin);
+};
 
 }  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "tests/board/board_driver.h"
-#include "tests/board/mix_reference.h"
+#include "tests/reference/mix_reference.h"
 
 namespace orvane::board {
 namespace {
 
 using testkit::BoardDriver;
-using testkit::referenceMix;
+using reference::referenceMix;
 
 enum class Source { BackgroundRegister, ForegroundRegister, HostData, VideoMemory };
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/reference/mix_reference.h"
+
 // Plain per-pixel models of what block transfers must leave behind: bitmaps and video memory as
 // arrays of pixels, and the engine's mixes as the register description lists them. Written from
 // the product's description alone; nothing here knows how the driver goes about it.
@@ -10,24 +12,7 @@ namespace orvane::reference {
 
 // Mix code (bits 3-0 of a mix register) applied to source s and destination d.
 inline uint8_t mix(int code, uint8_t s, uint8_t d) {
-  switch (code & 0x0F) {
-    case 0x0: return static_cast<uint8_t>(~d);
-    case 0x1: return 0;
-    case 0x2: return 0xFF;
-    case 0x3: return d;
-    case 0x4: return static_cast<uint8_t>(~s);
-    case 0x5: return static_cast<uint8_t>(s ^ d);
-    case 0x6: return static_cast<uint8_t>(~(s ^ d));
-    case 0x7: return s;
-    case 0x8: return static_cast<uint8_t>(~s | ~d);
-    case 0x9: return static_cast<uint8_t>(d | ~s);
-    case 0xA: return static_cast<uint8_t>(~d | s);
-    case 0xB: return static_cast<uint8_t>(s | d);
-    case 0xC: return static_cast<uint8_t>(s & d);
-    case 0xD: return static_cast<uint8_t>(~d & s);
-    case 0xE: return static_cast<uint8_t>(d & ~s);
-    default: return static_cast<uint8_t>(~s & ~d);
-  }
+  return referenceMix(code & 0x0F, s, d);
 }
 
 // A memory bitmap as consecutive scans: 1, 4 or 8 bits per pixel (4: left pixel in the high

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace orvane::board::testkit {
+namespace orvane::reference {
 
 // The sixteen engine mixes as truth tables read off the register description: bit
 // (2*S + D) of the entry is the result for one bit of S and one bit of D.
@@ -36,4 +36,4 @@ inline uint8_t referenceMix(int code, uint8_t s, uint8_t d, int bits = 8) {
   return out;
 }
 
-}  // namespace orvane::board::testkit
+}  // namespace orvane::reference
