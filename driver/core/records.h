@@ -8,17 +8,18 @@
 // The records of the display-driver interface, laid out as GDI passes and keeps them.
 namespace orvane::driver {
 
-#pragma pack(push, 1)
-
+// Naturally packed already; left unpacked so that their fields can be bound by reference.
 struct RECT {
   int16_t left, top, right, bottom;
 };
-static_assert(sizeof(RECT) == 8);
+static_assert(sizeof(RECT) == 8 && alignof(RECT) == 2);
 
 struct POINT {
   int16_t x, y;
 };
-static_assert(sizeof(POINT) == 4);
+static_assert(sizeof(POINT) == 4 && alignof(POINT) == 2);
+
+#pragma pack(push, 1)
 
 // GDI's header of a memory bitmap; the screen's PDEVICE starts the same way.
 struct BITMAP {

@@ -115,8 +115,8 @@ TEST(MemoryTest, RecordsAreStoredPackedLittleEndian) {
   const uint8_t* bytes = m.span(FarPtr(sel, 0), 16);
   const uint8_t expected[] = {0, 0x34, 0x12, 0x56, 0xDE, 0xBC, 0x9A, 0x78, 0};
   for (size_t i = 0; i < sizeof expected; ++i) EXPECT_EQ(bytes[i], expected[i]) << i;
-  const auto back = m.load<PackedRecord>(FarPtr(sel, 1));
-  EXPECT_EQ(back.dword, 0x789ABCDEu);
+  const uint32_t dword = m.load<PackedRecord>(FarPtr(sel, 1)).dword;
+  EXPECT_EQ(dword, 0x789ABCDEu);
   EXPECT_THROW(m.load<PackedRecord>(FarPtr(sel, 10)), ProtectionFault);
 }
 
