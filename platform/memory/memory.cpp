@@ -102,11 +102,6 @@ SegmentKind Memory::kind(uint16_t selector) const {
   return live(selector, 0, 0).kind;
 }
 
-size_t Memory::liveSelectors() const {
-  return static_cast<size_t>(
-      std::count_if(table_.begin(), table_.end(), [](const Descriptor& d) { return d.live; }));
-}
-
 const Memory::Descriptor& Memory::live(uint16_t selector, uint32_t offset, uint32_t length) const {
   if (selector == 0) throw ProtectionFault(selector, offset, length, "null selector");
   if (!isLive(selector)) throw ProtectionFault(selector, offset, length, "selector not in use");

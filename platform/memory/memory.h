@@ -53,7 +53,6 @@ class Memory : public api::MemoryAccess {
   bool isLive(uint16_t selector) const;
   uint32_t limit(uint16_t selector) const;  // bytes addressable through the selector
   SegmentKind kind(uint16_t selector) const;
-  size_t liveSelectors() const;
 
   uint8_t* span(FarPtr p, uint32_t length) override;
   // The whole segment as host bytes.

@@ -7,7 +7,6 @@ namespace orvane::system {
 board::IoDevice* IoBus::device(uint16_t port) {
   for (board::IoDevice* d : devices_)
     if (d->claims(port)) return d;
-  ++unclaimed_;
   return nullptr;
 }
 

@@ -16,7 +16,6 @@ class IoBus : public api::Ports {
   explicit IoBus(InterruptController& interrupts) : interrupts_(interrupts) {}
 
   void attach(board::IoDevice& device) { devices_.push_back(&device); }
-  uint64_t unclaimedAccesses() const { return unclaimed_; }
 
   uint8_t in8(uint16_t port) override;
   uint16_t in16(uint16_t port) override;
@@ -35,7 +34,6 @@ class IoBus : public api::Ports {
 
   InterruptController& interrupts_;
   std::vector<board::IoDevice*> devices_;
-  uint64_t unclaimed_ = 0;
 };
 
 }  // namespace orvane::system

@@ -133,12 +133,6 @@ std::optional<std::span<const uint8_t>> ModuleTable::resource(const Module& modu
   return std::nullopt;
 }
 
-std::vector<const Module*> ModuleTable::all() const {
-  std::vector<const Module*> v;
-  for (const auto& m : modules_) v.push_back(m.get());
-  return v;
-}
-
 LoadedLibrary openModuleLibrary(const std::string& name) {
   // The name picks a file in the driver folder and nothing else.
   if (name.empty() || name.size() > 32 || !std::all_of(name.begin(), name.end(), [](char c) {

@@ -56,7 +56,6 @@ class ModuleTable {
   api::FarPtr addressOf(const Module& module, const std::string& name) const;
   std::optional<std::span<const uint8_t>> resource(const Module& module, uint16_t type,
                                                    uint16_t id) const;
-  std::vector<const Module*> all() const;
 
  private:
   memory::Memory& memory_;
