@@ -320,7 +320,10 @@ void S3Board::write16(uint16_t p, uint16_t value) {
   s.write16(p, value);
 }
 
-void S3Board::writeString8(uint16_t p, const uint8_t* data, size_t count) {
+// Pixel streams go to the engine in one piece unless the access log wants every unit; reads
+// also need the data-ready status shown and the units pending, else each unit is checked.
+template <typename Unit>
+void S3Board::writeString(uint16_t p, const Unit* data, size_t count) {
   State& s = *state_;
   if (p == port::kPixelData && !s.checker.logging()) {
     s.checker.advance(count);
@@ -328,42 +331,46 @@ void S3Board::writeString8(uint16_t p, const uint8_t* data, size_t count) {
     s.engine.writePixelData(data, count);
     return;
   }
-  for (size_t i = 0; i < count; ++i) write8(p, data[i]);
+  for (size_t i = 0; i < count; ++i) {
+    if constexpr (sizeof(Unit) == 1)
+      write8(p, data[i]);
+    else
+      write16(p, data[i]);
+  }
+}
+
+template <typename Unit>
+void S3Board::readString(uint16_t p, Unit* data, size_t count) {
+  State& s = *state_;
+  if (p == port::kPixelData && !s.checker.logging() && s.readyShown &&
+      s.engine.pendingReadUnits() >= count) {
+    s.checker.advance(count);
+    s.spinReads = 0;
+    s.engine.readPixelData(data, count);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if constexpr (sizeof(Unit) == 1)
+      data[i] = read8(p);
+    else
+      data[i] = read16(p);
+  }
+}
+
+void S3Board::writeString8(uint16_t p, const uint8_t* data, size_t count) {
+  writeString(p, data, count);
 }
 
 void S3Board::writeString16(uint16_t p, const uint16_t* data, size_t count) {
-  State& s = *state_;
-  if (p == port::kPixelData && !s.checker.logging()) {
-    s.checker.advance(count);
-    s.spinReads = 0;
-    s.engine.writePixelData(data, count);
-    return;
-  }
-  for (size_t i = 0; i < count; ++i) write16(p, data[i]);
+  writeString(p, data, count);
 }
 
 void S3Board::readString8(uint16_t p, uint8_t* data, size_t count) {
-  State& s = *state_;
-  if (p == port::kPixelData && !s.checker.logging() && s.readyShown &&
-      s.engine.pendingReadUnits() >= count) {
-    s.checker.advance(count);
-    s.spinReads = 0;
-    s.engine.readPixelData(data, count);
-    return;
-  }
-  for (size_t i = 0; i < count; ++i) data[i] = read8(p);
+  readString(p, data, count);
 }
 
 void S3Board::readString16(uint16_t p, uint16_t* data, size_t count) {
-  State& s = *state_;
-  if (p == port::kPixelData && !s.checker.logging() && s.readyShown &&
-      s.engine.pendingReadUnits() >= count) {
-    s.checker.advance(count);
-    s.spinReads = 0;
-    s.engine.readPixelData(data, count);
-    return;
-  }
-  for (size_t i = 0; i < count; ++i) data[i] = read16(p);
+  readString(p, data, count);
 }
 
 bool S3Board::setMode(uint16_t mode) {

@@ -90,6 +90,11 @@ class S3Board : public IoDevice {
   void injectDacFaults(int count);
 
  private:
+  template <typename Unit>
+  void writeString(uint16_t port, const Unit* data, size_t count);
+  template <typename Unit>
+  void readString(uint16_t port, Unit* data, size_t count);
+
   struct State;
   std::unique_ptr<State> state_;
 };
