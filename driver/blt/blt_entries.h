@@ -6,7 +6,7 @@
 #include "driver/blt/host_transfer.h"
 #include "driver/core/entry_row.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // The block-transfer subsystem's exported entries. The transfer routines are exported by
 // ordinal only for ENABLE to bind them; the 32768-colour build carries the 4-bit pair too but

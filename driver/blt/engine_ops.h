@@ -8,7 +8,7 @@
 // The single engine operations that EngineBlt's plans are made of, and the two services of the
 // text code. The operations read their operands from the working record d.ds.blt.work; each
 // programs every register it relies on and leaves the clip at engineClipRect.
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // NOT of the target rectangle (dstX, dstY, width, height).
 void InvertTarget(Driver& d);

@@ -5,7 +5,7 @@
 
 #include "driver/blt/huge_bitmap.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

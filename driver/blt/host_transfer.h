@@ -14,7 +14,7 @@
 //   READSCREENCOLOR8/4(lpScan: far pointer to the first destination scan at column 0,
 //                      bmWidthBytes: word, lpRequest: far HostTransfer*)
 // Both are 10 argument bytes. The request's scansLeft is counted down in place.
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 inline constexpr uint16_t kHostTransferArgBytes = 10;
 

@@ -5,7 +5,7 @@
 #include "driver/core/driver.h"
 
 // Small pieces the engine operations share.
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // The 32768-colour build keeps the high byte of screen pixel x at engine column x + 1024.
 inline constexpr int kHighByteColumn = 1024;

@@ -4,7 +4,7 @@
 #include "driver/blt/engine_ops.h"
 #include "driver/blt/op_support.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

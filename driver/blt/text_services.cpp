@@ -4,7 +4,7 @@
 #include "driver/blt/engine_ops.h"
 #include "driver/blt/huge_bitmap.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

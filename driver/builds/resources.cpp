@@ -11,7 +11,7 @@
 #include "driver/builds/resource_records.h"
 #include "driver/builds/system_bitmaps.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

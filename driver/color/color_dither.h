@@ -4,7 +4,7 @@
 
 #include "driver/core/data_segment.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // One colour of a dither: a 16-colour code (intensity 8, blue 4, green 2, red 1) and how many
 // of the 64 pixels it takes.

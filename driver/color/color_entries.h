@@ -10,7 +10,7 @@
 #include "driver/core/entry_row.h"
 #include "driver/hicolor/color15.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // The colour subsystem's exported entries, and the far forms of its colour routines for code
 // in other segments (ordinal 0: reached by address only).

@@ -5,7 +5,7 @@
 #include "driver/core/driver.h"
 #include "driver/hicolor/color15.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

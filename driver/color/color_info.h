@@ -5,7 +5,7 @@
 #include "driver/builds/this_build.h"
 #include "platform/api/platform.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // COLORINFO(lpDevice, dwColorIn, lpPColor): with lpPColor, the physical colour of a logical
 // one (stored there) and the logical colour the device will show; without, the logical colour

@@ -7,7 +7,7 @@
 
 // The S3 builds' colour model: the nearest reserved colour for a logical colour, and the
 // logical colour of a device index.
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 inline constexpr uint8_t redOf(uint32_t c) {
   return static_cast<uint8_t>(c);

@@ -2,7 +2,7 @@
 
 #include "driver/color/brush_tables.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 int IntensityLevel(uint8_t red, uint8_t green, uint8_t blue) {
   const int i = (2 * red + 5 * green + blue + 4) / 8;

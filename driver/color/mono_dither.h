@@ -4,7 +4,7 @@
 
 #include "driver/builds/this_build.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // Level 0-64 of a colour's intensity: how many of the 64 monochrome pixels are white.
 int IntensityLevel(uint8_t red, uint8_t green, uint8_t blue);

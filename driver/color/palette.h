@@ -6,7 +6,7 @@
 #include "platform/api/platform.h"
 
 // The palette entries of the S3 builds; the 32768-colour build has no hardware palette.
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // SETPALETTE(start, count, lpPalette): entries of red, green, blue, flags into the DAC.
 uint32_t SETPALETTE(api::CallContext& ctx);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "driver/core/driver.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // The 8 x 8 cell a pattern brush takes from the top-left corner of its bitmap. A bitmap
 // smaller than the cell repeats across it; nothing past its own pixels is read.

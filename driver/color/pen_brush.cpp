@@ -9,7 +9,7 @@
 #include "driver/color/pattern_bitmap.h"
 #include "driver/color/physical_objects.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

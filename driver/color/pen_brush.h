@@ -6,7 +6,7 @@
 #include "driver/core/driver.h"
 
 // Physical pens and brushes of the S3 builds (3 and 87 bytes).
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 void RealizePen(Driver& d, const LOGPEN& pen, uint8_t* out);
 // The brush styles in the S3 builds' layout (see RealizeBrushOf).

@@ -8,7 +8,7 @@
 #include "driver/core/driver.h"
 #include "driver/hicolor/pen_brush15.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

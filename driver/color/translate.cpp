@@ -4,7 +4,7 @@
 
 #include "driver/color/physical_objects.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "driver/builds/this_build.h"
 #include "platform/api/platform.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // UPDATECOLORS(startX, startY, extX, extY, lpTranslate): re-maps the pixels of a screen
 // rectangle through a table of 256 16-bit entries, after the palette has changed.

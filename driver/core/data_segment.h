@@ -11,7 +11,7 @@
 #include "driver/text/glyph_cache_state.h"
 #include "platform/api/platform.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // Driver-wide state of the core.
 struct CoreState {

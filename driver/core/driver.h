@@ -6,7 +6,7 @@
 #include "driver/core/engine.h"
 #include "platform/api/platform.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // What an entry works with once the platform has entered it: the machine, the data segment
 // (as DS would hold it) and the engine.

@@ -6,7 +6,7 @@
 #include "driver/core/gdi_info.h"
 #include "driver/core/switch_hook.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "driver/core/driver.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // ENABLE(lpDevice, style, lpDeviceType, lpOutputFile, lpData): style != 0 fills the GDIINFO
 // (110 bytes, returns 110); style 0 initialises the device and fills the PDEVICE (returns 1).

@@ -1,6 +1,6 @@
 #include "driver/core/engine.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 void Engine::WaitQueue(int n) {
   const uint16_t bit = static_cast<uint16_t>(1u << (8 - n));

@@ -116,7 +116,7 @@ inline constexpr uint8_t kWant256ColorsBit = 0x10;  // in kBiosFlags
 
 }  // namespace orvane::driver
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // The driver's side of the register protocol. Every burst of register writes waits first for
 // as many free queue entries as it writes.

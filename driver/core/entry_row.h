@@ -5,7 +5,7 @@
 #include "driver/builds/this_build.h"
 #include "platform/api/module.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // One row of the module's procedure table. Each subsystem lists the entries it exports in
 // its own table; the entry table joins them.

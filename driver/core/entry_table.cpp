@@ -13,7 +13,7 @@
 #include "driver/core/lib_entry.h"
 #include "driver/core/switch_hook.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "driver/builds/this_build.h"
 #include "platform/api/module.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // The module as the loader sees it: identity, exported entries with their argument bytes,
 // resources, segments and the loader entry.

@@ -2,7 +2,7 @@
 
 #include "driver/core/driver.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/api/platform.h"
 
 // Entries answered with fixed data, and entries exported only because the interface has them.
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 inline constexpr uint16_t kEscapeGetColorTable = 5;
 inline constexpr uint16_t kEscapeQuerySupport = 8;

@@ -1,6 +1,6 @@
 #include "driver/core/gdi_info.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

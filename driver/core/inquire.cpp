@@ -1,6 +1,6 @@
 #include "driver/core/inquire.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 uint32_t INQUIRE(api::CallContext& ctx) {
   api::FrameArgs args(ctx);

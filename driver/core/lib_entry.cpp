@@ -6,7 +6,7 @@
 
 #include "driver/core/driver.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "driver/core/entry_table.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "driver/core/driver.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 inline constexpr uint8_t kMultiplexVector = 0x2F;
 inline constexpr uint16_t kSwitchToBackground = 0x4001;

@@ -1,6 +1,6 @@
 #include "driver/hicolor/color15.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 // The 32768-colour build's colours: 5 bits each of red (bits 14-10), green (9-5) and blue
 // (4-0), worked out by arithmetic instead of a palette.
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 struct Color15 {
   uint16_t pixel;

@@ -6,7 +6,7 @@
 #include "driver/color/physical_objects.h"
 #include "driver/hicolor/color15.h"
 
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "driver/core/driver.h"
 
 // Physical pens and brushes of the 32768-colour build (5 and 151 bytes).
-namespace orvane::driver::ORVANE_BUILD_NAME {
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 void RealizePen15(Driver& d, const LOGPEN& pen, uint8_t* out);
 // The brush styles in the 32768-colour layout (see RealizeBrushOf).
