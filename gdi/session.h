@@ -12,20 +12,35 @@ namespace orvane::gdi {
 
 // Driver entry ordinals GDI calls.
 namespace ordinal {
+inline constexpr uint16_t kBitBlt = 1;
 inline constexpr uint16_t kColorInfo = 2;
 inline constexpr uint16_t kControl = 3;
 inline constexpr uint16_t kDisable = 4;
 inline constexpr uint16_t kEnable = 5;
 inline constexpr uint16_t kEnumDFonts = 6;
 inline constexpr uint16_t kEnumObj = 7;
+inline constexpr uint16_t kOutput = 8;
+inline constexpr uint16_t kPixel = 9;
 inline constexpr uint16_t kRealizeObject = 10;
+inline constexpr uint16_t kStrBlt = 11;
+inline constexpr uint16_t kScanLR = 12;
 inline constexpr uint16_t kDeviceMode = 13;
+inline constexpr uint16_t kExtTextOut = 14;
+inline constexpr uint16_t kGetCharWidth = 15;
+inline constexpr uint16_t kDibBits = 19;  // MEMORYDIBBITS; DEVICEBITMAPBITS in drv32k
+inline constexpr uint16_t kPhysicalDibBits = 21;
 inline constexpr uint16_t kSetPalette = 22;
 inline constexpr uint16_t kGetPalette = 23;
 inline constexpr uint16_t kSetPalTrans = 24;
 inline constexpr uint16_t kGetPalTrans = 25;
 inline constexpr uint16_t kUpdateColors = 26;
+inline constexpr uint16_t kStretchBlt = 27;  // drv32k only
+inline constexpr uint16_t kSaveScreenBitmap = 92;
 inline constexpr uint16_t kInquire = 101;
+inline constexpr uint16_t kSetCursor = 102;
+inline constexpr uint16_t kMoveCursor = 103;
+inline constexpr uint16_t kCheckCursor = 104;
+inline constexpr uint16_t kUserRepaintDisable = 500;
 }  // namespace ordinal
 
 // How far a session takes the driver when it is made.
