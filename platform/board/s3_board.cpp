@@ -81,6 +81,11 @@ struct S3Board::State {
   bool readyShown = false;
   uint32_t retraceReads = 0;
   uint32_t spinReads = 0;
+  // The queue contract: a status read grants at most the free entries it reports, and every
+  // queued write spends one of them, whatever the engine has drained since. So each write must
+  // be paid for by the driver's last wait.
+  int granted = 0;
+  bool inWait = false;  // the previous board access was a status read
   uint16_t lastStatus = 0;
   std::array<uint8_t, 256> sequencer{}, graphics{}, attribute{};
   uint8_t sequencerIndex = 0, graphicsIndex = 0, attributeIndex = 0;
@@ -90,8 +95,10 @@ struct S3Board::State {
     return (miscOutput & 1) ? (p & 0xFFF0) == 0x3D0 : (p & 0xFFF0) == 0x3B0;
   }
 
-  uint16_t status() {
-    queue.retireOne();
+  // `queueBits`: the read shows bits 7-0 (a read of 9AE9h shows only the busy bit).
+  uint16_t status(bool queueBits) {
+    // The first read of a wait only reports; entries retire as the wait goes on.
+    if (inWait) queue.retireOne();
     uint16_t s = queue.freeBits();
     if (engine.deliveringData() && queue.readReached()) {
       s |= kStatusDataReady;
@@ -111,6 +118,9 @@ struct S3Board::State {
       spinReads = 0;
     }
     lastStatus = s;
+    const bool busy = s & kStatusBusy;
+    granted =
+        queueBits ? CommandQueue::kEntries - queue.inUse() : (busy ? 0 : CommandQueue::kEntries);
     return s;
   }
 
@@ -136,8 +146,12 @@ struct S3Board::State {
       advancedFunction = value;
       return;
     }
-    if (queue.full())
-      checker.report(ViolationKind::QueueOverflow, p, value, "all 8 queue entries in use");
+    if (granted == 0)
+      checker.report(ViolationKind::QueueOverflow, p, value,
+                     queue.full() ? "all 8 queue entries in use"
+                                  : "no queue entry left of those the last status read granted");
+    else
+      --granted;
     queue.push();
     const Engine::CommandState after = engine.writeRegister(p, value);
     if (p == port::kCommand) {
@@ -232,7 +246,7 @@ struct S3Board::State {
     if (isEnginePort(p)) {
       const auto even = static_cast<uint16_t>(p & ~1u);
       if (even == port::kCommand) {
-        const uint16_t s = status();
+        const uint16_t s = status(!(p & 1));
         return static_cast<uint8_t>((p & 1) ? s >> 8 : s);
       }
       if (even == port::kPixelData) {
@@ -246,8 +260,8 @@ struct S3Board::State {
 
   uint16_t read16(uint16_t p) {
     if (isEnginePort(p)) {
-      if (p == port::kCommand) return status();
-      if (p == port::kStatusHigh) return static_cast<uint16_t>(status() >> 8);
+      if (p == port::kCommand) return status(true);
+      if (p == port::kStatusHigh) return static_cast<uint16_t>(status(false) >> 8);
       if (p == port::kPixelData) return pixelRead(p);
       return 0xFFFF;
     }
@@ -291,6 +305,7 @@ uint8_t S3Board::read8(uint16_t p) {
   const uint64_t seq = s.checker.beginAccess();
   if (!isStatusPort(p)) s.spinReads = 0;
   const uint8_t v = s.read8(p);
+  s.inWait = isStatusPort(p & ~1u);
   s.checker.log(seq, p, v, 8, false);
   return v;
 }
@@ -300,6 +315,7 @@ uint16_t S3Board::read16(uint16_t p) {
   const uint64_t seq = s.checker.beginAccess();
   if (!isStatusPort(p)) s.spinReads = 0;
   const uint16_t v = s.read16(p);
+  s.inWait = isStatusPort(p);
   s.checker.log(seq, p, v, 16, false);
   return v;
 }
@@ -308,6 +324,7 @@ void S3Board::write8(uint16_t p, uint8_t value) {
   State& s = *state_;
   const uint64_t seq = s.checker.beginAccess();
   s.spinReads = 0;
+  s.inWait = false;
   s.checker.log(seq, p, value, 8, true);
   s.write8(p, value);
 }
@@ -316,6 +333,7 @@ void S3Board::write16(uint16_t p, uint16_t value) {
   State& s = *state_;
   const uint64_t seq = s.checker.beginAccess();
   s.spinReads = 0;
+  s.inWait = false;
   s.checker.log(seq, p, value, 16, true);
   s.write16(p, value);
 }
@@ -328,6 +346,7 @@ void S3Board::writeString(uint16_t p, const Unit* data, size_t count) {
   if (p == port::kPixelData && !s.checker.logging()) {
     s.checker.advance(count);
     s.spinReads = 0;
+    s.inWait = false;
     s.engine.writePixelData(data, count);
     return;
   }
@@ -346,6 +365,7 @@ void S3Board::readString(uint16_t p, Unit* data, size_t count) {
       s.engine.pendingReadUnits() >= count) {
     s.checker.advance(count);
     s.spinReads = 0;
+    s.inWait = false;
     s.engine.readPixelData(data, count);
     return;
   }
@@ -385,6 +405,8 @@ bool S3Board::setMode(uint16_t mode) {
   s.queue.reset();
   s.readyShown = false;
   s.spinReads = 0;
+  s.granted = 0;
+  s.inWait = false;
   s.crtc.modeSet();
   s.dac.loadDefaultPalette();
   const bool text = info->format == ScreenFormat::Text;

@@ -556,6 +556,7 @@ TEST_F(SequenceTest, UpdateColorsRemapsRowsInPlace) {
   d.out16(0xBAE8, 0x47);
   d.out16(0xB6E8, 0x47);
   for (int y = startY; y < startY + extY; ++y) {
+    d.waitQueue(5);
     d.out16(0x86E8, startX);
     d.out16(0x82E8, static_cast<uint16_t>(y));
     d.out16(0x96E8, extX - 1);
@@ -569,6 +570,7 @@ TEST_F(SequenceTest, UpdateColorsRemapsRowsInPlace) {
       line.push_back(t[w >> 8]);
     }
     line.push_back(t[d.in16(0xE2E8) & 0xFF]);
+    d.waitQueue(3);
     d.out16(0x86E8, startX);
     d.out16(0x82E8, static_cast<uint16_t>(y));
     d.out16(0x9AE8, 0x53F9);

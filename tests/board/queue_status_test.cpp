@@ -34,9 +34,11 @@ TEST_F(QueueTest, IdleBoardReportsAnEmptyQueue) {
   EXPECT_EQ(drv.in16(0x9AE8), 0x0000);
 }
 
-TEST_F(QueueTest, EachStatusReadRetiresOneEntryThenReports) {
+TEST_F(QueueTest, TheFirstReadOfAWaitReportsAndEachFurtherReadRetiresOne) {
   for (int written = 1; written <= 8; ++written) {
+    drv.waitQueue(8);
     writeRegisters(written);
+    EXPECT_EQ(drv.in16(0x9AE8) & 0x00FF, queueBitsFor(written)) << "the first read retires none";
     for (int remaining = written - 1; remaining >= 0; --remaining) {
       const uint16_t status = drv.in16(0x9AE8);
       EXPECT_EQ(status & 0x00FF, queueBitsFor(remaining)) << written << "/" << remaining;
@@ -47,6 +49,7 @@ TEST_F(QueueTest, EachStatusReadRetiresOneEntryThenReports) {
 
 TEST_F(QueueTest, WaitingForNFreeEntriesEndsWithExactlyN) {
   for (int n = 1; n <= 8; ++n) {
+    drv.waitQueue(8);
     writeRegisters(8);
     drv.waitQueue(n);
     EXPECT_EQ(board.queueEntriesInUse(), 8 - n);
@@ -66,6 +69,7 @@ TEST_F(QueueTest, PixelDataTakesNoEntry) {
 }
 
 TEST_F(QueueTest, AdvancedFunctionControlGoesPastTheQueue) {
+  drv.waitQueue(8);
   writeRegisters(8);
   drv.out16(0x4AE8, 0x0002);
   EXPECT_EQ(board.advancedFunctionControl(), 0x0002);
@@ -75,6 +79,7 @@ TEST_F(QueueTest, AdvancedFunctionControlGoesPastTheQueue) {
 TEST_F(QueueTest, DataReadyOnlyOnceTheReadCommandHasLeftTheQueue) {
   drv.solidFill(0, 0, 2, 1, 0x42);
   drv.waitQueue(8);
+  drv.waitQueue(8);  // a wait that starts with an empty queue grants all eight at once
   writeRegisters(3);
   drv.out16(0x86E8, 0);
   drv.out16(0x82E8, 0);
@@ -87,12 +92,13 @@ TEST_F(QueueTest, DataReadyOnlyOnceTheReadCommandHasLeftTheQueue) {
     status = drv.in16(0x9AE8);
     ++reads;
   } while (!(status & 0x0100));
-  EXPECT_EQ(reads, 8);
+  EXPECT_EQ(reads, 9);  // the first read of the wait retires nothing
   EXPECT_EQ(drv.in16(0xE2E8), 0x4242);
   EXPECT_FALSE(drv.in16(0x9AE8) & 0x0100);  // nothing more to deliver
 }
 
 TEST_F(QueueTest, HighStatusByteAloneAt9AE9h) {
+  drv.waitQueue(8);
   writeRegisters(3);
   EXPECT_EQ(drv.in8(0x9AE9) & 0x02, 0x02);  // busy: entries remain
   drv.waitQueue(8);
@@ -111,6 +117,7 @@ TEST_F(QueueTest, HighStatusByteAloneAt9AE9h) {
 class ViolationTest : public QueueTest {};
 
 TEST_F(ViolationTest, WriteIntoAFullQueueRaisesAtThatAccess) {
+  drv.waitQueue(8);
   writeRegisters(8);
   const uint64_t next = board.accessCount() + 1;
   try {
@@ -123,6 +130,41 @@ TEST_F(ViolationTest, WriteIntoAFullQueueRaisesAtThatAccess) {
     EXPECT_EQ(e.violation().sequence, next);
   }
   ASSERT_EQ(board.violations().size(), 1u);
+}
+
+// Each queued write spends one of the entries the last status read granted, whatever the
+// engine has drained since: a write that no wait paid for is caught even with entries free.
+TEST_F(ViolationTest, AWriteTheLastWaitDidNotPayForRaises) {
+  const struct {
+    int waitFor, inUseBefore, writes;
+    bool violates;
+  } cases[] = {
+      {8, 0, 8, false}, {8, 0, 9, true},  // an idle start grants eight, not nine
+      {2, 6, 2, false}, {2, 6, 3, true},  // a wait ending with exactly two free grants two
+      {1, 0, 8, false},                   // the grant is what the read reported, not what was asked
+  };
+  for (const auto& c : cases) {
+    S3Board b{testkit::strictSettings()};
+    ASSERT_TRUE(b.setMode(0x205));
+    BoardDriver d{b};
+    d.waitQueue(8);
+    for (int i = 0; i < c.inUseBefore; ++i) d.out16(0xA6E8, 1);
+    d.waitQueue(c.waitFor);
+    // The engine drains meanwhile: reads of other ports do not renew the grant.
+    d.in8(0x3DA);
+    bool raised = false;
+    try {
+      for (int i = 0; i < c.writes; ++i) d.out16(0xA2E8, static_cast<uint16_t>(i));
+    } catch (const ProtocolViolation& e) {
+      raised = true;
+      EXPECT_EQ(e.violation().kind, ViolationKind::QueueOverflow);
+    }
+    EXPECT_EQ(raised, c.violates) << c.waitFor << " " << c.inUseBefore << " " << c.writes;
+  }
+}
+
+TEST_F(ViolationTest, AWriteBeforeAnyStatusReadRaises) {
+  EXPECT_THROW(drv.out16(0xA2E8, 1), ProtocolViolation);
 }
 
 TEST_F(ViolationTest, ReadOfPixelDataBeforeDataReadyWasSeen) {
@@ -170,6 +212,7 @@ TEST_F(ViolationTest, WaitingForAHostCommandThatIsNeverFedEndsInAViolation) {
 
 TEST_F(ViolationTest, LenientBoardRecordsAndCarriesOn) {
   board.setStrict(false);
+  drv.waitQueue(8);
   writeRegisters(8);
   drv.out16(0xA6E8, 0x77);                  // overflow: recorded, the write still lands
   drv.out16(0x3D4, 0x0345);                 // locked: recorded, lost
