@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -20,6 +21,11 @@ class MemoryAccess {
   // Host pointer to `length` bytes at `p`; raises ProtectionFault unless the whole range lies
   // inside a live segment.
   virtual uint8_t* span(FarPtr p, uint32_t length) = 0;
+
+  // What the processor's LSL instruction tells: the offset of the last byte addressable
+  // through the selector, or nothing for a null, free or empty selector. Code that is handed
+  // objects learns where they end this way, so it can refuse instead of faulting.
+  virtual std::optional<uint32_t> segmentLimit(uint16_t selector) const = 0;
 
   template <typename T>
   T load(FarPtr p) {

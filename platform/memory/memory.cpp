@@ -98,6 +98,12 @@ uint32_t Memory::limit(uint16_t selector) const {
   return live(selector, 0, 0).limit;
 }
 
+std::optional<uint32_t> Memory::segmentLimit(uint16_t selector) const {
+  const uint32_t i = indexOf(selector);
+  if (i == 0 || i >= table_.size() || !table_[i].live || table_[i].limit == 0) return std::nullopt;
+  return table_[i].limit - 1;
+}
+
 SegmentKind Memory::kind(uint16_t selector) const {
   return live(selector, 0, 0).kind;
 }

@@ -55,6 +55,7 @@ class Memory : public api::MemoryAccess {
   SegmentKind kind(uint16_t selector) const;
 
   uint8_t* span(FarPtr p, uint32_t length) override;
+  std::optional<uint32_t> segmentLimit(uint16_t selector) const override;
   // The whole segment as host bytes.
   std::span<uint8_t> segment(uint16_t selector);
 

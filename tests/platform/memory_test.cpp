@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/memory/task_stack.h"
 
 namespace orvane::memory {
@@ -139,6 +141,29 @@ TEST(MemoryTest, HugeObjectTilesConsecutiveSelectors) {
             m.span(FarPtr(static_cast<uint16_t>(first + 8), 0), 1));
   expectFault(m, FarPtr(first, 0xFFFF), 2);
   expectFault(m, FarPtr(static_cast<uint16_t>(first + 24), 3392), 1);
+}
+
+// LSL's answer: the last addressable offset, nothing where an access could not succeed.
+TEST(MemoryTest, SegmentLimitTellsTheLastOffsetOrNothing) {
+  Memory m;
+  const uint16_t small = m.allocate(100);
+  const uint16_t huge = m.allocateHuge(0x10000 + 10);
+  const uint16_t reserved = m.reserve();
+  const uint16_t freed = m.allocate(16);
+  m.free(freed);
+  const struct {
+    uint16_t selector;
+    std::optional<uint32_t> limit;
+  } cases[] = {
+      {small, 99},
+      {huge, 0xFFFF},
+      {static_cast<uint16_t>(huge + 8), 9},
+      {0, std::nullopt},
+      {reserved, std::nullopt},
+      {freed, std::nullopt},
+      {0xFFF8, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(m.segmentLimit(c.selector), c.limit) << c.selector;
 }
 
 TEST(MemoryTest, AliasSharesBytesAndKeepsItsOwnKind) {
