@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -75,13 +76,24 @@ class DibTest : public ::testing::TestWithParam<DibDevice> {
     write(at, bytes);
     return at;
   }
+  // Segment by segment, as a huge block lies.
+  template <typename F>
+  void pieces(FarPtr at, uint32_t n, F f) {
+    for (uint32_t done = 0; done < n;) {
+      const FarPtr p = gdi::hugeOffset(s, at, done);
+      const uint32_t k = std::min<uint32_t>(n - done, 0x10000u - p.offset());
+      f(mem().span(p, k), done, k);
+      done += k;
+    }
+  }
   void write(FarPtr at, const std::vector<uint8_t>& bytes) {
-    for (size_t i = 0; i < bytes.size(); ++i)
-      *mem().span(gdi::hugeOffset(s, at, static_cast<uint32_t>(i)), 1) = bytes[i];
+    pieces(at, static_cast<uint32_t>(bytes.size()),
+           [&](uint8_t* p, uint32_t done, uint32_t k) { std::memcpy(p, bytes.data() + done, k); });
   }
   std::vector<uint8_t> read(FarPtr at, uint32_t n) {
     std::vector<uint8_t> v(n);
-    for (uint32_t i = 0; i < n; ++i) v[i] = *mem().span(gdi::hugeOffset(s, at, i), 1);
+    pieces(at, n,
+           [&](uint8_t* p, uint32_t done, uint32_t k) { std::memcpy(v.data() + done, p, k); });
     return v;
   }
 
@@ -136,7 +148,8 @@ class DibTest : public ::testing::TestWithParam<DibDevice> {
   }
   reference::PlainBitmap bitmapBytes(FarPtr bitmap) {
     const driver::BITMAP h = gdi::bitmapHeader(s, bitmap);
-    reference::PlainBitmap p(h.bmWidth, h.bmHeight, h.bmWidthBytes, h.bmBitsPixel);
+    reference::PlainBitmap p(h.bmWidth, h.bmHeight, static_cast<uint16_t>(h.bmWidthBytes),
+                             h.bmBitsPixel);
     for (int y = 0; y < h.bmHeight; ++y) {
       const std::vector<uint8_t> scan = gdi::bitmapScan(s, bitmap, y);
       std::copy(scan.begin(), scan.end(), p.scan(y));
