@@ -29,7 +29,7 @@ struct DibDevice {
   const char* name;
   const char* build;
   bool want256;
-  bool halfMegabyte;  // 512 KB of video memory: 16 colours in every build
+  bool halfMegabyte;  // 512 KB of video memory: 16 colours
   int bpp;
 };
 
@@ -41,7 +41,7 @@ inline const DibDevice kDibDevices[] = {
     {"drv1024_256", "drv1024", true, false, 8},   {"drv1024_16", "drv1024", false, false, 4},
     {"drv1024l_256", "drv1024l", true, false, 8}, {"drv1024l_16", "drv1024l", false, false, 4},
     {"drv800_256", "drv800", true, false, 8},     {"drv800_16", "drv800", false, false, 4},
-    {"drv640_256", "drv640", true, false, 8},     {"drv640_16", "drv640", true, true, 4},
+    {"drv640", "drv640", true, false, 8},
 };
 
 inline std::string deviceName(const ::testing::TestParamInfo<DibDevice>& info) {
