@@ -15,15 +15,19 @@ using reference::PlainBitmap;
 using reference::RleImage;
 
 // Random rows that compress: runs of one colour, stretches of noise, alternating pairs.
-std::vector<std::vector<uint8_t>> pictureRows(int width, int height, int maxValue, std::mt19937& rng) {
+std::vector<std::vector<uint8_t>> pictureRows(int width, int height, int maxValue,
+                                              std::mt19937& rng) {
   std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(height));
   for (auto& row : rows) {
     while (static_cast<int>(row.size()) < width) {
       const int kind = static_cast<int>(rng() % 3);
       const int n = 1 + static_cast<int>(rng() % (kind == 0 ? 300 : 9));
-      const auto a = static_cast<uint8_t>(rng() % (maxValue + 1)), b = static_cast<uint8_t>(rng() % (maxValue + 1));
+      const auto a = static_cast<uint8_t>(rng() % (maxValue + 1)),
+                 b = static_cast<uint8_t>(rng() % (maxValue + 1));
       for (int k = 0; k < n && static_cast<int>(row.size()) < width; ++k)
-        row.push_back(kind == 0 ? a : kind == 1 ? static_cast<uint8_t>(rng() % (maxValue + 1)) : (k & 1 ? b : a));
+        row.push_back(kind == 0   ? a
+                      : kind == 1 ? static_cast<uint8_t>(rng() % (maxValue + 1))
+                                  : (k & 1 ? b : a));
     }
   }
   return rows;
@@ -46,7 +50,8 @@ class RunLength : public DibTest {
       if (v >= entries) return 0;
       if (!s16) return mono ? b[2 * v] & 1 : b[2 * v];
       const auto colors = reference::sixteenColors();
-      const auto& e = colors[static_cast<size_t>(reference::nearestLowest(colors, b[4 * v + 2], b[4 * v + 1], b[4 * v]))];
+      const auto& e = colors[static_cast<size_t>(
+          reference::nearestLowest(colors, b[4 * v + 2], b[4 * v + 1], b[4 * v]))];
       return mono ? e.color.light : e.dacIndex;
     };
     return t;
@@ -54,9 +59,9 @@ class RunLength : public DibTest {
 
   // Decodes the stream into a random bitmap through MEMORYDIBBITS and checks every pixel:
   // those the reference decoder puts, translated, and all others as they were.
-  void checkBitmap(const std::vector<uint8_t>& stream, bool rle4, int bmWidth, int bmHeight, bool mono,
-                   std::mt19937& rng, uint16_t start = 0, int count = -1, uint32_t sizeImage = 0,
-                   uint32_t offset = 0, int entries = -1) {
+  void checkBitmap(const std::vector<uint8_t>& stream, bool rle4, int bmWidth, int bmHeight,
+                   bool mono, std::mt19937& rng, uint16_t start = 0, int count = -1,
+                   uint32_t sizeImage = 0, uint32_t offset = 0, int entries = -1) {
     const int n = count < 0 ? bmHeight - start : count;
     const int colors = rle4 ? 16 : 256;
     const Table t = table(entries < 0 ? colors : std::min(entries, colors), mono, rng);
@@ -68,12 +73,15 @@ class RunLength : public DibTest {
     for (int y = 0; y < n; ++y)
       for (int x = 0; x < bmWidth; ++x)
         if (img.at(x, y) >= 0) expected.set(x, start + y, t.device(img.at(x, y)));
-    const FarPtr hdr = info(bmWidth, n, rle4 ? 4 : 8, t.bytes, rle4 ? driver::kBiRle4 : driver::kBiRle8,
-                            entries < 0 ? 0 : static_cast<uint32_t>(entries));
+    const FarPtr hdr =
+        info(bmWidth, n, rle4 ? 4 : 8, t.bytes, rle4 ? driver::kBiRle4 : driver::kBiRle8,
+             entries < 0 ? 0 : static_cast<uint32_t>(entries));
     driver::BITMAPINFOHEADER h = header(hdr);
     h.biSizeImage = sizeImage;
     mem().store(hdr, h);
-    EXPECT_EQ(memoryDibBits(bitmap, kSet, start, static_cast<uint16_t>(n), place(stream, offset), hdr), n);
+    EXPECT_EQ(
+        memoryDibBits(bitmap, kSet, start, static_cast<uint16_t>(n), place(stream, offset), hdr),
+        n);
     EXPECT_EQ(bitmapBytes(bitmap).bytes, expected.bytes);
   }
 
@@ -81,8 +89,9 @@ class RunLength : public DibTest {
   int screenHeight() const { return s.gdiInfo().dpVertRes; }
 
   // The same onto the screen through PHYSICALDIBBITS, checking all of video memory.
-  void checkScreen(const std::vector<uint8_t>& stream, bool rle4, int x, int y, int width, int height,
-                   std::optional<driver::RECT> clip, std::mt19937& rng, int expectedResult = -1) {
+  void checkScreen(const std::vector<uint8_t>& stream, bool rle4, int x, int y, int width,
+                   int height, std::optional<driver::RECT> clip, std::mt19937& rng,
+                   int expectedResult = -1) {
     const Table t = table(rle4 ? 16 : 256, false, rng);
     for (uint8_t& b : board().videoMemory()) b = static_cast<uint8_t>(rng());
     const auto vram = board().videoMemory();
@@ -92,19 +101,23 @@ class RunLength : public DibTest {
     for (int r = 0; r < height; ++r)
       for (int c = 0; c < width; ++c) {
         const int sx = x + c, sy = y + r;
-        if (img.at(c, r) < 0 || sx < 0 || sy < 0 || sx >= screenWidth() || sy >= screenHeight()) continue;
-        if (clip && (sx < clip->left || sx >= clip->right || sy < clip->top || sy >= clip->bottom)) continue;
+        if (img.at(c, r) < 0 || sx < 0 || sy < 0 || sx >= screenWidth() || sy >= screenHeight())
+          continue;
+        if (clip && (sx < clip->left || sx >= clip->right || sy < clip->top || sy >= clip->bottom))
+          continue;
         const uint8_t v = t.device(img.at(c, r));
         if (bpp() == 8) {
           expected[static_cast<size_t>(sy) * gw + sx] = v;
         } else {
           uint8_t& b = expected[static_cast<size_t>(sy) * gw / 2 + sx / 2];
-          b = (sx & 1) ? static_cast<uint8_t>((b & 0xF0) | v) : static_cast<uint8_t>((b & 0x0F) | v << 4);
+          b = (sx & 1) ? static_cast<uint8_t>((b & 0xF0) | v)
+                       : static_cast<uint8_t>((b & 0x0F) | v << 4);
         }
       }
-    const FarPtr hdr = info(width, height, rle4 ? 4 : 8, t.bytes, rle4 ? driver::kBiRle4 : driver::kBiRle8);
-    EXPECT_EQ(physicalDibBits(static_cast<int16_t>(x), static_cast<int16_t>(y), 0, static_cast<uint16_t>(height),
-                              clip, place(stream), hdr),
+    const FarPtr hdr =
+        info(width, height, rle4 ? 4 : 8, t.bytes, rle4 ? driver::kBiRle4 : driver::kBiRle8);
+    EXPECT_EQ(physicalDibBits(static_cast<int16_t>(x), static_cast<int16_t>(y), 0,
+                              static_cast<uint16_t>(height), clip, place(stream), hdr),
               expectedResult < 0 ? height : expectedResult);
     const auto after = board().videoMemory();
     EXPECT_TRUE(std::equal(after.begin(), after.end(), expected.begin()));
@@ -124,9 +137,11 @@ TEST_P(RunLength, TheDescriptionsOwnStreams) {
   // RLE4 05 12h: 1, 2, 1, 2, 1.
   checkBitmap({0x05, 0x12, 0x00, 0x01}, true, 6, 1, false, rng);
   // A delta of (2, 1) after a span of two: the span ends where it was.
-  checkBitmap({0x02, 0x07, 0x00, 0x02, 0x02, 0x01, 0x02, 0x09, 0x00, 0x01}, false, 8, 3, false, rng);
+  checkBitmap({0x02, 0x07, 0x00, 0x02, 0x02, 0x01, 0x02, 0x09, 0x00, 0x01}, false, 8, 3, false,
+              rng);
   // Absolute runs of 3 (one fill byte) and 4 (none), RLE8 and RLE4.
-  checkBitmap({0x00, 0x03, 1, 2, 3, 0x00, 0x00, 0x04, 4, 5, 6, 7, 0x00, 0x01}, false, 7, 1, false, rng);
+  checkBitmap({0x00, 0x03, 1, 2, 3, 0x00, 0x00, 0x04, 4, 5, 6, 7, 0x00, 0x01}, false, 7, 1, false,
+              rng);
   checkBitmap({0x00, 0x03, 0x12, 0x30, 0x00, 0x04, 0x45, 0x67, 0x00, 0x01}, true, 7, 1, false, rng);
   expectNoViolations();
 }
@@ -136,7 +151,8 @@ TEST_P(RunLength, RandomPicturesIntoEveryBitmapKind) {
   for (bool rle4 : {false, true})
     for (bool mono : {false, true})
       for (int width : {1, 3, 10, 33, 301}) {
-        SCOPED_TRACE(::testing::Message() << (rle4 ? "RLE4 " : "RLE8 ") << (mono ? "mono " : "colour ") << width);
+        SCOPED_TRACE(::testing::Message()
+                     << (rle4 ? "RLE4 " : "RLE8 ") << (mono ? "mono " : "colour ") << width);
         const auto rows = pictureRows(width, 7, rle4 ? 15 : 255, rng);
         checkBitmap(reference::encodeRle(rows, rle4), rle4, width, 7, mono, rng);
         // An area that starts at row iStart.
@@ -151,13 +167,16 @@ struct Stream {
   Stream& run(int n, int c) { return add({static_cast<uint8_t>(n), static_cast<uint8_t>(c)}); }
   Stream& eol() { return add({0, 0}); }
   Stream& eob() { return add({0, 1}); }
-  Stream& delta(int dx, int dy) { return add({0, 2, static_cast<uint8_t>(dx), static_cast<uint8_t>(dy)}); }
+  Stream& delta(int dx, int dy) {
+    return add({0, 2, static_cast<uint8_t>(dx), static_cast<uint8_t>(dy)});
+  }
   Stream& absolute(std::vector<uint8_t> pixels, bool rle4) {
     add({0, static_cast<uint8_t>(pixels.size())});
     std::vector<uint8_t> b;
     if (rle4) {
       for (size_t i = 0; i < pixels.size(); i += 2)
-        b.push_back(static_cast<uint8_t>(pixels[i] << 4 | (i + 1 < pixels.size() ? pixels[i + 1] : 0)));
+        b.push_back(
+            static_cast<uint8_t>(pixels[i] << 4 | (i + 1 < pixels.size() ? pixels[i + 1] : 0)));
     } else {
       b = pixels;
     }
@@ -175,8 +194,10 @@ TEST_P(RunLength, HostileStreamsStayInsideTheArea) {
   for (bool rle4 : {false, true}) {
     SCOPED_TRACE(rle4 ? "RLE4" : "RLE8");
     // Runs past the right edge: the pixels beyond are dropped, the row never wraps.
-    checkBitmap(Stream().run(200, 0x35).run(255, 0x12).eol().run(3, 7).eob().bytes, rle4, 21, 3, false, rng);
-    checkBitmap(Stream().absolute({1, 2, 3, 4, 5, 6, 7, 8, 9}, rle4).eob().bytes, rle4, 5, 1, true, rng);
+    checkBitmap(Stream().run(200, 0x35).run(255, 0x12).eol().run(3, 7).eob().bytes, rle4, 21, 3,
+                false, rng);
+    checkBitmap(Stream().absolute({1, 2, 3, 4, 5, 6, 7, 8, 9}, rle4).eob().bytes, rle4, 5, 1, true,
+                rng);
     // A delta storm: right past the edge many times over, then up past the top.
     Stream storm;
     for (int i = 0; i < 5000; ++i) storm.delta(255, 0).run(2, 0x44);
@@ -194,11 +215,14 @@ TEST_P(RunLength, HostileStreamsStayInsideTheArea) {
     halfDelta.insert(halfDelta.end(), {0, 2, 1});
     checkBitmap(halfDelta, rle4, 8, 2, false, rng);
     // biSizeImage ends the stream before the object does.
-    const std::vector<uint8_t> long_ = Stream().run(3, 0x21).eol().run(4, 0x56).eol().run(5, 0x78).eob().bytes;
+    const std::vector<uint8_t> long_ =
+        Stream().run(3, 0x21).eol().run(4, 0x56).eol().run(5, 0x78).eob().bytes;
     checkBitmap(long_, rle4, 8, 3, false, rng, 0, -1, 6);
     // A colour table shorter than its format, and one that claims more than it has.
-    checkBitmap(Stream().run(4, 0x21).run(4, 0xF9).eob().bytes, rle4, 8, 1, false, rng, 0, -1, 0, 0, 3);
-    checkBitmap(Stream().run(4, 0x21).run(4, 0xF9).eob().bytes, rle4, 8, 1, false, rng, 0, -1, 0, 0, 999);
+    checkBitmap(Stream().run(4, 0x21).run(4, 0xF9).eob().bytes, rle4, 8, 1, false, rng, 0, -1, 0, 0,
+                3);
+    checkBitmap(Stream().run(4, 0x21).run(4, 0xF9).eob().bytes, rle4, 8, 1, false, rng, 0, -1, 0, 0,
+                999);
   }
   expectNoViolations();
 }
@@ -225,18 +249,24 @@ TEST_P(RunLength, SetUpRefusalsReturnZero) {
   EXPECT_EQ(memoryDibBits(bitmap, kSet, 1, 4, place(stream), hdr), 0);
   // No stream; a colour table cut short.
   EXPECT_EQ(memoryDibBits(bitmap, kSet, 0, 4, FarPtr{}, hdr), 0);
-  EXPECT_EQ(memoryDibBits(bitmap, kSet, 0, 4, place(stream), info(8, 4, 8, {1, 2, 3}, driver::kBiRle8)), 0);
+  EXPECT_EQ(
+      memoryDibBits(bitmap, kSet, 0, 4, place(stream), info(8, 4, 8, {1, 2, 3}, driver::kBiRle8)),
+      0);
   // No room on the stack for a span of bmWidth bytes.
   memory::TaskStack& stack = s.machine().taskStack();
   const uint16_t limit = stack.limitWord();
   stack.setLimitWord(static_cast<uint16_t>(stack.sp() - 40));
   const FarPtr wide = randomBitmap(1000, 2, bpp(), rng);
   const PlainBitmap wideBefore = bitmapBytes(wide);
-  EXPECT_EQ(memoryDibBits(wide, kSet, 0, 2, place(stream), info(1000, 2, 8, tableBytes, driver::kBiRle8)), 0);
+  EXPECT_EQ(
+      memoryDibBits(wide, kSet, 0, 2, place(stream), info(1000, 2, 8, tableBytes, driver::kBiRle8)),
+      0);
   stack.setLimitWord(limit);
   EXPECT_EQ(bitmapBytes(wide).bytes, wideBefore.bytes);
   EXPECT_EQ(bitmapBytes(bitmap).bytes, before.bytes);
-  EXPECT_EQ(memoryDibBits(wide, kSet, 0, 2, place(stream), info(1000, 2, 8, tableBytes, driver::kBiRle8)), 2);
+  EXPECT_EQ(
+      memoryDibBits(wide, kSet, 0, 2, place(stream), info(1000, 2, 8, tableBytes, driver::kBiRle8)),
+      2);
   expectNoViolations();
 }
 
