@@ -94,16 +94,17 @@ inline void packDib(uint8_t* dib, int w, uint32_t scanBytes, Src src) {
 
 // ---- table lookups a word at a time ----
 
-// row[i] = table[src[i]] for n bytes, eight at a time: fewer stores than a byte loop.
-void translateBytes(const uint8_t* src, uint8_t* dst, int n, const uint8_t* table) {
+// dst[i] = table[src[i]] for n bytes; the loads of four bytes are independent of their stores.
+void translateBytes(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
+                    const uint8_t* __restrict table) {
   int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t in;
-    std::memcpy(&in, src + i, 8);
-    uint64_t out = 0;
-    for (int k = 0; k < 8; ++k)
-      out |= static_cast<uint64_t>(table[(in >> (8 * k)) & 0xFF]) << (8 * k);
-    std::memcpy(dst + i, &out, 8);
+  for (; i + 4 <= n; i += 4) {
+    const uint8_t a = table[src[i]], b = table[src[i + 1]], c = table[src[i + 2]],
+                  e = table[src[i + 3]];
+    dst[i] = a;
+    dst[i + 1] = b;
+    dst[i + 2] = c;
+    dst[i + 3] = e;
   }
   for (; i < n; ++i) dst[i] = table[src[i]];
 }

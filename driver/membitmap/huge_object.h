@@ -57,10 +57,15 @@ class HugeCursor {
       : selector_(p.selector()), offset_(p.offset()), ahIncr_(ahIncr) {}
 
   api::FarPtr at() const { return api::FarPtr(selector_, static_cast<uint16_t>(offset_)); }
+  uint16_t selector() const { return selector_; }
+  uint32_t offset() const { return offset_; }
+  // Bytes advanced since the cursor was made.
+  uint64_t position() const { return position_; }
   // Bytes left in the current segment.
   uint32_t segmentRoom() const { return kSegmentBytes - offset_; }
 
   void advance(uint32_t bytes) {
+    position_ += bytes;
     const uint32_t to = offset_ + bytes;
     selector_ = static_cast<uint16_t>(selector_ + (to >> 16) * ahIncr_);
     offset_ = to & 0xFFFF;
@@ -84,6 +89,35 @@ class HugeCursor {
   uint16_t selector_;
   uint32_t offset_;
   uint16_t ahIncr_;
+  uint64_t position_ = 0;
+};
+
+// Host views of an object whose first `bytes` bytes from a cursor's start are known to be
+// there: one span for all of those bytes a segment holds, so that walking scan by scan costs
+// one lookup per segment rather than one per scan.
+class SegmentWindow {
+ public:
+  SegmentWindow(api::MemoryAccess& mem, uint64_t bytes) : mem_(mem), bytes_(bytes) {}
+
+  // The n bytes at the cursor, which lie inside one segment.
+  uint8_t* at(const HugeCursor& c, uint32_t n) {
+    if (c.selector() != selector_ || c.offset() < first_ || c.offset() + n > end_) {
+      const uint64_t left = bytes_ - c.position();
+      selector_ = c.selector();
+      first_ = c.offset();
+      end_ = static_cast<uint32_t>(
+          std::min<uint64_t>(kSegmentBytes, first_ + std::max<uint64_t>(left, n)));
+      base_ = mem_.span(c.at(), end_ - first_);
+    }
+    return base_ + (c.offset() - first_);
+  }
+
+ private:
+  api::MemoryAccess& mem_;
+  uint64_t bytes_;
+  uint16_t selector_ = 0;
+  uint32_t first_ = 0, end_ = 0;
+  uint8_t* base_ = nullptr;
 };
 
 }  // namespace orvane::driver

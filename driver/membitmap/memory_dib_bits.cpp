@@ -52,6 +52,38 @@ FarPtr scanAddress(const BITMAP& bm, int y) {
   return FirstScanAddress(bm, t, static_cast<uint16_t>(bm.bmWidthBytes));
 }
 
+// The bitmap's scans, visited from a row upward: one span for each run of scans that one
+// segment holds.
+class RowsUp {
+ public:
+  RowsUp(api::MemoryAccess& mem, const BITMAP& bm, int lowest, uint32_t rowBytes)
+      : mem_(mem),
+        bm_(bm),
+        lowest_(lowest),
+        rowBytes_(rowBytes),
+        widthBytes_(static_cast<uint16_t>(bm.bmWidthBytes)) {}
+
+  uint8_t* row(int y) {
+    if (y < first_ || y > last_) {
+      const int perSegment = bm_.bmSegmentIndex ? static_cast<uint16_t>(bm_.bmScanSegment) : 0;
+      first_ = std::max(perSegment ? y - y % perSegment : 0, lowest_);
+      last_ = y;
+      base_ = mem_.span(scanAddress(bm_, first_),
+                        static_cast<uint32_t>(last_ - first_) * widthBytes_ + rowBytes_);
+    }
+    return base_ + static_cast<uint32_t>(y - first_) * widthBytes_;
+  }
+
+ private:
+  api::MemoryAccess& mem_;
+  const BITMAP& bm_;
+  int lowest_;
+  uint32_t rowBytes_;
+  uint32_t widthBytes_;
+  int first_ = 1, last_ = 0;
+  uint8_t* base_ = nullptr;
+};
+
 bool isIdentity(const uint8_t* table) {
   for (int i = 0; i < kTableBytes; ++i)
     if (table[i] != i) return false;
@@ -166,12 +198,13 @@ uint32_t convert(Driver& d, const Args& a, const BITMAP& bm, const DibFormat& f)
 
   std::vector<uint8_t> gather;
   HugeCursor dib(a.lpDIBits, d.kernel.ahIncr());
+  SegmentWindow window(d.mem, dibBytes);
   dib.advance(static_cast<uint32_t>(sFirst - a.iStart) * f.scanBytes);
-  const uint32_t rowBytes = BitmapRowBytes(bm);
+  RowsUp rows(d.mem, bm, f.height - sEnd, BitmapRowBytes(bm));
   for (int s = sFirst; s < sEnd; ++s) {
-    uint8_t* row = d.mem.span(scanAddress(bm, f.height - 1 - s), rowBytes);
+    uint8_t* row = rows.row(f.height - 1 - s);
     if (dib.segmentRoom() >= f.scanBytes) {
-      routines.plain(job, d.mem.span(dib.at(), f.scanBytes), row);
+      routines.plain(job, window.at(dib, f.scanBytes), row);
     } else {
       if (gather.empty()) {
         gather.resize(f.scanBytes);

@@ -74,15 +74,23 @@ void DecodeRunLength(StreamReader& in, bool rle4, const uint8_t* table, const De
   int count = 0;
   int32_t spanColumn = 0;
 
-  // n pixels from column col on; value(k) gives the k-th.
-  auto put = [&](int n, auto value) {
+  // Room in the span for the visible part of n pixels from column col on: the place to put
+  // them, the first of the n that is visible (first) and how many are (count); col moves on.
+  int first = 0, visible = 0;
+  auto take = [&](int n) -> uint8_t* {
     const int32_t from = std::max(col, a.visibleLeft);
     const int32_t to = std::min(col + n, a.visibleRight);
+    uint8_t* at = nullptr;
+    visible = 0;
     if (from < to) {
       if (count == 0) spanColumn = from;
-      for (int32_t c = from; c < to; ++c) span[count++] = value(static_cast<int>(c - col));
+      first = static_cast<int>(from - col);
+      visible = static_cast<int>(to - from);
+      at = span + count;
+      count += visible;
     }
     col = std::min(col + n, end);
+    return at;
   };
   auto flush = [&] {
     if (count > 0 && row >= a.rowTop && row < a.rowBottom) sink(row, spanColumn, span, count);
@@ -94,12 +102,14 @@ void DecodeRunLength(StreamReader& in, bool rle4, const uint8_t* table, const De
     uint8_t n, c;
     if (!in.byte(n) || !in.byte(c)) break;
     if (n > 0) {
+      uint8_t* at = take(n);
+      if (!at) continue;
       if (rle4) {
-        const uint8_t hi = table[c >> 4], lo = table[c & 0x0F];
-        put(n, [&](int k) { return (k & 1) ? lo : hi; });
+        // Alternately the high and the low nibble, from the first visible pixel on.
+        const uint8_t pair[2] = {table[c >> 4], table[c & 0x0F]};
+        for (int k = 0; k < visible; ++k) at[k] = pair[(first + k) & 1];
       } else {
-        const uint8_t v = table[c];
-        put(n, [&](int) { return v; });
+        std::memset(at, table[c], static_cast<size_t>(visible));
       }
       continue;
     }
@@ -126,10 +136,16 @@ void DecodeRunLength(StreamReader& in, bool rle4, const uint8_t* table, const De
       uint8_t fill;
       in.byte(fill);
     }
-    if (rle4)
-      put(c, [&](int k) { return table[(k & 1) ? literal[k >> 1] & 0x0F : literal[k >> 1] >> 4]; });
-    else
-      put(c, [&](int k) { return table[literal[k]]; });
+    uint8_t* at = take(c);
+    if (!at) continue;
+    if (rle4) {
+      for (int k = 0; k < visible; ++k) {
+        const int i = first + k;
+        at[k] = table[(i & 1) ? literal[i >> 1] & 0x0F : literal[i >> 1] >> 4];
+      }
+    } else {
+      for (int k = 0; k < visible; ++k) at[k] = table[literal[first + k]];
+    }
   }
   flush();
 }
