@@ -320,6 +320,26 @@ Dib makeDib(int width, int height, int bitCount, uint32_t compression) {
   return d;
 }
 
+Dib frameDib(const board::Frame& frame) {
+  Dib d = makeDib(frame.width, frame.height, 24);
+  const uint32_t scan = scanBytes(frame.width, 24);
+  for (int y = 0; y < frame.height; ++y) {
+    // Bottom-up, blue, green, red.
+    uint8_t* out = d.bits.data() + static_cast<size_t>(frame.height - 1 - y) * scan;
+    for (int x = 0; x < frame.width; ++x) {
+      const board::Rgb c = frame.at(x, y);
+      out[3 * x] = c.b;
+      out[3 * x + 1] = c.g;
+      out[3 * x + 2] = c.r;
+    }
+  }
+  return d;
+}
+
+void writeFrameBmp(const board::Frame& frame, const std::string& path) {
+  writeBmp(frameDib(frame), path);
+}
+
 // ---- GDI's memory ----
 
 api::FarPtr hugeOffset(Session& s, api::FarPtr p, uint32_t offset) {

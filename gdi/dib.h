@@ -9,6 +9,7 @@
 
 #include "driver/core/records.h"
 #include "gdi/session.h"
+#include "platform/board/frame.h"
 
 // Device-independent bitmaps: .bmp files in and out, DIBs in GDI's memory, and the three DIB
 // calls as GDI makes them to the driver.
@@ -41,6 +42,10 @@ Dib parseBmp(std::span<const uint8_t> file);
 Dib readBmp(const std::string& path);
 std::vector<uint8_t> bmpBytes(const Dib& dib);
 void writeBmp(const Dib& dib, const std::string& path);
+
+// What the monitor shows as a 24-bit DIB, and as a BMP file.
+Dib frameDib(const board::Frame& frame);
+void writeFrameBmp(const board::Frame& frame, const std::string& path);
 
 // A DIB with a 40-byte header, a zeroed colour table of 2^bitCount entries (none for 24
 // bits) and zeroed bits: scan length times height, or none for a run-length DIB.

@@ -242,6 +242,26 @@ TEST_P(BmpFiles, SavedFilesReadByPillow) {
   EXPECT_TRUE(s.machine().board().violations().empty());
 }
 
+TEST_P(BmpFiles, TheFrameAsA24BitFile) {
+  std::mt19937 rng(52);
+  gdi::Dib dib = gdi::makeDib(50, 20, 8);
+  for (uint8_t& b : dib.bits) b = static_cast<uint8_t>(rng() % 16);
+  for (int i = 0; i < 16; ++i) {
+    const auto c = colors()[i].color;
+    dib.setColor(i, {c.b, c.g, c.r, 0});
+  }
+  EXPECT_EQ(gdi::setDIBitsToDevice(s, gdi::placeDib(s, dib), 100, 7, 0, 20, std::nullopt), 20);
+  const board::Frame frame = s.machine().board().frame();
+  const oracle::Pixels px = oracle::pillow(gdi::bmpBytes(gdi::frameDib(frame)));
+  ASSERT_EQ(px.width, frame.width);
+  ASSERT_EQ(px.height, frame.height);
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x) {
+      const board::Rgb c = frame.at(x, y);
+      ASSERT_EQ(px.at(x, y), (Rgb{c.r, c.g, c.b})) << x << "," << y;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, BmpFiles, ::testing::ValuesIn(kDevices),
                          [](const auto& info) { return std::string(info.param.name); });
 
