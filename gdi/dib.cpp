@@ -1,6 +1,7 @@
 #include "gdi/dib.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -161,10 +162,13 @@ std::vector<RGBQUAD> gdiTableFor(Session& s, int bitCount, bool mono) {
   return t;
 }
 
-int nearestIn(const std::vector<RGBQUAD>& table, uint8_t r, uint8_t g, uint8_t b) {
+// The entry of `n` nearest to a colour, the lowest on a tie; rgbOf(i) gives entry i.
+template <typename RgbOf>
+int nearestOf(size_t n, uint8_t r, uint8_t g, uint8_t b, RgbOf rgbOf) {
   int best = 0, bestDistance = INT_MAX;
-  for (size_t i = 0; i < table.size(); ++i) {
-    const int dr = table[i].rgbRed - r, dg = table[i].rgbGreen - g, db = table[i].rgbBlue - b;
+  for (size_t i = 0; i < n; ++i) {
+    const auto [er, eg, eb] = rgbOf(i);
+    const int dr = er - r, dg = eg - g, db = eb - b;
     const int dist = dr * dr + dg * dg + db * db;
     if (dist < bestDistance) {
       bestDistance = dist;
@@ -172,6 +176,12 @@ int nearestIn(const std::vector<RGBQUAD>& table, uint8_t r, uint8_t g, uint8_t b
     }
   }
   return best;
+}
+
+int nearestIn(const std::vector<RGBQUAD>& table, uint8_t r, uint8_t g, uint8_t b) {
+  return nearestOf(table.size(), r, g, b, [&](size_t i) {
+    return std::array<int, 3>{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue};
+  });
 }
 
 // GDI's translate table for a get at 256 colours: device index -> DIB value, or for 24-bit
@@ -386,17 +396,9 @@ const std::vector<system::GdiStandIn::Rgb>& gdiPalette(Session& s) {
 
 uint16_t nearestPaletteIndex(Session& s, uint8_t red, uint8_t green, uint8_t blue) {
   const auto& palette = gdiPalette(s);
-  uint16_t best = 0;
-  int bestDistance = INT_MAX;
-  for (size_t i = 0; i < palette.size(); ++i) {
-    const int dr = palette[i].r - red, dg = palette[i].g - green, db = palette[i].b - blue;
-    const int dist = dr * dr + dg * dg + db * db;
-    if (dist < bestDistance) {
-      bestDistance = dist;
-      best = static_cast<uint16_t>(i);
-    }
-  }
-  return best;
+  return static_cast<uint16_t>(nearestOf(palette.size(), red, green, blue, [&](size_t i) {
+    return std::array<int, 3>{palette[i].r, palette[i].g, palette[i].b};
+  }));
 }
 
 // ---- the calls ----

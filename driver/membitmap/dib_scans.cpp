@@ -3,23 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/membitmap/dib_pixels.h"
+
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
-
-// ---- pixels of packed scans ----
-
-// Pixel i of a scan of B-bit pixels packed from the most significant end.
-template <int B>
-inline uint8_t packedPixel(const uint8_t* s, int i) {
-  if constexpr (B == 8) {
-    return s[i];
-  } else if constexpr (B == 4) {
-    return (i & 1) ? s[i >> 1] & 0x0F : s[i >> 1] >> 4;
-  } else {
-    return (s[i >> 3] >> (7 - (i & 7))) & 1;
-  }
-}
 
 // ---- writing bitmap scans ----
 
@@ -119,18 +107,18 @@ void setPackedTo8As(const ScanJob& j, const uint8_t* dib, uint8_t* row) {
     else
       translateBytes(dib, row, j.width, j.table);
   } else {
-    storeRow8(row, j.width, [&](int i) { return j.table[packedPixel<B>(dib, i)]; });
+    storeRow8(row, j.width, [&](int i) { return j.table[PackedPixel<B>(dib, i)]; });
   }
 }
 
 template <int B>
 void setPackedTo4As(const ScanJob& j, const uint8_t* dib, uint8_t* row) {
-  storeRow4(row, j.width, j.bmWidth, [&](int i) { return j.table[packedPixel<B>(dib, i)]; });
+  storeRow4(row, j.width, j.bmWidth, [&](int i) { return j.table[PackedPixel<B>(dib, i)]; });
 }
 
 template <int B>
 void setPackedToMonoAs(const ScanJob& j, const uint8_t* dib, uint8_t* row) {
-  storeRow1(row, j.width, j.bmWidth, [&](int i) { return j.table[packedPixel<B>(dib, i)]; });
+  storeRow1(row, j.width, j.bmWidth, [&](int i) { return j.table[PackedPixel<B>(dib, i)]; });
 }
 
 // One routine for the three packed sizes: the size is decided once per scan.
@@ -177,7 +165,7 @@ void set24ToMono(const ScanJob& j, uint8_t* dib, uint8_t* row) {
 
 template <int BitmapBits>
 inline uint8_t bitmapPixel(const uint8_t* row, int i) {
-  return packedPixel<BitmapBits>(row, i);
+  return PackedPixel<BitmapBits>(row, i);
 }
 
 template <int BitmapBits>

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "driver/blt/huge_bitmap.h"
 #include "driver/core/driver.h"
 #include "driver/membitmap/dib_colors.h"
 #include "driver/membitmap/dib_format.h"
+#include "driver/membitmap/dib_pixels.h"
 #include "driver/membitmap/dib_scans.h"
 #include "driver/membitmap/huge_object.h"
 #include "driver/membitmap/run_length.h"
@@ -45,13 +45,6 @@ Args readArgs(api::CallContext& ctx) {
   return r;
 }
 
-// Scan y of the bitmap, by the huge rule.
-FarPtr scanAddress(const BITMAP& bm, int y) {
-  HostTransfer t{};
-  ComputeHugeBookkeeping(bm, y, t);
-  return FirstScanAddress(bm, t, static_cast<uint16_t>(bm.bmWidthBytes));
-}
-
 // The bitmap's scans, visited from a row upward: one span for each run of scans that one
 // segment holds.
 class RowsUp {
@@ -68,7 +61,7 @@ class RowsUp {
       const int perSegment = bm_.bmSegmentIndex ? static_cast<uint16_t>(bm_.bmScanSegment) : 0;
       first_ = std::max(perSegment ? y - y % perSegment : 0, lowest_);
       last_ = y;
-      base_ = mem_.span(scanAddress(bm_, first_),
+      base_ = mem_.span(BitmapScanAddress(bm_, first_),
                         static_cast<uint32_t>(last_ - first_) * widthBytes_ + rowBytes_);
     }
     return base_ + static_cast<uint32_t>(y - first_) * widthBytes_;

@@ -8,6 +8,7 @@
 #include "driver/core/driver.h"
 #include "driver/membitmap/dib_colors.h"
 #include "driver/membitmap/dib_format.h"
+#include "driver/membitmap/dib_pixels.h"
 #include "driver/membitmap/huge_object.h"
 #include "driver/membitmap/run_length.h"
 
@@ -83,18 +84,10 @@ uint32_t runLength(Driver& d, const Args& a, const DibFormat& f, const Area& cli
   return RunLengthDib(d, call).accepted ? a.cScans : 0;
 }
 
-// Pixel i of B-bit pixels packed from the most significant end.
-template <int B>
-inline uint8_t packedPixel(const uint8_t* s, int i) {
-  if constexpr (B == 8) return s[i];
-  if constexpr (B == 4) return (i & 1) ? s[i >> 1] & 0x0F : s[i >> 1] >> 4;
-  return (s[i >> 3] >> (7 - (i & 7))) & 1;
-}
-
 // The device indices of w pixels, the first being pixel `first` of `bytes`.
 template <int B>
 void translatePixels(const uint8_t* bytes, int first, int w, const uint8_t* table, uint8_t* out) {
-  for (int i = 0; i < w; ++i) out[i] = table[packedPixel<B>(bytes, first + i)];
+  for (int i = 0; i < w; ++i) out[i] = table[PackedPixel<B>(bytes, first + i)];
 }
 
 struct Band {
@@ -184,11 +177,8 @@ uint32_t draw(Driver& d, const Args& a, const DibFormat& f, const Area& clip) {
           indices[i] = trueColor->index(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
     }
     if (sixteen) {
-      // Two pixels a transfer, the first in the high nibble; an odd last pixel goes alone.
-      const int n = (b.w + 1) / 2;
-      for (int k = 0; k < b.w / 2; ++k)
-        packedRow[k] = static_cast<uint8_t>(indices[2 * k] << 4 | (indices[2 * k + 1] & 0x0F));
-      if (b.w & 1) packedRow[n - 1] = static_cast<uint8_t>(indices[b.w - 1] << 4);
+      // Two pixels a transfer; an odd last pixel goes alone in the high nibble.
+      const int n = PackNibbles(indices, b.w, packedRow);
       ports.outsb(port::kPixelData, packedRow, static_cast<size_t>(n));
     } else {
       ports.outsb(port::kPixelData, indices, static_cast<size_t>(b.w));

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/blt/huge_bitmap.h"
 #include "driver/membitmap/dib_colors.h"
+#include "driver/membitmap/dib_pixels.h"
 #include "driver/membitmap/huge_object.h"
 #include "driver/membitmap/rle_decode.h"
 #include "driver/membitmap/rle_encode.h"
@@ -23,12 +23,6 @@ constexpr uint16_t kBitBltOrdinal = 1;
 constexpr uint32_t kSrcCopy = 0x00CC0020;  // whole pixels from the host, 8-bit transfers
 // The engine's rows are never wider than the screen here.
 constexpr int kMaxScreenRow = 1024;
-
-FarPtr scanAddress(const BITMAP& bm, int y) {
-  HostTransfer t{};
-  ComputeHugeBookkeeping(bm, y, t);
-  return FirstScanAddress(bm, t, static_cast<uint16_t>(bm.bmWidthBytes));
-}
 
 RECT toRect(const Area& a) {
   return {static_cast<int16_t>(a.left), static_cast<int16_t>(a.top), static_cast<int16_t>(a.right),
@@ -88,8 +82,8 @@ RunLengthResult decodeIntoBitmap(Driver& d, const RunLengthCall& c) {
   const uint32_t rowBytes = BitmapRowBytes(bm);
   DecodeRunLength(in, c.dib.compression == kBiRle4, table, area, span.data(),
                   [&](int row, int column, const uint8_t* values, int count) {
-                    writeSpan(d.mem.span(scanAddress(bm, row), rowBytes), bm.bmBitsPixel, column,
-                              values, count);
+                    writeSpan(d.mem.span(BitmapScanAddress(bm, row), rowBytes), bm.bmBitsPixel,
+                              column, values, count);
                   });
   return {true, 0};
 }

@@ -16,31 +16,7 @@ using driver::RGBQUAD;
 using reference::PlainBitmap;
 using reference::PlainDib;
 
-class MemoryDibBits : public DibTest {
- protected:
-  // GDI's palette and colour-routine translate table for 24-bit sets at 256 colours.
-  void randomPalette(std::mt19937& rng) {
-    auto& palette = s.machine().gdi().palette;
-    palette.resize(256);
-    for (auto& c : palette)
-      c = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
-  }
-  int paletteIndex(uint32_t bgr) {
-    const auto& palette = s.machine().gdi().palette;
-    const int b = bgr & 0xFF, g = bgr >> 8 & 0xFF, r = bgr >> 16 & 0xFF;
-    int best = 0;
-    long bestD = -1;
-    for (int i = 0; i < static_cast<int>(palette.size()); ++i) {
-      const long dr = palette[i].r - r, dg = palette[i].g - g, db = palette[i].b - b;
-      const long d = dr * dr + dg * dg + db * db;
-      if (bestD < 0 || d < bestD) {
-        bestD = d;
-        best = i;
-      }
-    }
-    return best;
-  }
-};
+using MemoryDibBits = DibTest;
 
 // The device pixel a set must make of DIB pixel v.
 struct SetRule {

@@ -18,10 +18,7 @@ class PhysicalDibBits : public DibTest {
   PhysicalDibBits() {
     std::mt19937 rng(5);
     for (uint8_t& b : board().videoMemory()) b = static_cast<uint8_t>(rng());
-    auto& palette = s.machine().gdi().palette;
-    palette.resize(256);
-    for (auto& c : palette)
-      c = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+    randomPalette(rng);
   }
 
   int screenWidth() const { return s.gdiInfo().dpHorzRes; }
@@ -41,22 +38,6 @@ class PhysicalDibBits : public DibTest {
     uint8_t& b = g[static_cast<size_t>(y) * gw / 2 + x / 2];
     b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | (v & 0x0F))
                 : static_cast<uint8_t>((b & 0x0F) | v << 4);
-  }
-
-  int paletteIndex(uint32_t bgr) {
-    const auto& palette = s.machine().gdi().palette;
-    const int b = bgr & 0xFF, g = bgr >> 8 & 0xFF, r = bgr >> 16 & 0xFF;
-    int best = 0;
-    long bestD = -1;
-    for (int i = 0; i < 256; ++i) {
-      const long dr = palette[i].r - r, dg = palette[i].g - g, db = palette[i].b - b;
-      const long d = dr * dr + dg * dg + db * db;
-      if (bestD < 0 || d < bestD) {
-        bestD = d;
-        best = i;
-      }
-    }
-    return best;
   }
 
   // A random DIB with a random colour table as GDI passes it at this depth.

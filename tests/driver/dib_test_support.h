@@ -157,6 +157,29 @@ class DibTest : public ::testing::TestWithParam<DibDevice> {
     return p;
   }
 
+  // The palette entry GDI's colour routine picks: the nearest, the lowest on a tie.
+  int paletteIndex(uint32_t bgr) {
+    const auto& palette = s.machine().gdi().palette;
+    const int b = bgr & 0xFF, g = bgr >> 8 & 0xFF, r = bgr >> 16 & 0xFF;
+    int best = 0;
+    long bestD = -1;
+    for (int i = 0; i < static_cast<int>(palette.size()); ++i) {
+      const long dr = palette[i].r - r, dg = palette[i].g - g, db = palette[i].b - b;
+      const long d = dr * dr + dg * dg + db * db;
+      if (bestD < 0 || d < bestD) {
+        bestD = d;
+        best = i;
+      }
+    }
+    return best;
+  }
+  void randomPalette(std::mt19937& rng) {
+    auto& palette = s.machine().gdi().palette;
+    palette.resize(256);
+    for (auto& c : palette)
+      c = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+  }
+
   void expectNoViolations() { EXPECT_TRUE(board().violations().empty()); }
 
   gdi::Session s;
