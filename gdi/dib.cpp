@@ -203,9 +203,8 @@ api::FarPtr getTranslate(Session& s, int bitCount, bool mono, const std::vector<
   for (int k = 0; k < kPaletteSize; ++k) {
     if (bitCount == 8)
       p[k] = static_cast<uint8_t>(k);
-    else if (mono)
-      p[k] = static_cast<uint8_t>(k == 1 ? nearestIn(table, 255, 255, 255)
-                                         : nearestIn(table, 0, 0, 0));
+    else if (mono && k == 1)  // a set bit of a monochrome bitmap is white
+      p[k] = static_cast<uint8_t>(nearestIn(table, 255, 255, 255));
     else
       p[k] = static_cast<uint8_t>(nearestIn(table, palette[k].r, palette[k].g, palette[k].b));
   }
