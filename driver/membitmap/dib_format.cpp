@@ -49,7 +49,14 @@ api::FarPtr ColorTableAt(const DibFormat& f) {
 
 bool InDeviceFormat(const DataSegment& ds, const BITMAP& bm) {
   if (bm.bmPlanes != 1 || bm.bmWidth < 1 || bm.bmHeight < 1) return false;
-  return bm.bmBitsPixel == 1 || bm.bmBitsPixel == ds.core.bitsPerPixel;
+  if (bm.bmBitsPixel != 1 && bm.bmBitsPixel != ds.core.bitsPerPixel) return false;
+  // A header whose scans cannot hold its width, or huge without scans per segment, is no
+  // bitmap GDI made.
+  if (static_cast<uint16_t>(bm.bmWidthBytes) < BitmapRowBytes(bm)) return false;
+  return bm.bmSegmentIndex == 0 ||
+         (bm.bmScanSegment > 0 &&
+          static_cast<uint32_t>(bm.bmScanSegment) * static_cast<uint16_t>(bm.bmWidthBytes) <=
+              kSegmentBytes);
 }
 
 }  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -482,11 +482,30 @@ TEST_P(MemoryDibBits, RefusedObjectsWriteNothing) {
     EXPECT_EQ(read(bits, c.bitsBytes), bitsBefore);
   }
 
-  // Null or screen devices.
+  // Null or screen devices, and headers no GDI makes: scans too short for the width, huge
+  // without scans per segment, or with more of them than a segment holds.
   const FarPtr hdr = info(8, 4, 8, std::vector<uint8_t>(1024));
   const FarPtr bits = place(std::vector<uint8_t>(32));
   EXPECT_EQ(memoryDibBits(FarPtr{}, kSet, 0, 4, bits, hdr), 0);
   EXPECT_EQ(memoryDibBits(s.pdevice(), kSet, 0, 4, bits, hdr), 0);
+  for (auto damage :
+       std::vector<std::function<void(driver::BITMAP&)>>{[](auto& b) { b.bmWidthBytes = 1; },
+                                                         [](auto& b) {
+                                                           b.bmSegmentIndex = 8;
+                                                           b.bmScanSegment = 0;
+                                                         },
+                                                         [](auto& b) {
+                                                           b.bmSegmentIndex = 8;
+                                                           b.bmScanSegment = 32767;
+                                                         },
+                                                         [](auto& b) { b.bmPlanes = 4; }}) {
+    const FarPtr bitmap = randomBitmap(8, 4, dev, rng);
+    driver::BITMAP h = gdi::bitmapHeader(s, bitmap);
+    damage(h);
+    mem().store(bitmap, h);
+    EXPECT_EQ(memoryDibBits(bitmap, kSet, 0, 4, bits, hdr), 0);
+    EXPECT_EQ(memoryDibBits(bitmap, kGet, 0, 4, bits, hdr, place(randomBytes(256, rng))), 0);
+  }
   expectNoViolations();
 }
 
