@@ -242,6 +242,34 @@ TEST_P(BmpFiles, SavedFilesReadByPillow) {
   EXPECT_TRUE(s.machine().board().violations().empty());
 }
 
+TEST_P(BmpFiles, SavedRunLengthFilesReadByImageMagick) {
+  if (s.machine().kernel().GetProcAddress(s.module(), gdi::ordinal::kBitBlt).isNull())
+    GTEST_SKIP() << "encoding stages the bitmap with BITBLT, which this tree does not export yet";
+  std::mt19937 rng(53);
+  const int w = s.gdiInfo().dpHorzRes, h = 31;
+  const FarPtr color = gdi::createMemoryBitmap(s, w, h, bpp());
+  const auto t = colors();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w;) {
+      const auto& e = t[rng() % 16];
+      for (int n = 1 + static_cast<int>(rng() % 40); n > 0 && x < w; --n, ++x)
+        gdi::setBitmapPixel(s, color, x, y, indexOf({e.color.r, e.color.g, e.color.b}));
+    }
+  for (uint32_t compression : {driver::kBiRle8, driver::kBiRle4}) {
+    SCOPED_TRACE(compression == driver::kBiRle8 ? "RLE8" : "RLE4");
+    gdi::GdiDib dib =
+        gdi::placeDib(s, gdi::makeDib(w, h, compression == driver::kBiRle8 ? 8 : 4, compression));
+    ASSERT_EQ(gdi::getDIBits(s, color, dib, 0, h), h);
+    const oracle::Pixels px = oracle::imageMagick(gdi::bmpBytes(gdi::readDib(s, dib)));
+    ASSERT_EQ(px.width, w);
+    ASSERT_EQ(px.height, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(px.at(x, y), colorOf(gdi::bitmapPixel(s, color, x, y))) << x << "," << y;
+  }
+  EXPECT_TRUE(s.machine().board().violations().empty());
+}
+
 TEST_P(BmpFiles, TheFrameAsA24BitFile) {
   std::mt19937 rng(52);
   gdi::Dib dib = gdi::makeDib(50, 20, 8);
