@@ -146,15 +146,15 @@ class BmpFiles : public ::testing::TestWithParam<Device> {
   }
 
   // A Pillow script drawing a picture of w x h from the standard colours.
-  static std::string picture(const char* mode, int w, int h, int seed) {
+  static std::string picture(const char* mode, int w, int h, int stream) {
     std::string pal;
     for (const auto& e : colors())
       pal += std::to_string(e.color.r) + "," + std::to_string(e.color.g) + "," +
              std::to_string(e.color.b) + ",";
-    return "import random\nrandom.seed(" + std::to_string(seed) + ")\npal = [" + pal +
+    return "import random\nrng = random.Random(" + std::to_string(stream) + ")\npal = [" + pal +
            "]\nw, h = " + std::to_string(w) + ", " + std::to_string(h) +
            "\nim = Image.new(\"P\", (w, h))\nim.putpalette(pal + [0] * (768 - len(pal)))\n"
-           "im.putdata([random.randrange(16) for _ in range(w * h)])\nim = im.convert(\"" +
+           "im.putdata([rng.randrange(16) for _ in range(w * h)])\nim = im.convert(\"" +
            mode + "\") if \"" + mode + "\" != \"P\" else im\n";
   }
 
