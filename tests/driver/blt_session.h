@@ -13,6 +13,7 @@
 #include "gdi/draw_mode.h"
 #include "gdi/memory_bitmap.h"
 #include "gdi/objects.h"
+#include "gdi/rop3_codes.h"
 #include "gdi/session.h"
 #include "tests/reference/blt_reference.h"
 
