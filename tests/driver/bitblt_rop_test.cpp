@@ -197,6 +197,48 @@ TEST_P(IntoBitmap, MonochromeBitmapFromABlackAndWhiteScreen) {
   EXPECT_TRUE(board().violations().empty());
 }
 
+// The 32768-colour build draws every colour destination with the engine, memory-to-memory
+// transfers included: from colour and monochrome bitmaps and with no source at all.
+TEST_P(IntoBitmap, HiColorBitmapFromBitmaps) {
+  if (!hiColor()) GTEST_SKIP() << "memory-to-memory transfers take the memory paths";
+  const PatternBrush brush = distinctPatternBrush(41, 1, 4);
+  const DrawMode dm = complementaryDrawMode();
+  Bitmap dst = randomBitmap(70, 50, 16, 42);
+  Bitmap colour = randomBitmap(64, 48, 16, 43);
+  Bitmap mono = randomBitmap(64, 48, 1, 44);
+  PlainScreen screenNow = scribbleScreen(45);
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < 256; ++i) {
+      const auto index = static_cast<uint8_t>(i);
+      SCOPED_TRACE(testing::Message() << "ROP3 " << std::hex << i << (pass ? " mono" : " colour"));
+      const Bitmap& src = pass ? mono : colour;
+      const int dx = 1 + i % 29, dy = 1 + i % 27, w = 37, h = 19, sx = 2 + i % 23, sy = 1 + i % 25;
+      gdi::BltCall call{dst.gdi.header,
+                        static_cast<int16_t>(dx),
+                        static_cast<int16_t>(dy),
+                        src.gdi.header,
+                        static_cast<int16_t>(sx),
+                        static_cast<int16_t>(sy),
+                        int16_t{37},
+                        int16_t{19},
+                        code(i),
+                        brush.brush,
+                        dm.record};
+      ASSERT_EQ(bitBlt(call), expectedResult(index));
+      if (!isPlanless(index))
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const uint16_t v = src.pixels.get(sx + x, sy + y);
+            const uint16_t sv = pass ? (v ? dm.bk : dm.text) : v;
+            dst.pixels.set(
+                dx + x, dy + y,
+                rop3(index, brush.at(dx + x, dy + y), sv, dst.pixels.get(dx + x, dy + y)));
+          }
+      ASSERT_TRUE(bitmapIs(dst.gdi, dst.pixels));
+      ASSERT_TRUE(screenIs(screenNow));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, IntoBitmap, ::testing::ValuesIn(kBltDevices), deviceName);
 
 }  // namespace
