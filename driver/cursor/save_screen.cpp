@@ -10,8 +10,8 @@ namespace {
 
 using api::FarPtr;
 
+// Commands: 0 save, 1 restore, 2 discard.
 constexpr uint16_t kSave = 0;
-constexpr uint16_t kRestore = 1;
 constexpr uint16_t kDiscard = 2;
 
 // Columns the bands of a tall area may take side by side.
