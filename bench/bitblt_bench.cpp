@@ -169,6 +169,8 @@ void BM_BoardMemoryToScreen(benchmark::State& state) {
 // D AND NOT (P OR S) over the whole screen, the screen its own source: five passes a band
 // (source into the band, the brush ORed in, inverted, combined with the destination, copied
 // back) in bands of 182 rows.
+constexpr size_t kBandedPasses = 5;
+
 void BM_BitBltBandedPlan(benchmark::State& state) {
   Driver d;
   const FarPtr brush = solidBrush(d.s, 0x00000080);
@@ -178,6 +180,10 @@ void BM_BitBltBandedPlan(benchmark::State& state) {
     benchmark::DoNotOptimize(d.blt(c));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kScreenBytes));
+  // What the five passes move between them.
+  state.counters["moved_bytes_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kBandedPasses * kScreenBytes),
+                         benchmark::Counter::kIsRate);
 }
 
 void BM_MemmoveScreen(benchmark::State& state) {

@@ -217,6 +217,40 @@ TEST_P(BitBltTest, WideTransfersGoInScreenWideStrips) {
   EXPECT_TRUE(board().violations().empty());
 }
 
+// The common operations go in one or two engine passes with no staging: SRCCOPY from a bitmap
+// is the put alone, NOTSRCCOPY the put and an inversion, PATINVERT one fill with mix 5, and
+// SRCCOPY from the screen into a bitmap is read straight into it.
+TEST_P(BitBltTest, CommonOperationsNeedNoScratch) {
+  scribbleScreen(30);
+  Bitmap colour = randomBitmap(40, 12, bpp(), 31);
+  const FarPtr brush = solidBrush(0x00000080);
+  auto commands = [&](const gdi::BltCall& c) {
+    uint16_t result = 0;
+    std::vector<uint16_t> words;
+    for (const auto& [port, value] : writesDuring(c, result))
+      if (port == 0x9AE8) words.push_back(value);
+    EXPECT_EQ(result, 1);
+    return words;
+  };
+  auto count = [](const std::vector<uint16_t>& w, uint16_t word) {
+    return std::count(w.begin(), w.end(), word);
+  };
+  const uint16_t put = 0x53B1;
+  const auto copy = commands(from(onScreen(10, 10, 40, 12, kSrcCopy), colour.gdi.header, 0, 0));
+  EXPECT_GE(count(copy, put), 1);
+  EXPECT_EQ(static_cast<size_t>(count(copy, put)), copy.size()) << "nothing but the put";
+  const auto notCopy =
+      commands(from(onScreen(10, 10, 40, 12, kNotSrcCopy), colour.gdi.header, 0, 0));
+  EXPECT_EQ(count(notCopy, put), count(copy, put));
+  EXPECT_EQ(notCopy.size(), copy.size() + (hiColor() ? 2 : 1)) << "and one inversion";
+  gdi::BltCall patInvert = onScreen(10, 10, 40, 12, gdi::rop::kPatInvert);
+  patInvert.brush = brush;
+  EXPECT_EQ(commands(patInvert).size(), hiColor() ? 2u : 1u);
+  const gdi::BltCall get{colour.gdi.header, 0, 0, s.pdevice(), 5, 5, 40, 12, kSrcCopy, {}, {}};
+  const auto reads = commands(get);
+  EXPECT_EQ(count(reads, 0x53B0) + count(reads, 0x41B0), static_cast<long>(reads.size()));
+}
+
 // ---- overlapping copies on one device ----
 
 // Every direction of overlap, with operations of one pass, of several passes that read the
