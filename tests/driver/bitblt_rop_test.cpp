@@ -107,45 +107,61 @@ TEST_P(OntoScreen, FromTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, OntoScreen, ::testing::ValuesIn(kBltDevices), deviceName);
 
-// From the screen into memory bitmaps: the operations that read the source (the others are
-// transfers between memory bitmaps).
-class IntoBitmap : public BitBltRopTest {};
+// Into memory bitmaps.
+class IntoBitmap : public BitBltRopTest {
+ protected:
+  // Where the source rectangles of a sweep wander.
+  struct Sources {
+    int x0, y0, spanX, spanY;
+  };
+  // Every raster operation (with `sourceOnly`, those that read the source) into `dst` from
+  // `src`; expected(index, x, y, sx, sy) is the new pixel at (x, y) of the bitmap, its source
+  // pixel at (sx, sy). The screen must stay as `screenNow` says.
+  template <typename Expected>
+  void sweep(Bitmap& dst, FarPtr src, Sources from, const PatternBrush& brush, FarPtr drawMode,
+             bool sourceOnly, PlainScreen& screenNow, Expected expected) {
+    for (int i = 0; i < 256; ++i) {
+      const auto index = static_cast<uint8_t>(i);
+      if (sourceOnly && !reference::rop3UsesSource(index)) continue;
+      SCOPED_TRACE(testing::Message() << "ROP3 " << std::hex << i);
+      const int dx = 1 + i % 29, dy = 1 + i % 27, w = 37, h = 19;
+      const int sx = from.x0 + (i * 13) % from.spanX, sy = from.y0 + (i * 7) % from.spanY;
+      const gdi::BltCall call{dst.gdi.header,
+                              static_cast<int16_t>(dx),
+                              static_cast<int16_t>(dy),
+                              src,
+                              static_cast<int16_t>(sx),
+                              static_cast<int16_t>(sy),
+                              static_cast<int16_t>(w),
+                              static_cast<int16_t>(h),
+                              code(i),
+                              brush.brush,
+                              drawMode};
+      ASSERT_EQ(bitBlt(call), expectedResult(index));
+      if (!isPlanless(index))
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            dst.pixels.set(dx + x, dy + y, expected(index, dx + x, dy + y, sx + x, sy + y));
+      ASSERT_TRUE(bitmapIs(dst.gdi, dst.pixels));
+      ASSERT_TRUE(screenIs(screenNow));
+    }
+    EXPECT_TRUE(board().violations().empty());
+  }
+};
 
+// From the screen: the operations that read the source (the others are transfers between
+// memory bitmaps).
 TEST_P(IntoBitmap, ColourBitmapFromTheScreen) {
   const PatternBrush brush = distinctPatternBrush(21, 6, 1);
   const DrawMode dm = complementaryDrawMode();
   Bitmap dst = randomBitmap(70, 50, bpp(), 22);
   PlainScreen before = scribbleScreen(23);
-  for (int i = 0; i < 256; ++i) {
-    const auto index = static_cast<uint8_t>(i);
-    if (!reference::rop3UsesSource(index)) continue;
-    SCOPED_TRACE(testing::Message() << "ROP3 " << std::hex << i);
-    const int dx = 1 + i % 29, dy = 1 + i % 27, w = 37, h = 19;
-    const int sx = 100 + (i * 13) % 300, sy = 10 + (i * 7) % 300;
-    gdi::BltCall call{dst.gdi.header,
-                      static_cast<int16_t>(dx),
-                      static_cast<int16_t>(dy),
-                      s.pdevice(),
-                      static_cast<int16_t>(sx),
-                      static_cast<int16_t>(sy),
-                      int16_t{37},
-                      int16_t{19},
-                      code(i),
-                      brush.brush,
-                      dm.record};
-    ASSERT_EQ(bitBlt(call), expectedResult(index));
-    if (!isPlanless(index))
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          dst.pixels.set(dx + x, dy + y,
-                         static_cast<uint16_t>(rop3(index, brush.at(dx + x, dy + y),
-                                                    pixel(before, sx + x, sy + y),
-                                                    dst.pixels.get(dx + x, dy + y)) &
-                                               pixelMask()));
-    ASSERT_TRUE(bitmapIs(dst.gdi, dst.pixels));
-    ASSERT_TRUE(screenIs(before));
-  }
-  EXPECT_TRUE(board().violations().empty());
+  sweep(
+      dst, s.pdevice(), {100, 10, 300, 300}, brush, dm.record, true, before,
+      [&](uint8_t index, int x, int y, int sx, int sy) {
+        return static_cast<uint16_t>(
+            rop3(index, brush.at(x, y), pixel(before, sx, sy), dst.pixels.get(x, y)) & pixelMask());
+      });
 }
 
 // Into a monochrome bitmap the engine works on colours: the bitmap is expanded to the DRAWMODE
@@ -164,79 +180,33 @@ TEST_P(IntoBitmap, MonochromeBitmapFromABlackAndWhiteScreen) {
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < screenWidth(); ++x) setPixel(before, x, y, rng() % 2 ? white() : 0);
   setScreen(before);
-  for (int i = 0; i < 256; ++i) {
-    const auto index = static_cast<uint8_t>(i);
-    if (!reference::rop3UsesSource(index)) continue;
-    SCOPED_TRACE(testing::Message() << "ROP3 " << std::hex << i);
-    const int dx = 1 + i % 31, dy = 1 + i % 27, w = 37, h = 19;
-    const int sx = 50 + (i * 13) % 300, sy = 10 + (i * 7) % 300;
-    gdi::BltCall call{dst.gdi.header,
-                      static_cast<int16_t>(dx),
-                      static_cast<int16_t>(dy),
-                      s.pdevice(),
-                      static_cast<int16_t>(sx),
-                      static_cast<int16_t>(sy),
-                      int16_t{37},
-                      int16_t{19},
-                      code(i),
-                      brush.brush,
-                      dm.record};
-    ASSERT_EQ(bitBlt(call), expectedResult(index));
-    if (!isPlanless(index))
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          const int pBit = brush.at(dx + x, dy + y) == white();
-          const int sBit = pixel(before, sx + x, sy + y) == white();
-          dst.pixels.set(
-              dx + x, dy + y,
-              static_cast<uint16_t>(rop3Bit(index, pBit, sBit, dst.pixels.get(dx + x, dy + y))));
-        }
-    ASSERT_TRUE(bitmapIs(dst.gdi, dst.pixels));
-    ASSERT_TRUE(screenIs(before));
-  }
-  EXPECT_TRUE(board().violations().empty());
+  sweep(dst, s.pdevice(), {50, 10, 300, 300}, brush, dm.record, true, before,
+        [&](uint8_t index, int x, int y, int sx, int sy) {
+          return static_cast<uint16_t>(rop3Bit(index, brush.at(x, y) == white(),
+                                               pixel(before, sx, sy) == white(),
+                                               dst.pixels.get(x, y)));
+        });
 }
 
 // The 32768-colour build draws every colour destination with the engine, memory-to-memory
-// transfers included: from colour and monochrome bitmaps and with no source at all.
+// transfers included: from colour and monochrome bitmaps.
 TEST_P(IntoBitmap, HiColorBitmapFromBitmaps) {
   if (!hiColor()) GTEST_SKIP() << "memory-to-memory transfers take the memory paths";
   const PatternBrush brush = distinctPatternBrush(41, 1, 4);
   const DrawMode dm = complementaryDrawMode();
   Bitmap dst = randomBitmap(70, 50, 16, 42);
-  Bitmap colour = randomBitmap(64, 48, 16, 43);
-  Bitmap mono = randomBitmap(64, 48, 1, 44);
+  const Bitmap colour = randomBitmap(64, 48, 16, 43);
+  const Bitmap mono = randomBitmap(64, 48, 1, 44);
   PlainScreen screenNow = scribbleScreen(45);
-  for (int pass = 0; pass < 2; ++pass)
-    for (int i = 0; i < 256; ++i) {
-      const auto index = static_cast<uint8_t>(i);
-      SCOPED_TRACE(testing::Message() << "ROP3 " << std::hex << i << (pass ? " mono" : " colour"));
-      const Bitmap& src = pass ? mono : colour;
-      const int dx = 1 + i % 29, dy = 1 + i % 27, w = 37, h = 19, sx = 2 + i % 23, sy = 1 + i % 25;
-      gdi::BltCall call{dst.gdi.header,
-                        static_cast<int16_t>(dx),
-                        static_cast<int16_t>(dy),
-                        src.gdi.header,
-                        static_cast<int16_t>(sx),
-                        static_cast<int16_t>(sy),
-                        int16_t{37},
-                        int16_t{19},
-                        code(i),
-                        brush.brush,
-                        dm.record};
-      ASSERT_EQ(bitBlt(call), expectedResult(index));
-      if (!isPlanless(index))
-        for (int y = 0; y < h; ++y)
-          for (int x = 0; x < w; ++x) {
-            const uint16_t v = src.pixels.get(sx + x, sy + y);
-            const uint16_t sv = pass ? (v ? dm.bk : dm.text) : v;
-            dst.pixels.set(
-                dx + x, dy + y,
-                rop3(index, brush.at(dx + x, dy + y), sv, dst.pixels.get(dx + x, dy + y)));
-          }
-      ASSERT_TRUE(bitmapIs(dst.gdi, dst.pixels));
-      ASSERT_TRUE(screenIs(screenNow));
-    }
+  for (const Bitmap* src : {&colour, &mono}) {
+    SCOPED_TRACE(src == &mono ? "monochrome source" : "colour source");
+    sweep(dst, src->gdi.header, {2, 1, 25, 28}, brush, dm.record, false, screenNow,
+          [&](uint8_t index, int x, int y, int sx, int sy) {
+            uint16_t v = src->pixels.get(sx, sy);
+            if (src == &mono) v = v ? dm.bk : dm.text;
+            return rop3(index, brush.at(x, y), v, dst.pixels.get(x, y));
+          });
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, IntoBitmap, ::testing::ValuesIn(kBltDevices), deviceName);
