@@ -1,7 +1,6 @@
 #include "driver/blt/engine_blt.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #include "driver/blt/engine_ops.h"
@@ -20,7 +19,6 @@ using api::FarPtr;
 constexpr uint8_t kSrcCopyIndex = 0xCC;
 constexpr uint16_t kSrcCopyWord = 0x0020;
 constexpr uint8_t kReplace = 7;
-constexpr uint16_t kScreenHeaderBytes = 10;
 
 // A plan as this call runs it: for a complement, with its final NOT dropped or an inversion
 // added at the end.
@@ -56,16 +54,12 @@ struct Operand {
   BITMAP bm{};  // memory bitmaps only
 };
 
-// Reads what the call needs of a device header: the whole BITMAP of a memory bitmap.
+// Reads what the call needs of a device header: its type (the PDEVICE holds only the head of
+// a BITMAP), and the whole BITMAP of a memory bitmap.
 Operand operandOf(Driver& d, FarPtr device) {
   Operand o;
   o.device = device;
-  const BITMAP head = [&] {
-    BITMAP h{};
-    std::memcpy(&h, d.mem.span(device, kScreenHeaderBytes), kScreenHeaderBytes);
-    return h;
-  }();
-  o.screen = isScreenDevice(head.bmType);
+  o.screen = isScreenDevice(d.mem.load<int16_t>(device));
   if (!o.screen) o.bm = d.mem.load<BITMAP>(device);
   return o;
 }
