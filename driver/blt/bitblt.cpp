@@ -49,13 +49,13 @@ uint8_t classOf(const BltSurface& s, uint8_t colorBit, uint8_t screenBit) {
 }
 
 // Shortens [at, at + extent) to [0, limit), moving the other side by what is cut on the left.
-void clipAxis(int16_t& at, int16_t& other, int16_t& extent, int limit) {
+void clipAxis(int& at, int& other, int& extent, int limit) {
   if (at < 0) {
-    extent = static_cast<int16_t>(extent + at);
-    other = static_cast<int16_t>(other - at);
+    extent += at;
+    other -= at;
     at = 0;
   }
-  if (at + extent > limit) extent = static_cast<int16_t>(limit - at);
+  if (at + extent > limit) extent = limit - at;
 }
 
 EngineBltArgs argsOf(const BitBltRecord& r) {
@@ -132,15 +132,22 @@ uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
 
   // Clipping: against the source, and a memory destination against its own bitmap, so that
   // nothing is drawn outside the objects GDI passed.
+  int dx = r.dstX, dy = r.dstY, sx = r.srcX, sy = r.srcY, w = r.width, h = r.height;
   if (usesSource) {
-    clipAxis(r.srcX, r.dstX, r.width, r.src.width);
-    clipAxis(r.srcY, r.dstY, r.height, r.src.height);
+    clipAxis(sx, dx, w, r.src.width);
+    clipAxis(sy, dy, h, r.src.height);
   }
   if (!(r.dst.flags & surface_flag::kScreen)) {
-    clipAxis(r.dstX, r.srcX, r.width, r.dst.width);
-    clipAxis(r.dstY, r.srcY, r.height, r.dst.height);
+    clipAxis(dx, sx, w, r.dst.width);
+    clipAxis(dy, sy, h, r.dst.height);
   }
-  if (r.width <= 0 || r.height <= 0) return 1;
+  if (w <= 0 || h <= 0) return 1;
+  r.dstX = static_cast<int16_t>(dx);
+  r.dstY = static_cast<int16_t>(dy);
+  r.srcX = static_cast<int16_t>(sx);
+  r.srcY = static_cast<int16_t>(sy);
+  r.width = static_cast<int16_t>(w);
+  r.height = static_cast<int16_t>(h);
 
   // Dispatch.
   const bool screen = r.bltClass & (blt_class::kDstScreen | blt_class::kSrcScreen);
@@ -200,4 +207,4 @@ uint32_t BITBLT(api::CallContext& ctx) {
   return result;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

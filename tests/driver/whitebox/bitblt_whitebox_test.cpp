@@ -17,6 +17,13 @@
 namespace orvane::driver::blt_test {
 namespace {
 
+// A field of a packed record by value: the assertions take references, which a packed field
+// may not be aligned for.
+template <typename T>
+T val(T v) {
+  return v;
+}
+
 class BitBltWhiteboxTest : public BltFixture {
  protected:
   FarPtr drawMode(uint32_t bk, uint32_t text) {
@@ -61,7 +68,7 @@ TEST_P(BitBltWhiteboxTest, MemoryPatternsOfTheS3Brushes) {
     ASSERT_TRUE(prepareMemoryPattern(d, brush, dm, true, at, r));
     EXPECT_TRUE(
         std::equal(b + s3brush::kColorView, b + s3brush::kColorView + 64, patternOf(r, 64)));
-    EXPECT_EQ(r.brushFlags, 0x80);
+    EXPECT_EQ(val(r.brushFlags), 0x80);
   }
   // A monochrome pattern bitmap takes the DRAWMODE colours.
   b[0] = kBrushMonoPattern;
@@ -122,50 +129,50 @@ BitBltRecord geometry(int sx, int sy, int dx, int dy, int w, int h, bool sameBit
 TEST_P(BitBltWhiteboxTest, MonochromeMasksPhaseAndPreload) {
   // Source x 3 onto destination x 1: the first source byte only feeds the carry.
   BitBltRecord r = geometry(3, 0, 1, 0, 20, 1, false, false);
-  EXPECT_EQ(r.sourcePhase, 2);
-  EXPECT_TRUE(r.preload);
-  EXPECT_EQ(r.firstMask, 0x7F);
-  EXPECT_EQ(r.lastMask, 0xF8);  // (1 + 20) mod 8 = 5 pixels
-  EXPECT_EQ(r.innerBytes, 1);
-  EXPECT_EQ(r.carryMask1, 0x03);  // FF00h turned left by 2: FC03h
-  EXPECT_EQ(r.carryMask2, 0xFC);
+  EXPECT_EQ(val(r.sourcePhase), 2);
+  EXPECT_TRUE(val(r.preload));
+  EXPECT_EQ(val(r.firstMask), 0x7F);
+  EXPECT_EQ(val(r.lastMask), 0xF8);  // (1 + 20) mod 8 = 5 pixels
+  EXPECT_EQ(val(r.innerBytes), 1);
+  EXPECT_EQ(val(r.carryMask1), 0x03);  // FF00h turned left by 2: FC03h
+  EXPECT_EQ(val(r.carryMask2), 0xFC);
   // Five pixels inside one byte: one mask, nothing inside.
   r = geometry(0, 0, 2, 0, 5, 1, false, false);
-  EXPECT_EQ(r.firstMask, 0x3E);
-  EXPECT_EQ(r.lastMask, 0);
-  EXPECT_EQ(r.innerBytes, 0);
-  EXPECT_FALSE(r.preload);
+  EXPECT_EQ(val(r.firstMask), 0x3E);
+  EXPECT_EQ(val(r.lastMask), 0);
+  EXPECT_EQ(val(r.innerBytes), 0);
+  EXPECT_FALSE(val(r.preload));
   // A whole last byte joins the inner bytes from three bytes on, not at two.
   r = geometry(0, 0, 4, 0, 20, 1, false, false);
-  EXPECT_EQ(r.lastMask, 0);
-  EXPECT_EQ(r.innerBytes, 2);
+  EXPECT_EQ(val(r.lastMask), 0);
+  EXPECT_EQ(val(r.innerBytes), 2);
   r = geometry(0, 0, 4, 0, 12, 1, false, false);
-  EXPECT_EQ(r.lastMask, 0xFF);
-  EXPECT_EQ(r.innerBytes, 0);
+  EXPECT_EQ(val(r.lastMask), 0xFF);
+  EXPECT_EQ(val(r.innerBytes), 0);
   // Colour destinations count bytes.
-  EXPECT_EQ(geometry(0, 0, 5, 0, 33, 2, false, true).scanBytes, 33);
+  EXPECT_EQ(val(geometry(0, 0, 5, 0, 33, 2, false, true).scanBytes), 33);
 }
 
 TEST_P(BitBltWhiteboxTest, DirectionAndPatternPhase) {
   // Onto itself one row down and three pixels right: backward from the last pixel.
   BitBltRecord r = geometry(10, 20, 13, 21, 30, 9, true, false);
-  EXPECT_EQ(r.direction, blt_direction::kRightToLeft | blt_direction::kBottomToTop);
-  EXPECT_EQ(r.patternRow, (21 + 8) & 7);
-  EXPECT_EQ(r.patternColumn, (13 + 29) & 7);
-  EXPECT_EQ(r.preload, ((10 + 29) & 7) < ((13 + 29) & 7));
-  EXPECT_EQ(r.carryMask1 | r.carryMask2 << 8, (0x00FF << r.sourcePhase) & 0xFFFF);
+  EXPECT_EQ(val(r.direction), blt_direction::kRightToLeft | blt_direction::kBottomToTop);
+  EXPECT_EQ(val(r.patternRow), (21 + 8) & 7);
+  EXPECT_EQ(val(r.patternColumn), (13 + 29) & 7);
+  EXPECT_EQ(val(r.preload), ((10 + 29) & 7) < ((13 + 29) & 7));
+  EXPECT_EQ(r.carryMask1 | r.carryMask2 << 8, (0x00FF << val(r.sourcePhase)) & 0xFFFF);
   // One row up runs forward; another bitmap never runs backward.
   r = geometry(10, 20, 13, 19, 30, 9, true, false);
-  EXPECT_EQ(r.direction, kHiColor ? blt_direction::kRightToLeft : 0);
-  EXPECT_EQ(geometry(10, 20, 13, 21, 30, 9, false, false).direction, 0);
-  EXPECT_EQ(r.patternRow, 19 & 7);
+  EXPECT_EQ(val(r.direction), kHiColor ? blt_direction::kRightToLeft : 0);
+  EXPECT_EQ(val(geometry(10, 20, 13, 21, 30, 9, false, false).direction), 0);
+  EXPECT_EQ(val(r.patternRow), 19 & 7);
   // Same rows, destination to the right: backward (the 32768-colour build turns x only).
   r = geometry(10, 20, 15, 20, 30, 9, true, true);
-  EXPECT_EQ(r.direction, kHiColor ? blt_direction::kRightToLeft
-                                  : blt_direction::kRightToLeft | blt_direction::kBottomToTop);
+  EXPECT_EQ(val(r.direction), kHiColor ? blt_direction::kRightToLeft
+                                       : blt_direction::kRightToLeft | blt_direction::kBottomToTop);
   // Apart: forward in the S3 builds whatever the order.
   r = geometry(100, 20, 10, 200, 30, 9, true, true);
-  EXPECT_EQ(r.direction, kHiColor ? blt_direction::kBottomToTop : 0);
+  EXPECT_EQ(val(r.direction), kHiColor ? blt_direction::kBottomToTop : 0);
 }
 
 // ---- the temporary monochrome bitmap ----
@@ -189,22 +196,22 @@ TEST_P(BitBltWhiteboxTest, TemporaryMonochromeBitmaps) {
     const FarPtr header = makeTempMonoBitmap(d, r, c.w, c.h);
     ASSERT_FALSE(header.isNull());
     const BITMAP bm = machine.memory().load<BITMAP>(header);
-    EXPECT_EQ(bm.bmType, 0);
-    EXPECT_EQ(bm.bmWidth, c.w);
-    EXPECT_EQ(bm.bmHeight, c.h);
-    EXPECT_EQ(bm.bmWidthBytes, c.widthBytes);
-    EXPECT_EQ(bm.bmPlanes, 1);
-    EXPECT_EQ(bm.bmBitsPixel, 1);
-    EXPECT_EQ(bm.bmWidthPlanes, static_cast<uint32_t>(c.widthBytes * c.h));
-    EXPECT_EQ(bm.bmSegmentIndex, c.scanSegment ? 8 : 0);
-    EXPECT_EQ(bm.bmScanSegment, c.scanSegment);
-    EXPECT_EQ(bm.bmFillBytes, c.fillBytes);
+    EXPECT_EQ(val(bm.bmType), 0);
+    EXPECT_EQ(val(bm.bmWidth), c.w);
+    EXPECT_EQ(val(bm.bmHeight), c.h);
+    EXPECT_EQ(val(bm.bmWidthBytes), c.widthBytes);
+    EXPECT_EQ(val(bm.bmPlanes), 1);
+    EXPECT_EQ(val(bm.bmBitsPixel), 1);
+    EXPECT_EQ(val(bm.bmWidthPlanes), static_cast<uint32_t>(c.widthBytes * c.h));
+    EXPECT_EQ(val(bm.bmSegmentIndex), c.scanSegment ? 8 : 0);
+    EXPECT_EQ(val(bm.bmScanSegment), c.scanSegment);
+    EXPECT_EQ(val(bm.bmFillBytes), c.fillBytes);
     EXPECT_EQ(heap.object(r.tempBits)->bytes, c.bitsBytes);
     EXPECT_EQ(heap.object(r.tempHeader)->flags & api::kGlobalMoveable, api::kGlobalMoveable);
     EXPECT_EQ(heap.liveObjects(), live + 2);
     freeTempMonoBitmap(d, r);
     EXPECT_EQ(heap.liveObjects(), live);
-    EXPECT_EQ(r.tempHeader, 0);
+    EXPECT_EQ(val(r.tempHeader), 0);
   }
 }
 
