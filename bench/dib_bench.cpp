@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "gdi/bitmap.h"
+#include "gdi/memory_bitmap.h"
 #include "gdi/dib.h"
 #include "gdi/session.h"
 
@@ -33,7 +33,7 @@ system::MachineConfig depth(bool want256) {
 // as GDI calls MEMORYDIBBITS.
 struct DibSet {
   DibSet(bool want256, const gdi::Dib& dib) : s("drv1024", depth(want256)) {
-    bitmap = gdi::createMemoryBitmap(s, kWidth, kHeight, want256 ? 8 : 4);
+    bitmap = gdi::createMemoryBitmap(s, kWidth, kHeight, want256 ? 8 : 4).header;
     placed = gdi::placeDib(s, dib);
   }
   uint32_t set(FarPtr translate = {}) {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "driver/core/driver.h"
+#include "driver/core/stack_reserve.h"
 #include "driver/membitmap/dib_colors.h"
 #include "driver/membitmap/dib_format.h"
 #include "driver/membitmap/dib_pixels.h"
 #include "driver/membitmap/dib_scans.h"
 #include "driver/membitmap/huge_object.h"
 #include "driver/membitmap/run_length.h"
-#include "driver/membitmap/stack_block.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -138,8 +138,8 @@ uint32_t convert(Driver& d, const Args& a, const BITMAP& bm, const DibFormat& f)
 
   // The 1024-byte table of a 24-bit get at 256 colours lives on the caller's stack.
   const bool wideOnStack = a.get && getKind == GetTable::WideTranslate;
-  StackBlock stackTable(d.platform, wideOnStack ? kWideTableBytes : 0);
-  if (!stackTable.granted()) return 0;
+  StackReservation stackTable(d.platform, wideOnStack ? kWideTableBytes : 0);
+  if (!stackTable.ok()) return 0;
 
   const uint32_t dibBytes = static_cast<uint32_t>(sEnd - a.iStart) * f.scanBytes;
   if (!a.lpDIBits.isNull() && converted > 0 &&
@@ -161,8 +161,9 @@ uint32_t convert(Driver& d, const Args& a, const BITMAP& bm, const DibFormat& f)
     if (a.lpDIBits.isNull()) return 0;
     switch (getKind) {
       case GetTable::WideTranslate:
-        std::memcpy(stackTable.data(), d.mem.span(a.lpTranslate, kWideTableBytes), kWideTableBytes);
-        wide = stackTable.data();
+        wide = d.mem.span(stackTable.block(), kWideTableBytes);
+        std::memcpy(d.mem.span(stackTable.block(), kWideTableBytes),
+                    d.mem.span(a.lpTranslate, kWideTableBytes), kWideTableBytes);
         break;
       case GetTable::WideReserved:
         BuildReservedWideTable(d.ds, reservedWide);

@@ -5,12 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/blt/engine_blt.h"
+#include "driver/core/entry_table.h"
+#include "driver/core/stack_reserve.h"
+#include "driver/cursor/save_screen.h"
 #include "driver/membitmap/dib_colors.h"
 #include "driver/membitmap/dib_pixels.h"
 #include "driver/membitmap/huge_object.h"
 #include "driver/membitmap/rle_decode.h"
 #include "driver/membitmap/rle_encode.h"
-#include "driver/membitmap/stack_block.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -19,7 +22,6 @@ namespace {
 using api::FarPtr;
 
 constexpr uint16_t kHostPixels8 = 0x41B1;
-constexpr uint16_t kBitBltOrdinal = 1;
 constexpr uint32_t kSrcCopy = 0x00CC0020;  // whole pixels from the host, 8-bit transfers
 // The engine's rows are never wider than the screen here.
 constexpr int kMaxScreenRow = 1024;
@@ -72,15 +74,16 @@ RunLengthResult decodeIntoBitmap(Driver& d, const RunLengthCall& c) {
   if (c.x + c.width > bm.bmWidth || c.y + c.height > bm.bmHeight) return {false, 0};
   if (c.stream.isNull() || !setTableInside(d, c.dib)) return {false, 0};
   // The span is gathered on the caller's stack.
-  StackBlock span(d.platform, static_cast<uint16_t>(bm.bmWidth));
-  if (!span.granted()) return {false, 0};
+  StackReservation span(d.platform, static_cast<uint16_t>(bm.bmWidth));
+  if (!span.ok()) return {false, 0};
 
   uint8_t table[kTableBytes];
   BuildSetTable(d, c.dib, bm.bmBitsPixel == 1, table);
   const DecodeArea area{c.x, c.y, c.width, c.height, c.x, c.x + c.width, 0, bm.bmHeight};
   StreamReader in = streamOf(d, c);
   const uint32_t rowBytes = BitmapRowBytes(bm);
-  DecodeRunLength(in, c.dib.compression == kBiRle4, table, area, span.data(),
+  DecodeRunLength(in, c.dib.compression == kBiRle4, table, area,
+                  d.mem.span(span.block(), static_cast<uint16_t>(bm.bmWidth)),
                   [&](int row, int column, const uint8_t* values, int count) {
                     writeSpan(d.mem.span(BitmapScanAddress(bm, row), rowBytes), bm.bmBitsPixel,
                               column, values, count);
@@ -186,12 +189,15 @@ FarPtr monoStagingDrawMode(Driver& d) {
 }
 
 // Copies the bitmap's rows to column 0 of the scratch band, band after band from the bottom
-// up, through BITBLT, and encodes each band from there. The end of bitmap written after one
-// band is taken back when the next follows.
+// up, through EngineBlt's far entry, and encodes each band from there. The end of bitmap written
+// after one band is taken back when the next follows.
 bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, RleEncoder& encoder) {
-  const FarPtr bitBlt = d.kernel.GetProcAddress(d.kernel.GetExePtr(d.ctx.ds), kBitBltOrdinal);
-  if (bitBlt.isNull()) return false;
+  const FarPtr engineBlt = procedureAddress(d.ctx.cs, EngineBltFar);
   CoreState& core = d.ds.core;
+  // A band shorter than the bitmap takes back the save-under store's rows; the saved area is
+  // lost, and says so.
+  if (core.scratchRows < c.height && ReclaimSavedRows(d))
+    d.ds.saveScreen.ssbState = ssb_state::kLost;
   const int band = core.scratchRows;
   if (band <= 0) return false;
   BITMAP& screen = d.ds.dib.screenDevice;
@@ -207,7 +213,7 @@ bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, Rle
     const int rows = std::min(band, c.height - done);
     const int top = c.y + c.height - done - rows;
     const uint32_t drawn = d.platform.callFar(
-        bitBlt,
+        engineBlt,
         {d.far(&screen), int16_t{0}, static_cast<int16_t>(core.scratchTop), c.device,
          static_cast<int16_t>(c.x), static_cast<int16_t>(top), static_cast<int16_t>(c.width),
          static_cast<int16_t>(rows), api::CallArg::dword(kSrcCopy), FarPtr{}, drawMode});

@@ -270,7 +270,7 @@ TEST_P(Converts, HugeBitmapsFromTheirLastRowUp) {
   }
   checkSet({1, true, 4000, 300, 4000, 300, 0, 10, 250}, rng);
   checkGet({24, true, 4000, 300, 4000, 300, 0, 10, 250}, rng);
-  const driver::BITMAP h = gdi::bitmapHeader(s, gdi::createMemoryBitmap(s, 1000, 200, bpp()));
+  const driver::BITMAP h = gdi::bitmapHeader(s, gdi::createMemoryBitmap(s, 1000, 200, bpp()).header);
   EXPECT_NE(h.bmSegmentIndex, 0);
   expectNoViolations();
 }
@@ -291,7 +291,7 @@ TEST_P(MemoryDibBits, TheDescriptionsOwnNumbers) {
   if (sixteen()) {
     // A 1-bit get of width 10 from a 16-colour bitmap: two bytes of pixels, two fill bytes;
     // pixels 8 and 9 in bits 7 and 6 of the second byte. White (15) is light, blue (4) dark.
-    const FarPtr bitmap = gdi::createMemoryBitmap(s, 10, 1, 4);
+    const FarPtr bitmap = gdi::createMemoryBitmap(s, 10, 1, 4).header;
     for (int x = 0; x < 10; ++x) gdi::setBitmapPixel(s, bitmap, x, 0, x % 2 ? 15 : 4);
     const FarPtr hdr = info(10, 1, 1, std::vector<uint8_t>(8, 0xAB));
     const FarPtr bits = place({0xCD, 0xCD, 0xCD, 0xCD});
@@ -301,7 +301,7 @@ TEST_P(MemoryDibBits, TheDescriptionsOwnNumbers) {
 
     // Table entry (0, 0, 80h) gives index 4 and (80h, 80h, 80h) index 8; a 4-bit set of
     // width 3 leaves the low nibble of the second byte 0.
-    const FarPtr four = gdi::createMemoryBitmap(s, 3, 1, 4);
+    const FarPtr four = gdi::createMemoryBitmap(s, 3, 1, 4).header;
     gdi::setBitmapPixel(s, four, 1, 0, 9);
     const FarPtr t = info(3, 1, 4, quads({{0, 0, 0x80}, {0x80, 0x80, 0x80}}), driver::kBiRgb, 2);
     EXPECT_EQ(memoryDibBits(four, kSet, 0, 1, place({0x01, 0x0F, 0, 0}), t), 1);
@@ -322,7 +322,7 @@ TEST_P(MemoryDibBits, TheDescriptionsOwnNumbers) {
                 (std::vector<uint8_t>{colors[i].color.b, colors[i].color.g, colors[i].color.r, 0}));
 
     // Pure red (00h, 00h, FFh) sets the index of bright red, whose get writes 00h, 00h, FFh.
-    const FarPtr red = gdi::createMemoryBitmap(s, 1, 1, 4);
+    const FarPtr red = gdi::createMemoryBitmap(s, 1, 1, 4).header;
     const FarPtr rgb = info(1, 1, 24);
     EXPECT_EQ(memoryDibBits(red, kSet, 0, 1, place({0, 0, 0xFF, 0}), rgb), 1);
     EXPECT_EQ(gdi::bitmapPixel(s, red, 0, 0), 9);
@@ -334,7 +334,7 @@ TEST_P(MemoryDibBits, TheDescriptionsOwnNumbers) {
     std::vector<uint8_t> table(512), bits(8);
     for (int i = 0; i < 256; ++i) table[2 * i] = static_cast<uint8_t>(255 - i);
     for (int i = 0; i < 8; ++i) bits[i] = static_cast<uint8_t>(i * 30);
-    const FarPtr bitmap = gdi::createMemoryBitmap(s, 8, 1, 8);
+    const FarPtr bitmap = gdi::createMemoryBitmap(s, 8, 1, 8).header;
     EXPECT_EQ(memoryDibBits(bitmap, kSet, 0, 1, place(bits), info(8, 1, 8, table)), 1);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(gdi::bitmapPixel(s, bitmap, i, 0), 255 - i * 30);
     const FarPtr out = place(std::vector<uint8_t>(8, 0xCD));
@@ -348,7 +348,7 @@ TEST_P(MemoryDibBits, TiesGoToTheLowerEntryForTablesAndToTheHigherForMatchColor)
   if (!sixteen()) GTEST_SKIP() << "the colour rules of 16-colour mode";
   // (40h, 0, 0) lies as near black (entry 0) as dark red (entry 1); (A0h, A0h, A0h) as near
   // light grey (entry 7, light) as dark grey (index 8, dark).
-  const FarPtr color = gdi::createMemoryBitmap(s, 2, 1, 4);
+  const FarPtr color = gdi::createMemoryBitmap(s, 2, 1, 4).header;
   EXPECT_EQ(
       memoryDibBits(color, kSet, 0, 1, place({0x01, 0, 0, 0}),
                     info(2, 1, 4, quads({{0x40, 0, 0}, {0xA0, 0xA0, 0xA0}}), driver::kBiRgb, 2)),
@@ -362,7 +362,7 @@ TEST_P(MemoryDibBits, TiesGoToTheLowerEntryForTablesAndToTheHigherForMatchColor)
   EXPECT_EQ(gdi::bitmapPixel(s, color, 1, 0), 8);
 
   // Into a monochrome bitmap: the table's light flag, and MatchColor's for 24-bit pixels.
-  const FarPtr mono = gdi::createMemoryBitmap(s, 1, 1, 1);
+  const FarPtr mono = gdi::createMemoryBitmap(s, 1, 1, 1).header;
   EXPECT_EQ(memoryDibBits(mono, kSet, 0, 1, place({0, 0, 0, 0}),
                           info(1, 1, 1, quads({{0xA0, 0xA0, 0xA0}, {0, 0, 0}}))),
             1);
@@ -378,7 +378,7 @@ TEST_P(MemoryDibBits, ColorTablesShorterThanTheirFormat) {
   // the sixteen that exist.
   std::vector<uint8_t> table = sixteen() ? quads({{0xFF, 0, 0}, {0, 0xFF, 0}, {0, 0, 0xFF}})
                                          : std::vector<uint8_t>{7, 0, 8, 0, 9, 0};
-  const FarPtr bitmap = gdi::createMemoryBitmap(s, 8, 1, bpp());
+  const FarPtr bitmap = gdi::createMemoryBitmap(s, 8, 1, bpp()).header;
   const std::vector<uint8_t> bits = {0x01, 0x2F, 0x34, 0x5F};
   EXPECT_EQ(memoryDibBits(bitmap, kSet, 0, 1, place(bits), info(8, 1, 4, table, driver::kBiRgb, 3)),
             1);
@@ -531,7 +531,7 @@ TEST_P(MemoryDibBits, TheWideTableNeedsRoomOnTheStack) {
 
 TEST_P(MemoryDibBits, GdiColorRoutineFetchedOncePerCall) {
   if (sixteen()) GTEST_SKIP() << "the routine serves 256 colours";
-  const FarPtr bitmap = gdi::createMemoryBitmap(s, 5, 3, 8);
+  const FarPtr bitmap = gdi::createMemoryBitmap(s, 5, 3, 8).header;
   const size_t before = s.machine().kernelServices().procAddressCalls().size();
   s.machine().gdi().calls.clear();
   EXPECT_EQ(memoryDibBits(bitmap, kSet, 0, 3, place(std::vector<uint8_t>(48)), info(5, 3, 24)), 3);

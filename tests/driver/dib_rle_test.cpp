@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 
+#include "gdi/blt.h"
 #include "tests/driver/dib_test_support.h"
 
 namespace orvane::dibtest {
@@ -358,23 +359,47 @@ TEST_P(RunLengthGet, EncodesThroughTheScratchBand) {
         SCOPED_TRACE(::testing::Message()
                      << (rle4 ? "RLE4 " : "RLE8 ") << (mono ? "mono " : "colour ") << width);
         const auto rows = pictureRows(width, 9, mono ? 1 : sixteen() ? 15 : 255, rng);
-        const FarPtr bitmap = gdi::createMemoryBitmap(s, width, 9, mono ? 1 : bpp());
+        const FarPtr bitmap = gdi::createMemoryBitmap(s, width, 9, mono ? 1 : bpp()).header;
         for (int y = 0; y < 9; ++y)
           for (int x = 0; x < width; ++x) gdi::setBitmapPixel(s, bitmap, x, y, rows[y][x]);
         checkGet(bitmap, rle4, rng);
       }
   // Taller than the scratch band, and as wide as the screen: several bands, bottom first.
   const auto rows = pictureRows(screenWidth(), 400, sixteen() ? 15 : 255, rng);
-  const FarPtr tall = gdi::createMemoryBitmap(s, screenWidth(), 400, bpp());
+  const FarPtr tall = gdi::createMemoryBitmap(s, screenWidth(), 400, bpp()).header;
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < screenWidth(); ++x) gdi::setBitmapPixel(s, tall, x, y, rows[y][x]);
   checkGet(tall, false, rng);
   // Wider than the screen: 0.
-  const FarPtr wide = gdi::createMemoryBitmap(s, screenWidth() + 1, 2, bpp());
+  const FarPtr wide = gdi::createMemoryBitmap(s, screenWidth() + 1, 2, bpp()).header;
   EXPECT_EQ(
       memoryDibBits(wide, kGet, 0, 2, FarPtr{},
                     info(screenWidth() + 1, 2, 8, std::vector<uint8_t>(1024), driver::kBiRle8)),
       0);
+  expectNoViolations();
+}
+
+TEST_P(RunLengthGet, ATallBitmapTakesTheSaveUnderStoresRows) {
+  std::mt19937 rng(38);
+  const driver::RECT area{10, 10, 210, 110};
+  // A bitmap that fits the rows the saved area leaves: the saved area survives.
+  ASSERT_EQ(gdi::saveScreenBitmap(s, area, gdi::kSaveScreen), 1);
+  const FarPtr small = randomBitmap(64, 20, bpp(), rng);
+  EXPECT_EQ(memoryDibBits(small, kGet, 0, 20, FarPtr{},
+                          info(64, 20, 8, std::vector<uint8_t>(1024), driver::kBiRle8)),
+            20);
+  EXPECT_EQ(gdi::saveScreenBitmap(s, area, gdi::kRestoreScreen), 1);
+  // One taller than the free rows takes the saved area's rows back: its restore fails, and the
+  // discard gives nothing back twice.
+  ASSERT_EQ(gdi::saveScreenBitmap(s, area, gdi::kSaveScreen), 1);
+  const int tallRows = 1014 - (screenHeight() + 64) - 100 + 1;
+  const FarPtr tall = randomBitmap(64, tallRows, bpp(), rng);
+  checkGet(tall, false, rng);
+  EXPECT_EQ(gdi::saveScreenBitmap(s, area, gdi::kRestoreScreen), 0);
+  EXPECT_EQ(gdi::saveScreenBitmap(s, area, gdi::kDiscardScreen), 1);
+  // The whole band is free again: another save fits where the first one was.
+  ASSERT_EQ(gdi::saveScreenBitmap(s, area, gdi::kSaveScreen), 1);
+  EXPECT_EQ(gdi::saveScreenBitmap(s, area, gdi::kRestoreScreen), 1);
   expectNoViolations();
 }
 

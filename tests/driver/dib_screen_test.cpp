@@ -225,7 +225,7 @@ TEST_P(PhysicalDibBits, RefusalsDrawNothing) {
   EXPECT_EQ(call(p.info, {}, 0), 0);
   EXPECT_EQ(call(p.info, place(std::vector<uint8_t>(p.dib.bytes.size() - 1))), 0);
   EXPECT_EQ(call(info(8, 4, 8, std::vector<uint8_t>(511))), 0);
-  const FarPtr bitmap = gdi::createMemoryBitmap(s, 8, 4, bpp());
+  const FarPtr bitmap = gdi::createMemoryBitmap(s, 8, 4, bpp()).header;
   EXPECT_EQ(call(p.info, {}, 4, bitmap), 0);
   EXPECT_EQ(s.call(gdi::ordinal::kPhysicalDibBits,
                    {FarPtr{}, int16_t{0}, int16_t{0}, uint16_t{0}, uint16_t{4}, FarPtr{}, FarPtr{},

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver/core/records.h"
-#include "gdi/bitmap.h"
+#include "gdi/memory_bitmap.h"
 #include "gdi/dib.h"
 #include "gdi/session.h"
 #include "tests/reference/blt_reference.h"
@@ -137,7 +137,7 @@ class DibTest : public ::testing::TestWithParam<DibDevice> {
 
   // A memory bitmap with random bytes, and its bytes read back as a plain model.
   FarPtr randomBitmap(int width, int height, int bits, std::mt19937& rng) {
-    const FarPtr bm = gdi::createMemoryBitmap(s, width, height, bits);
+    const FarPtr bm = gdi::createMemoryBitmap(s, width, height, bits).header;
     const driver::BITMAP h = gdi::bitmapHeader(s, bm);
     for (int y = 0; y < height; ++y) {
       uint8_t* scan =

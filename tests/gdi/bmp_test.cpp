@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "gdi/bitmap.h"
 #include "gdi/dib.h"
+#include "gdi/memory_bitmap.h"
 #include "tests/oracles/image_oracles.h"
 #include "tests/reference/dib_reference.h"
 
@@ -164,8 +164,8 @@ class BmpFiles : public ::testing::TestWithParam<Device> {
     const gdi::Dib dib = gdi::parseBmp(file);
     const gdi::GdiDib placed = gdi::placeDib(s, dib);
     const int w = px.width, h = px.height;
-    const FarPtr color = gdi::createMemoryBitmap(s, w, h, bpp());
-    const FarPtr mono = gdi::createMemoryBitmap(s, w, h, 1);
+    const FarPtr color = gdi::createMemoryBitmap(s, w, h, bpp()).header;
+    const FarPtr mono = gdi::createMemoryBitmap(s, w, h, 1).header;
     EXPECT_NE(gdi::setDIBits(s, color, placed, 0, static_cast<uint16_t>(h)), 0);
     EXPECT_NE(gdi::setDIBits(s, mono, placed, 0, static_cast<uint16_t>(h)), 0);
     EXPECT_EQ(gdi::setDIBitsToDevice(s, placed, 3, 4, 0, static_cast<uint16_t>(h), std::nullopt),
@@ -210,8 +210,8 @@ TEST_P(BmpFiles, ImageMagickFilesLoadPixelForPixel) {
 TEST_P(BmpFiles, SavedFilesReadByPillow) {
   std::mt19937 rng(51);
   const int w = 29, h = 7;
-  const FarPtr color = gdi::createMemoryBitmap(s, w, h, bpp());
-  const FarPtr mono = gdi::createMemoryBitmap(s, w, h, 1);
+  const FarPtr color = gdi::createMemoryBitmap(s, w, h, bpp()).header;
+  const FarPtr mono = gdi::createMemoryBitmap(s, w, h, 1).header;
   const auto t = colors();
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -243,11 +243,9 @@ TEST_P(BmpFiles, SavedFilesReadByPillow) {
 }
 
 TEST_P(BmpFiles, SavedRunLengthFilesReadByImageMagick) {
-  if (s.machine().kernel().GetProcAddress(s.module(), gdi::ordinal::kBitBlt).isNull())
-    GTEST_SKIP() << "encoding stages the bitmap with BITBLT, which this tree does not export yet";
   std::mt19937 rng(53);
   const int w = s.gdiInfo().dpHorzRes, h = 31;
-  const FarPtr color = gdi::createMemoryBitmap(s, w, h, bpp());
+  const FarPtr color = gdi::createMemoryBitmap(s, w, h, bpp()).header;
   const auto t = colors();
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w;) {
