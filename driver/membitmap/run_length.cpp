@@ -126,10 +126,7 @@ RunLengthResult decodeOntoScreen(Driver& d, const RunLengthCall& c) {
                     const int n = (count + 1) / 2;
                     if (sixteen) {
                       // Two pixels a byte, the first in the high nibble.
-                      for (int k = 0; k < count / 2; ++k)
-                        bytes[k] =
-                            static_cast<uint8_t>(values[2 * k] << 4 | (values[2 * k + 1] & 0x0F));
-                      if (count & 1) bytes[n - 1] = static_cast<uint8_t>(values[count - 1] << 4);
+                      PackNibbles(values, count, bytes.data());
                       ports.outsb(port::kPixelData, bytes.data(), static_cast<size_t>(n));
                     } else {
                       // Two pixels a word, low byte first.
