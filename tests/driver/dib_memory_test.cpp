@@ -122,7 +122,8 @@ class Converts : public MemoryDibBits {
     // GDI passes the bits of scan `start` on.
     PlainDib dib(c.dibWidth, c.dibHeight, c.dibBits);
     for (uint8_t& b : dib.bytes) b = static_cast<uint8_t>(rng());
-    const std::vector<uint8_t> passed(dib.scan(c.start), dib.scan(c.start + count));
+    const std::vector<uint8_t> passed(dib.scan(c.start),
+                                      dib.scan(std::min(c.start + count, c.dibHeight)));
     const FarPtr bits = place(passed, c.offset);
     const FarPtr hdr = info(c.dibWidth, c.dibHeight, c.dibBits, rule.table);
 
@@ -270,7 +271,8 @@ TEST_P(Converts, HugeBitmapsFromTheirLastRowUp) {
   }
   checkSet({1, true, 4000, 300, 4000, 300, 0, 10, 250}, rng);
   checkGet({24, true, 4000, 300, 4000, 300, 0, 10, 250}, rng);
-  const driver::BITMAP h = gdi::bitmapHeader(s, gdi::createMemoryBitmap(s, 1000, 200, bpp()).header);
+  const driver::BITMAP h =
+      gdi::bitmapHeader(s, gdi::createMemoryBitmap(s, 1000, 200, bpp()).header);
   EXPECT_NE(h.bmSegmentIndex, 0);
   expectNoViolations();
 }
