@@ -1,5 +1,7 @@
-// The board's engine against the C library over the same bytes: a full-screen fill against
-// memset, a screen copy against memmove, a host transfer against memcpy.
+// The board's engine against the C library over the same bytes: full-screen fills against
+// memset, screen copies against memmove, a host transfer against memcpy. The plain commands
+// take the engine's shortest paths; the mixed ones (XOR under a partial write mask, AND) its
+// general row paths.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -51,6 +53,26 @@ void BM_BoardSolidFill(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kScreenBytes));
 }
 
+void BM_BoardXorFillMasked(benchmark::State& state) {
+  Board b;
+  uint8_t color = 0;
+  for (auto _ : state) {
+    b.waitQueue(8);
+    b.out(0xA6E8, ++color);
+    b.out(0xBAE8, 0x25);  // foreground colour XOR destination
+    b.out(0xAAE8, 0x5A);
+    b.out(0xBEE8, 0xA000);
+    b.out(0x86E8, 0);
+    b.out(0x82E8, 0);
+    b.out(0x96E8, kWidth - 1);
+    b.out(0xBEE8, kHeight - 1);
+    b.waitQueue(1);
+    b.out(0x9AE8, 0x40B3);
+    benchmark::DoNotOptimize((*b).videoMemory().data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kScreenBytes));
+}
+
 void BM_Memset(benchmark::State& state) {
   std::vector<uint8_t> memory(1u << 20);
   uint8_t color = 0;
@@ -67,6 +89,26 @@ void BM_BoardScreenCopy(benchmark::State& state) {
     // Scroll the screen down: the rectangles overlap, so the copy runs from the bottom up.
     b.waitQueue(8);
     b.out(0xBAE8, 0x67);
+    b.out(0xBEE8, 0xA000);
+    b.out(0x96E8, kWidth - 1);
+    b.out(0xBEE8, kHeight - kScroll - 1);
+    b.out(0x86E8, 0);
+    b.out(0x8EE8, 0);
+    b.out(0x82E8, kHeight - kScroll - 1);
+    b.out(0x8AE8, kHeight - 1);
+    b.waitQueue(1);
+    b.out(0x9AE8, 0xC033);
+    benchmark::DoNotOptimize((*b).videoMemory().data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kCopyBytes));
+}
+
+void BM_BoardAndCopy(benchmark::State& state) {
+  Board b;
+  for (auto _ : state) {
+    // The same scroll as the plain copy, with the source ANDed into the destination.
+    b.waitQueue(8);
+    b.out(0xBAE8, 0x6C);
     b.out(0xBEE8, 0xA000);
     b.out(0x96E8, kWidth - 1);
     b.out(0xBEE8, kHeight - kScroll - 1);
@@ -120,8 +162,10 @@ void BM_Memcpy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BoardSolidFill);
+BENCHMARK(BM_BoardXorFillMasked);
 BENCHMARK(BM_Memset);
 BENCHMARK(BM_BoardScreenCopy);
+BENCHMARK(BM_BoardAndCopy);
 BENCHMARK(BM_Memmove);
 BENCHMARK(BM_BoardHostTransfer);
 BENCHMARK(BM_Memcpy);

@@ -154,9 +154,64 @@ Engine::CommandState Engine::execute(uint16_t command) {
   }
 }
 
+// ---- row plans ----
+
+void Engine::prepareRows(bool copy) {
+  const bool four = vram_.bitsPerPixel() == 4;
+  const auto both = [four](uint8_t v) {
+    return four ? static_cast<uint8_t>((v & 0x0F) | (v << 4)) : v;
+  };
+  for (int i = 0; i < 2; ++i) {
+    RowOperand operand = RowOperand::Constant;
+    uint8_t constant = 0;  // host data outside a host transfer
+    switch (plan_.source[i]) {
+      case ColorSource::Background: constant = both(plan_.color[0]); break;
+      case ColorSource::Foreground: constant = both(plan_.color[1]); break;
+      case ColorSource::HostData: break;
+      case ColorSource::VideoMemory:
+        operand = copy ? RowOperand::Row : RowOperand::Destination;
+        break;
+    }
+    rows_.kernel[i] = rowKernel(plan_.function[i], operand);
+    rows_.constant[i] = constant;
+  }
+  rows_.writeMask = both(plan_.writeMask);
+  rows_.selects = plan_.select == Select::Memory;
+  if (!rows_.selects) return;
+  const uint8_t m = plan_.readMask;
+  for (int b = 0; b < 256; ++b) {
+    uint8_t bits;
+    if (four)
+      bits = static_cast<uint8_t>((((b >> 4) & m & 0x0F) ? 0xF0 : 0) | ((b & m & 0x0F) ? 0x0F : 0));
+    else
+      bits = (b & m) ? 0xFF : 0x00;
+    rows_.foregroundBits[static_cast<size_t>(b)] = bits;
+  }
+}
+
+void Engine::mixRow(uint8_t* d, const uint8_t* s, size_t n) {
+  if (!rows_.selects) {
+    rows_.kernel[1](d, s, rows_.constant[1], rows_.writeMask, n);
+    return;
+  }
+  // Both mixes over copies of the row, then each pixel takes the one its select bit names:
+  // the destination's for a fill, the source's for a copy.
+  uint8_t* fg = rowForeground_.data();
+  uint8_t* bg = rowBackground_.data();
+  std::memcpy(fg, d, n);
+  std::memcpy(bg, d, n);
+  rows_.kernel[1](fg, s, rows_.constant[1], 0xFF, n);
+  rows_.kernel[0](bg, s, rows_.constant[0], 0xFF, n);
+  const uint8_t* select = s ? s : d;
+  uint8_t* choice = rowChoice_.data();
+  for (size_t i = 0; i < n; ++i) choice[i] = rows_.foregroundBits[select[i]];
+  blendRow(d, fg, bg, choice, rows_.writeMask, n);
+}
+
 // ---- fills ----
 
 void Engine::fillRect(int x0, int y0, int width, int height, int xStep, int yStep) {
+  prepareRows(false);
   // A fill pixel depends on nothing but itself, so each row can go as ascending runs.
   const int lo = xStep > 0 ? x0 : x0 - width + 1;
   const int hi = lo + width - 1;
@@ -190,11 +245,15 @@ void Engine::fillRun(int y, int xa, int xb) {
       return;
     }
   }
-  for (int x = xa; x <= xb; ++x) {
-    const uint8_t d = vram_.at(x, y);
-    const bool foreground = plan_.select != Select::Memory || (d & plan_.readMask) != 0;
-    vram_.put(x, y, mixPixel(foreground, 0, d, d));
+  uint8_t* row = vram_.row(y);
+  if (vram_.bitsPerPixel() == 8) {
+    mixRow(row + xa, nullptr, static_cast<size_t>(xb - xa + 1));
+    return;
   }
+  // Nibbles of bytes the run only half covers go one at a time.
+  if (xa & 1) plot(xa++, y);
+  if (xa <= xb && !(xb & 1)) plot(xb--, y);
+  if (xa <= xb) mixRow(row + xa / 2, nullptr, static_cast<size_t>(xb - xa + 1) / 2);
 }
 
 void Engine::setRun(int y, int xa, int xb, uint8_t value) {
@@ -214,44 +273,100 @@ void Engine::setRun(int y, int xa, int xb, uint8_t value) {
 
 void Engine::copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height, int xStep,
                       int yStep) {
-  const bool fast = vram_.bitsPerPixel() == 8 && plan_.select != Select::Memory &&
-                    plan_.source[1] == ColorSource::VideoMemory && plan_.function[1] == 0x7 &&
-                    plan_.writeMask == plan_.pixelMask;
+  prepareRows(true);
+  const bool plain = vram_.bitsPerPixel() == 8 && plan_.select != Select::Memory &&
+                     plan_.source[1] == ColorSource::VideoMemory && plan_.function[1] == 0x7 &&
+                     plan_.writeMask == plan_.pixelMask;
   // Rows go in the command's Y order and pixels in its X order, each source pixel read just
   // before its destination is written: overlapping copies come out as the hardware makes them.
   for (int r = 0; r < height; ++r) {
     const int sy = wrap(sy0 + r * yStep);
     const int dy = wrap(dy0 + r * yStep);
     if (dy < plan_.clipY0 || dy > plan_.clipY1) continue;
-    if (fast && copyRowFast(sx0, sy, dx0, dy, width, xStep)) continue;
+    if (copyRow(sx0, sy, dx0, dy, width, xStep, plain)) continue;
     for (int c = 0; c < width; ++c) {
       const int dx = wrap(dx0 + c * xStep);
       if (dx < plan_.clipX0 || dx > plan_.clipX1) continue;
-      const uint8_t s = vram_.pixel(wrap(sx0 + c * xStep), sy);
-      const uint8_t d = vram_.at(dx, dy);
-      const bool foreground = plan_.select != Select::Memory || (s & plan_.readMask) != 0;
-      vram_.put(dx, dy, mixPixel(foreground, 0, s, d));
+      copyPixel(dx, dy, vram_.pixel(wrap(sx0 + c * xStep), sy));
     }
   }
 }
 
-bool Engine::copyRowFast(int sx0, int sy, int dx0, int dy, int width, int xStep) {
+void Engine::copyPixel(int x, int y, uint8_t s) {
+  const uint8_t d = vram_.at(x, y);
+  const bool foreground = plan_.select != Select::Memory || (s & plan_.readMask) != 0;
+  vram_.put(x, y, mixPixel(foreground, 0, s, d));
+}
+
+bool Engine::copyRow(int sx0, int sy, int dx0, int dy, int width, int xStep, bool plain) {
   if (sy >= vram_.height()) return false;
   const int dlo = xStep > 0 ? dx0 : dx0 - width + 1;
   const int slo = xStep > 0 ? sx0 : sx0 - width + 1;
   const int dhi = dlo + width - 1;
   const int shi = slo + width - 1;
   if (dlo < 0 || dhi > kLastColumn || slo < 0 || shi >= vram_.width()) return false;
-  // Walking into its own source smears the row; leave that to the pixel walk.
-  if (sy == dy) {
-    if (xStep > 0 && dlo > slo && dlo <= shi) return false;
-    if (xStep < 0 && dlo < slo && dhi >= slo) return false;
-  }
+  const bool eight = vram_.bitsPerPixel() == 8;
+  // A row walking into its own source reads pixels it has just written (the row smears).
+  // Any other overlap reads every source pixel before its destination is written.
+  const bool sameRow = sy == dy;
+  const bool smears =
+      sameRow && ((xStep > 0 && dlo > slo && dlo <= shi) || (xStep < 0 && dlo < slo && dhi >= slo));
+  if (smears && !eight) return false;
   const int a = std::max(dlo, plan_.clipX0);
   const int b = std::min(dhi, plan_.clipX1);
-  if (a <= b)
-    std::memmove(vram_.row(dy) + a, vram_.row(sy) + slo + (a - dlo),
-                 static_cast<size_t>(b - a + 1));
+  if (a > b) return true;
+  const int offset = slo - dlo;  // source column of destination column x: x + offset
+  uint8_t* dst = vram_.row(dy);
+  const uint8_t* src = vram_.row(sy);
+  if (eight) {
+    const auto piece = [&](int x, int n) {
+      if (plain)
+        std::memmove(dst + x, src + x + offset, static_cast<size_t>(n));
+      else
+        mixRow(dst + x, src + x + offset, static_cast<size_t>(n));
+    };
+    if (smears) {
+      // In pieces no longer than the distance walked into the source, in the walking order:
+      // each piece reads only pixels the walk has finished with or not yet reached.
+      const int step = offset < 0 ? -offset : offset;
+      if (xStep > 0)
+        for (int x = a; x <= b; x += step) piece(x, std::min(step, b - x + 1));
+      else
+        for (int x = b; x >= a; x -= step) {
+          const int from = std::max(a, x - step + 1);
+          piece(from, x - from + 1);
+        }
+      return true;
+    }
+    const auto n = static_cast<size_t>(b - a + 1);
+    if (sameRow && !plain) {
+      std::memcpy(rowSource_.data(), src + a + offset, n);
+      mixRow(dst + a, rowSource_.data(), n);
+      return true;
+    }
+    piece(a, b - a + 1);
+    return true;
+  }
+  // 4 bits per pixel: read every source pixel first, lined up on the destination's bytes,
+  // then write the whole bytes as a row and the half-covered ones pixel by pixel.
+  const bool leftHalf = a & 1, rightHalf = !(b & 1);
+  const uint8_t leftSource = leftHalf ? vram_.at(a + offset, sy) : 0;
+  const uint8_t rightSource = rightHalf ? vram_.at(b + offset, sy) : 0;
+  const int ia = leftHalf ? a + 1 : a;
+  const int ib = rightHalf ? b - 1 : b;
+  const size_t bytes = ia <= ib ? static_cast<size_t>(ib - ia + 1) / 2 : 0;
+  uint8_t* s = rowSource_.data();
+  if (offset % 2 == 0) {
+    std::memcpy(s, src + (ia + offset) / 2, bytes);
+  } else {
+    for (size_t k = 0; k < bytes; ++k) {
+      const int p = ia + 2 * static_cast<int>(k) + offset;  // odd: the low nibble of a byte
+      s[k] = static_cast<uint8_t>((src[p >> 1] << 4) | (src[(p + 1) >> 1] >> 4));
+    }
+  }
+  if (bytes > 0) mixRow(dst + ia / 2, s, bytes);
+  if (leftHalf) copyPixel(a, dy, leftSource);
+  if (rightHalf) copyPixel(b, dy, rightSource);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/board/mix.h"
+#include "platform/board/row_mix.h"
 #include "platform/board/video_memory.h"
 
 namespace orvane::board {
@@ -125,6 +126,19 @@ class Engine {
     int clipX0, clipX1, clipY0, clipY1;  // scissors cut to the grid, inclusive
   };
 
+  // The row kernels of a fill or copy, chosen once per command: per mix (background,
+  // foreground) the kernel and its constant, at the byte level of the grid (4-bit values and
+  // masks repeated in both nibbles).
+  struct RowPlan {
+    RowKernel kernel[2];
+    uint8_t constant[2];
+    uint8_t writeMask;
+    bool selects;  // the read mask picks the mix pixel by pixel
+    // Per byte of the selecting pixels: the bits of the pixels that take the foreground mix.
+    std::array<uint8_t, 256> foregroundBits;
+  };
+  static constexpr size_t kMaxRowBytes = 2048;
+
   // A host-data command in progress: rows of `width` pixels, or the pixels of a line.
   struct Stream {
     bool active = false;
@@ -154,11 +168,19 @@ class Engine {
   uint8_t mixPixel(bool foreground, uint8_t host, uint8_t source, uint8_t d) const;
   void plot(int x, int y);
 
+  void prepareRows(bool copy);
+  // n bytes of a destination row through the row plan; `s` is the source row of a copy (null
+  // for a fill), and must not overlap `d` unless it is `d` itself.
+  void mixRow(uint8_t* d, const uint8_t* s, size_t n);
+  void copyPixel(int x, int y, uint8_t s);
+
   void fillRect(int x0, int y0, int width, int height, int xStep, int yStep);
   void fillRun(int y, int xa, int xb);
   void setRun(int y, int xa, int xb, uint8_t value);
   void copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height, int xStep, int yStep);
-  bool copyRowFast(int sx0, int sy, int dx0, int dy, int width, int xStep);
+  // A copy row that can go as a whole: source and destination on the grid without wrapping,
+  // not walking into its own source; false leaves it to the pixel walk.
+  bool copyRow(int sx0, int sy, int dx0, int dy, int width, int xStep, bool plain);
   void buildLine(uint16_t command);
 
   void streamPixel(int c, int& x, int& y) const;
@@ -178,6 +200,8 @@ class Engine {
   VideoMemory& vram_;
   EngineRegisters regs_;
   Plan plan_{};
+  RowPlan rows_{};
+  std::array<uint8_t, kMaxRowBytes> rowSource_{}, rowForeground_{}, rowBackground_{}, rowChoice_{};
   Stream stream_;
   std::vector<int16_t> lineX_, lineY_;  // pixels of the current line command
   std::vector<uint16_t> readBuffer_;
