@@ -1,6 +1,7 @@
 #include "platform/board/engine.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -22,6 +23,9 @@ constexpr int kDirectionDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
 
 constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
 
+// What a copy reads from a source off the grid: long enough for any row of either depth.
+constexpr std::array<uint8_t, 2048> kOffGridRow{};
+
 }  // namespace
 
 void Engine::reset() {
@@ -34,6 +38,7 @@ void Engine::reset() {
 
 void Engine::abandonCommand() {
   stream_.active = false;
+  reading_ = false;
   readBuffer_.clear();
   readPos_ = 0;
 }
@@ -277,17 +282,29 @@ void Engine::copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height,
   const bool plain = vram_.bitsPerPixel() == 8 && plan_.select != Select::Memory &&
                      plan_.source[1] == ColorSource::VideoMemory && plan_.function[1] == 0x7 &&
                      plan_.writeMask == plan_.pixelMask;
+  const int gridWidth = vram_.width();
   // Rows go in the command's Y order and pixels in its X order, each source pixel read just
   // before its destination is written: overlapping copies come out as the hardware makes them.
   for (int r = 0; r < height; ++r) {
     const int sy = wrap(sy0 + r * yStep);
     const int dy = wrap(dy0 + r * yStep);
     if (dy < plan_.clipY0 || dy > plan_.clipY1) continue;
-    if (copyRow(sx0, sy, dx0, dy, width, xStep, plain)) continue;
-    for (int c = 0; c < width; ++c) {
-      const int dx = wrap(dx0 + c * xStep);
-      if (dx < plan_.clipX0 || dx > plan_.clipX1) continue;
-      copyPixel(dx, dy, vram_.pixel(wrap(sx0 + c * xStep), sy));
+    // Pieces end where either side wraps at column 2047 or the source leaves the grid, so each
+    // is contiguous on both sides; they go in the walking order.
+    for (int c = 0; c < width;) {
+      const int dx = wrap(dx0 + c * xStep), sx = wrap(sx0 + c * xStep);
+      int n = width - c;
+      if (xStep > 0) {
+        n = std::min({n, kLastColumn + 1 - dx, kLastColumn + 1 - sx});
+        if (sx < gridWidth) n = std::min(n, gridWidth - sx);
+      } else {
+        n = std::min({n, dx + 1, sx + 1});
+        if (sx >= gridWidth) n = std::min(n, sx - gridWidth + 1);
+      }
+      const int dlo = xStep > 0 ? dx : dx - n + 1;
+      const int slo = xStep > 0 ? sx : sx - n + 1;
+      copyPiece(slo, sy, dlo, dy, n, xStep, plain);
+      c += n;
     }
   }
 }
@@ -298,60 +315,59 @@ void Engine::copyPixel(int x, int y, uint8_t s) {
   vram_.put(x, y, mixPixel(foreground, 0, s, d));
 }
 
-bool Engine::copyRow(int sx0, int sy, int dx0, int dy, int width, int xStep, bool plain) {
-  if (sy >= vram_.height()) return false;
-  const int dlo = xStep > 0 ? dx0 : dx0 - width + 1;
-  const int slo = xStep > 0 ? sx0 : sx0 - width + 1;
-  const int dhi = dlo + width - 1;
-  const int shi = slo + width - 1;
-  if (dlo < 0 || dhi > kLastColumn || slo < 0 || shi >= vram_.width()) return false;
-  const bool eight = vram_.bitsPerPixel() == 8;
-  // A row walking into its own source reads pixels it has just written (the row smears).
-  // Any other overlap reads every source pixel before its destination is written.
-  const bool sameRow = sy == dy;
-  const bool smears =
-      sameRow && ((xStep > 0 && dlo > slo && dlo <= shi) || (xStep < 0 && dlo < slo && dhi >= slo));
-  if (smears && !eight) return false;
+void Engine::copyPiece(int slo, int sy, int dlo, int dy, int n, int xStep, bool plain) {
+  const int dhi = dlo + n - 1, shi = slo + n - 1;
   const int a = std::max(dlo, plan_.clipX0);
   const int b = std::min(dhi, plan_.clipX1);
-  if (a > b) return true;
+  if (a > b) return;
+  // Off the grid, a source reads as zeros.
+  const bool onGrid = sy < vram_.height() && shi < vram_.width();
+  const uint8_t* src = onGrid ? vram_.row(sy) : kOffGridRow.data();
   const int offset = slo - dlo;  // source column of destination column x: x + offset
+  const bool sameRow = onGrid && sy == dy;
+  // A row walking into its own source reads pixels it has just written (the row smears). It
+  // goes in pieces no longer than the distance walked, in the walking order: each reads only
+  // pixels the walk has finished with or not yet reached.
+  const bool smears =
+      sameRow && ((xStep > 0 && dlo > slo && dlo <= shi) || (xStep < 0 && dlo < slo && dhi >= slo));
+  if (!smears) {
+    copySpan(dy, src, a, b, offset, plain, sameRow);
+    return;
+  }
+  const int step = offset < 0 ? -offset : offset;
+  if (xStep > 0) {
+    for (int x = a; x <= b; x += step)
+      copySpan(dy, src, x, std::min(b, x + step - 1), offset, plain, false);
+  } else {
+    for (int x = b; x >= a; x -= step)
+      copySpan(dy, src, std::max(a, x - step + 1), x, offset, plain, false);
+  }
+}
+
+void Engine::copySpan(int dy, const uint8_t* src, int a, int b, int offset, bool plain,
+                      bool sameRow) {
   uint8_t* dst = vram_.row(dy);
-  const uint8_t* src = vram_.row(sy);
-  if (eight) {
-    const auto piece = [&](int x, int n) {
-      if (plain)
-        std::memmove(dst + x, src + x + offset, static_cast<size_t>(n));
-      else
-        mixRow(dst + x, src + x + offset, static_cast<size_t>(n));
-    };
-    if (smears) {
-      // In pieces no longer than the distance walked into the source, in the walking order:
-      // each piece reads only pixels the walk has finished with or not yet reached.
-      const int step = offset < 0 ? -offset : offset;
-      if (xStep > 0)
-        for (int x = a; x <= b; x += step) piece(x, std::min(step, b - x + 1));
-      else
-        for (int x = b; x >= a; x -= step) {
-          const int from = std::max(a, x - step + 1);
-          piece(from, x - from + 1);
-        }
-      return true;
-    }
+  if (vram_.bitsPerPixel() == 8) {
     const auto n = static_cast<size_t>(b - a + 1);
-    if (sameRow && !plain) {
-      std::memcpy(rowSource_.data(), src + a + offset, n);
-      mixRow(dst + a, rowSource_.data(), n);
-      return true;
+    const uint8_t* s = src + a + offset;
+    if (plain) {
+      std::memmove(dst + a, s, n);
+      return;
     }
-    piece(a, b - a + 1);
-    return true;
+    // Every source pixel is read before its destination is written, so a row copied over
+    // itself takes its source from a copy.
+    if (sameRow) s = static_cast<const uint8_t*>(std::memcpy(rowSource_.data(), s, n));
+    mixRow(dst + a, s, n);
+    return;
   }
   // 4 bits per pixel: read every source pixel first, lined up on the destination's bytes,
   // then write the whole bytes as a row and the half-covered ones pixel by pixel.
+  const auto nibble = [src](int x) {
+    return static_cast<uint8_t>((src[x >> 1] >> ((~x & 1) * 4)) & 0x0F);
+  };
   const bool leftHalf = a & 1, rightHalf = !(b & 1);
-  const uint8_t leftSource = leftHalf ? vram_.at(a + offset, sy) : 0;
-  const uint8_t rightSource = rightHalf ? vram_.at(b + offset, sy) : 0;
+  const uint8_t leftSource = leftHalf ? nibble(a + offset) : 0;
+  const uint8_t rightSource = rightHalf ? nibble(b + offset) : 0;
   const int ia = leftHalf ? a + 1 : a;
   const int ib = rightHalf ? b - 1 : b;
   const size_t bytes = ia <= ib ? static_cast<size_t>(ib - ia + 1) / 2 : 0;
@@ -367,7 +383,6 @@ bool Engine::copyRow(int sx0, int sy, int dx0, int dy, int width, int xStep, boo
   if (bytes > 0) mixRow(dst + ia / 2, s, bytes);
   if (leftHalf) copyPixel(a, dy, leftSource);
   if (rightHalf) copyPixel(b, dy, rightSource);
-  return true;
 }
 
 // ---- lines ----
@@ -447,7 +462,10 @@ void Engine::beginStream(uint16_t command, bool toHost) {
   }
   if (s.width == 0) return;
   if (toHost) {
-    fillReadBuffer();
+    // Rows are read from video memory as the host takes them, as the engine's FIFO does.
+    s.row = 0;
+    fillReadRow();
+    reading_ = true;
     return;
   }
   s.active = true;
@@ -629,65 +647,86 @@ template void Engine::writeUnits<uint16_t>(const uint16_t*, size_t);
 
 // ---- reads to the host ----
 
-void Engine::fillReadBuffer() {
+void Engine::fillReadRow() {
   Stream& s = stream_;
   readBuffer_.clear();
   readPos_ = 0;
   const int ppu = s.pixelsPerUnit;
   const size_t unitsPerRow = static_cast<size_t>((s.width + ppu - 1) / ppu);
-  readBuffer_.reserve(unitsPerRow * static_cast<size_t>(s.rows));
   const int bpp = vram_.bitsPerPixel();
   // Reads ignore the scissors; pixels off the grid read as 0.
-  for (s.row = 0; s.row < s.rows; ++s.row) {
-    const int y = wrap(s.y0 + s.row * s.yStep);
-    if (kLittleEndianHost && !s.isLine && !s.across && bpp == 8 && s.unitBits == 16 && s.lowFirst &&
-        s.xStep > 0 && y < vram_.height() && s.x0 + s.width <= vram_.width()) {
-      const size_t base = readBuffer_.size();
-      readBuffer_.resize(base + unitsPerRow);
-      std::memcpy(&readBuffer_[base], vram_.row(y) + s.x0, static_cast<size_t>(s.width));
-      continue;
-    }
-    for (int c = 0; c < s.width; c += ppu) {
-      uint8_t b[2] = {0, 0};
-      const int n = std::min(ppu, s.width - c);
-      for (int k = 0; k < n; ++k) {
-        int x, py;
-        streamPixel(c + k, x, py);
-        const uint8_t p = vram_.pixel(x, py);
-        if (s.across) {
-          if (p & plan_.readMask) b[k >> 3] |= static_cast<uint8_t>(0x80 >> (k & 7));
-        } else if (bpp == 8) {
-          b[k] = p;
-        } else {
-          b[k >> 1] |= static_cast<uint8_t>(p << ((k & 1) ? 0 : 4));
-        }
+  const int y = wrap(s.y0 + s.row * s.yStep);
+  if (kLittleEndianHost && !s.isLine && !s.across && bpp == 8 && s.unitBits == 16 && s.lowFirst &&
+      s.xStep > 0 && y < vram_.height() && s.x0 + s.width <= vram_.width()) {
+    readBuffer_.resize(unitsPerRow);
+    std::memcpy(readBuffer_.data(), vram_.row(y) + s.x0, static_cast<size_t>(s.width));
+    return;
+  }
+  readBuffer_.reserve(unitsPerRow);
+  for (int c = 0; c < s.width; c += ppu) {
+    uint8_t b[2] = {0, 0};
+    const int n = std::min(ppu, s.width - c);
+    for (int k = 0; k < n; ++k) {
+      int x, py;
+      streamPixel(c + k, x, py);
+      const uint8_t p = vram_.pixel(x, py);
+      if (s.across) {
+        if (p & plan_.readMask) b[k >> 3] |= static_cast<uint8_t>(0x80 >> (k & 7));
+      } else if (bpp == 8) {
+        b[k] = p;
+      } else {
+        b[k >> 1] |= static_cast<uint8_t>(p << ((k & 1) ? 0 : 4));
       }
-      uint16_t unit = b[0];
-      if (s.unitBits == 16) unit = s.lowFirst ? (b[0] | (b[1] << 8)) : ((b[0] << 8) | b[1]);
-      readBuffer_.push_back(unit);
     }
+    uint16_t unit = b[0];
+    if (s.unitBits == 16) unit = s.lowFirst ? (b[0] | (b[1] << 8)) : ((b[0] << 8) | b[1]);
+    readBuffer_.push_back(unit);
   }
 }
 
+void Engine::nextReadRow() {
+  if (readPos_ < readBuffer_.size()) return;
+  ++stream_.row;
+  fillReadRow();
+}
+
+void Engine::finishReadUnits() {
+  if (readPos_ == readBuffer_.size() && stream_.row + 1 >= stream_.rows) abandonCommand();
+}
+
+size_t Engine::pendingReadUnits() const {
+  if (!reading_) return 0;
+  const Stream& s = stream_;
+  const auto unitsPerRow = static_cast<size_t>((s.width + s.pixelsPerUnit - 1) / s.pixelsPerUnit);
+  return readBuffer_.size() - readPos_ + unitsPerRow * static_cast<size_t>(s.rows - 1 - s.row);
+}
+
 uint16_t Engine::readPixelData() {
-  if (readPos_ >= readBuffer_.size()) return 0xFFFF;
+  if (!reading_) return 0xFFFF;
+  nextReadRow();
   const uint16_t v = readBuffer_[readPos_++];
-  if (readPos_ == readBuffer_.size()) abandonCommand();
+  finishReadUnits();
   return v;
 }
 
-void Engine::readPixelData(uint16_t* out, size_t count) {
+template <typename Unit>
+void Engine::readUnits(Unit* out, size_t count) {
   count = std::min(count, pendingReadUnits());
-  std::memcpy(out, readBuffer_.data() + readPos_, count * sizeof(uint16_t));
-  readPos_ += count;
-  if (readPos_ == readBuffer_.size()) abandonCommand();
+  while (count > 0) {
+    nextReadRow();
+    const size_t n = std::min(count, readBuffer_.size() - readPos_);
+    if constexpr (sizeof(Unit) == sizeof(uint16_t))
+      std::memcpy(out, readBuffer_.data() + readPos_, n * sizeof(uint16_t));
+    else
+      for (size_t i = 0; i < n; ++i) out[i] = static_cast<Unit>(readBuffer_[readPos_ + i]);
+    readPos_ += n;
+    out += n;
+    count -= n;
+    finishReadUnits();
+  }
 }
 
-void Engine::readPixelData(uint8_t* out, size_t count) {
-  count = std::min(count, pendingReadUnits());
-  for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(readBuffer_[readPos_ + i]);
-  readPos_ += count;
-  if (readPos_ == readBuffer_.size()) abandonCommand();
-}
+template void Engine::readUnits<uint8_t>(uint8_t*, size_t);
+template void Engine::readUnits<uint16_t>(uint16_t*, size_t);
 
 }  // namespace orvane::board

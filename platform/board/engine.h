@@ -101,14 +101,14 @@ class Engine {
     return readPos_ < readBuffer_.size() ? readBuffer_[readPos_] : 0;
   }
   uint16_t readPixelData();
-  // Bulk read; count must not exceed pendingReadUnits().
-  void readPixelData(uint16_t* out, size_t count);
-  void readPixelData(uint8_t* out, size_t count);
+  // Bulk read of at most pendingReadUnits() units.
+  void readPixelData(uint16_t* out, size_t count) { readUnits(out, count); }
+  void readPixelData(uint8_t* out, size_t count) { readUnits(out, count); }
 
   CommandState state() const;
   bool awaitingHostData() const { return stream_.active && !stream_.toHost; }
-  bool deliveringData() const { return readPos_ < readBuffer_.size(); }
-  size_t pendingReadUnits() const { return readBuffer_.size() - readPos_; }
+  bool deliveringData() const { return reading_; }
+  size_t pendingReadUnits() const;
   // Drops a pending host-data or read command, as a new command word does.
   void abandonCommand();
 
@@ -178,9 +178,12 @@ class Engine {
   void fillRun(int y, int xa, int xb);
   void setRun(int y, int xa, int xb, uint8_t value);
   void copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height, int xStep, int yStep);
-  // A copy row that can go as a whole: source and destination on the grid without wrapping,
-  // not walking into its own source; false leaves it to the pixel walk.
-  bool copyRow(int sx0, int sy, int dx0, int dy, int width, int xStep, bool plain);
+  // One piece of a copy row, contiguous on both sides: destination columns dlo.., source
+  // columns slo.. (all on the grid or all off it).
+  void copyPiece(int slo, int sy, int dlo, int dy, int n, int xStep, bool plain);
+  // Destination columns a..b of row dy from the source row `src` at column x + offset, every
+  // source pixel read before its destination is written.
+  void copySpan(int dy, const uint8_t* src, int a, int b, int offset, bool plain, bool sameRow);
   void buildLine(uint16_t command);
 
   void streamPixel(int c, int& x, int& y) const;
@@ -194,7 +197,14 @@ class Engine {
   void writeUnits(const Unit* units, size_t count);
   template <typename Unit>
   size_t writeFastRow(const Unit* units, size_t count);
-  void fillReadBuffer();
+  // The units of the read command's current row, taken from video memory now.
+  void fillReadRow();
+  // Takes the next row from memory once the host has taken the current one.
+  void nextReadRow();
+  // Ends the read with its last unit.
+  void finishReadUnits();
+  template <typename Unit>
+  void readUnits(Unit* out, size_t count);
   void endStream();
 
   VideoMemory& vram_;
@@ -204,7 +214,8 @@ class Engine {
   std::array<uint8_t, kMaxRowBytes> rowSource_{}, rowForeground_{}, rowBackground_{}, rowChoice_{};
   Stream stream_;
   std::vector<int16_t> lineX_, lineY_;  // pixels of the current line command
-  std::vector<uint16_t> readBuffer_;
+  bool reading_ = false;                // a read command has units left for the host
+  std::vector<uint16_t> readBuffer_;    // the units of its current row
   size_t readPos_ = 0;
 };
 

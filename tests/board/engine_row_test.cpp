@@ -67,6 +67,9 @@ const Geometry kGeometries[] = {
      clipped(copy(60, 4, 55, 4, 30, 1, false, true), 40, 0, 70, 15)},
     {"CopyScissored", clipped(copy(0, 0, 41, 8, 50, 5, true, true), 45, 9, 80, 11)},
     {"CopyFromOffTheRightEdgeOfTheGrid", copy(1010, 2, 5, 7, 30, 2, true, true)},
+    {"CopySourceWrappingPastColumn2047", copy(2040, 1, 5, 6, 20, 2, true, true)},
+    {"CopyDestinationWrappingRightToLeft", copy(40, 2, 4, 9, 12, 3, false, true)},
+    {"CopySameRowSmearingAcrossColumn2047", copy(2030, 9, 2035, 9, 30, 1, true, true)},
 };
 
 struct RowCase {
