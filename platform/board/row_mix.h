@@ -49,14 +49,21 @@ T mixUnderMask(uint8_t function, T s, T d, T writeMask) {
 template <uint8_t F, RowOperand O>
 void kernel(uint8_t* d, const uint8_t* s, uint8_t constant, uint8_t writeMask, size_t n) {
   const Lane constants = splat(constant), masks = splat(writeMask);
-  size_t i = 0;
-  for (; i + sizeof(Lane) <= n; i += sizeof(Lane)) {
-    const Lane old = load(d + i);
+  const auto step = [&](size_t at) {
+    const Lane old = load(d + at);
     const Lane src = O == RowOperand::Constant ? constants
-                     : O == RowOperand::Row    ? load(s + i)
+                     : O == RowOperand::Row    ? load(s + at)
                                                : old;
-    store(d + i, mixUnderMask<Lane>(F, src, old, masks));
+    store(d + at, mixUnderMask<Lane>(F, src, old, masks));
+  };
+  size_t i = 0;
+  for (; i + 4 * sizeof(Lane) <= n; i += 4 * sizeof(Lane)) {
+    step(i);
+    step(i + sizeof(Lane));
+    step(i + 2 * sizeof(Lane));
+    step(i + 3 * sizeof(Lane));
   }
+  for (; i + sizeof(Lane) <= n; i += sizeof(Lane)) step(i);
   for (; i < n; ++i) {
     const uint8_t old = d[i];
     const uint8_t src = O == RowOperand::Constant ? constant : O == RowOperand::Row ? s[i] : old;
