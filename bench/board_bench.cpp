@@ -35,19 +35,41 @@ class Board {
   S3Board board_;
 };
 
+// A full-screen fill from the foreground colour with `mix` under `writeMask`.
+void fillScreen(Board& b, uint8_t color, uint16_t mix, uint16_t writeMask) {
+  b.waitQueue(8);
+  b.out(0xA6E8, color);
+  b.out(0xBAE8, mix);
+  b.out(0xAAE8, writeMask);
+  b.out(0xBEE8, 0xA000);
+  b.out(0x86E8, 0);
+  b.out(0x82E8, 0);
+  b.out(0x96E8, kWidth - 1);
+  b.out(0xBEE8, kHeight - 1);
+  b.waitQueue(1);
+  b.out(0x9AE8, 0x40B3);
+}
+
+// The screen scrolled down: the rectangles overlap, so the copy runs from the bottom up.
+void scrollScreen(Board& b, uint16_t mix) {
+  b.waitQueue(8);
+  b.out(0xBAE8, mix);
+  b.out(0xBEE8, 0xA000);
+  b.out(0x96E8, kWidth - 1);
+  b.out(0xBEE8, kHeight - kScroll - 1);
+  b.out(0x86E8, 0);
+  b.out(0x8EE8, 0);
+  b.out(0x82E8, kHeight - kScroll - 1);
+  b.out(0x8AE8, kHeight - 1);
+  b.waitQueue(1);
+  b.out(0x9AE8, 0xC033);
+}
+
 void BM_BoardSolidFill(benchmark::State& state) {
   Board b;
   uint8_t color = 0;
   for (auto _ : state) {
-    b.waitQueue(8);
-    b.out(0xA6E8, ++color);
-    b.out(0xBAE8, 0x27);
-    b.out(0xBEE8, 0xA000);
-    b.out(0x86E8, 0);
-    b.out(0x82E8, 0);
-    b.out(0x96E8, kWidth - 1);
-    b.out(0xBEE8, kHeight - 1);
-    b.out(0x9AE8, 0x40B3);
+    fillScreen(b, ++color, 0x27, 0xFF);  // the colour register, replace
     benchmark::DoNotOptimize((*b).videoMemory().data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kScreenBytes));
@@ -57,17 +79,7 @@ void BM_BoardXorFillMasked(benchmark::State& state) {
   Board b;
   uint8_t color = 0;
   for (auto _ : state) {
-    b.waitQueue(8);
-    b.out(0xA6E8, ++color);
-    b.out(0xBAE8, 0x25);  // foreground colour XOR destination
-    b.out(0xAAE8, 0x5A);
-    b.out(0xBEE8, 0xA000);
-    b.out(0x86E8, 0);
-    b.out(0x82E8, 0);
-    b.out(0x96E8, kWidth - 1);
-    b.out(0xBEE8, kHeight - 1);
-    b.waitQueue(1);
-    b.out(0x9AE8, 0x40B3);
+    fillScreen(b, ++color, 0x25, 0x5A);  // the colour register XOR the screen, four planes
     benchmark::DoNotOptimize((*b).videoMemory().data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kScreenBytes));
@@ -86,18 +98,7 @@ void BM_Memset(benchmark::State& state) {
 void BM_BoardScreenCopy(benchmark::State& state) {
   Board b;
   for (auto _ : state) {
-    // Scroll the screen down: the rectangles overlap, so the copy runs from the bottom up.
-    b.waitQueue(8);
-    b.out(0xBAE8, 0x67);
-    b.out(0xBEE8, 0xA000);
-    b.out(0x96E8, kWidth - 1);
-    b.out(0xBEE8, kHeight - kScroll - 1);
-    b.out(0x86E8, 0);
-    b.out(0x8EE8, 0);
-    b.out(0x82E8, kHeight - kScroll - 1);
-    b.out(0x8AE8, kHeight - 1);
-    b.waitQueue(1);
-    b.out(0x9AE8, 0xC033);
+    scrollScreen(b, 0x67);  // video memory, replace
     benchmark::DoNotOptimize((*b).videoMemory().data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kCopyBytes));
@@ -106,18 +107,7 @@ void BM_BoardScreenCopy(benchmark::State& state) {
 void BM_BoardAndCopy(benchmark::State& state) {
   Board b;
   for (auto _ : state) {
-    // The same scroll as the plain copy, with the source ANDed into the destination.
-    b.waitQueue(8);
-    b.out(0xBAE8, 0x6C);
-    b.out(0xBEE8, 0xA000);
-    b.out(0x96E8, kWidth - 1);
-    b.out(0xBEE8, kHeight - kScroll - 1);
-    b.out(0x86E8, 0);
-    b.out(0x8EE8, 0);
-    b.out(0x82E8, kHeight - kScroll - 1);
-    b.out(0x8AE8, kHeight - 1);
-    b.waitQueue(1);
-    b.out(0x9AE8, 0xC033);
+    scrollScreen(b, 0x6C);  // video memory AND the destination
     benchmark::DoNotOptimize((*b).videoMemory().data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kCopyBytes));

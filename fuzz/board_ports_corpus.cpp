@@ -276,18 +276,23 @@ CorpusInput hostWrites4() {
   return {"host_write_4bpp", w.bytes()};
 }
 
-CorpusInput monochrome() {
-  PortStreamWriter w(at(k205));
-  // Host bits pick the foreground or background mix, one pixel per bit.
+// A rectangle drawn from host bits, one pixel per bit: a 1 takes the foreground colour, a 0
+// the background colour.
+void hostBits(PortStreamWriter& w, int x, int y, int width, int height) {
   w.engine({{kBgColor, 0x03},
             {kFgColor, 0x0C},
             {kBgMix, 0x07},
             {kFgMix, 0x27},
             {kMulti, mf(0xA, 0x80)},
-            {kCurX, 10},
-            {kCurY, 10},
-            {kMajor, 47}});
-  w.engine({{kMulti, mf(0, 7)}, {kCommand, kMonoWords}});
+            {kCurX, u(x)},
+            {kCurY, u(y)},
+            {kMajor, u(width - 1)}});
+  w.engine({{kMulti, mf(0, height - 1)}, {kCommand, kMonoWords}});
+}
+
+CorpusInput monochrome() {
+  PortStreamWriter w(at(k205));
+  hostBits(w, 10, 10, 48, 8);
   w.outString16(kPixelData, ramp(24, 0x3C5A, 0x8001));
   w.engine(
       {{kBgMix, 0x03}, {kCurY, 30}, {kMajor, 12}, {kMulti, mf(0, 2)}, {kCommand, kMonoBytesHi}});
@@ -305,15 +310,8 @@ CorpusInput monochrome() {
 
 CorpusInput patternPort() {
   PortStreamWriter w(at(k205));
-  w.engine({{kBgColor, 3},
-            {kFgColor, 9},
-            {kBgMix, 0x07},
-            {kFgMix, 0x27},
-            {kMulti, mf(0xA, 0x80)},
-            {kCurX, 40},
-            {kCurY, 12},
-            {kMajor, 36}});
-  w.engine({{kMulti, mf(0, 3)}, {kCommand, kMonoWords}});
+  // Each pattern word supplies the select bits for the rest of its row.
+  hostBits(w, 40, 12, 37, 4);
   for (const uint16_t row : {0xA5A5, 0x8181, 0x0F0F, 0xFF00}) w.engine({{kPattern, row}});
   w.waitIdle();
   // Eight-bit units, high byte first.
