@@ -22,8 +22,12 @@ uint8_t fillFor(uint16_t flags) {
 
 uint16_t GlobalHeap::alloc(uint16_t flags, uint32_t bytes) {
   if (failures_ > 0) {
-    --failures_;
-    return 0;
+    if (failAfter_ > 0) {
+      --failAfter_;
+    } else {
+      --failures_;
+      return 0;
+    }
   }
   if (bytes > kMaxObjectBytes) return 0;
   if (bytes == 0) {
