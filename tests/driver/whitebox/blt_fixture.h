@@ -23,7 +23,7 @@ using reference::PlainBitmap;
 using reference::PlainScreen;
 
 // Depths a case runs at in this build: 8 and 4 bits per pixel on the S3 builds, 16 on drv32k.
-// drv640 has 4 bits per pixel only on a 512 KB board, whose one 640x480 mode is 8-bit.
+// drv640 runs 8 bits per pixel only.
 inline std::vector<int> depthsOfThisBuild() {
   if (kHiColor) return {16};
   if (kBuild.screenWidth == 640) return {8};
