@@ -225,8 +225,10 @@ void PatternFill(Driver& d, const PatternFillRequest& request) {
     return;
   }
   if (kind != kMonoPattern && kind != kTwoColor && kind != kColorPattern) return;
+  // Pixel x + i takes pattern column (originX + i) & 7: the origin moves with x.
   if (r.x < 0) {
     r.width = static_cast<int16_t>(r.width + r.x);
+    r.originX = static_cast<int16_t>(r.originX - r.x);
     r.x = 0;
     if (r.width <= 0) return;
   }
@@ -272,4 +274,4 @@ uint32_t PatternFillFar(api::CallContext& ctx) {
   return 0;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -357,9 +357,15 @@ TEST_P(BltOpsTest, TwoColourPatternsFollowTheOrigin) {
     int x, y, w, h, ox, oy, mix;
   };
   const Case cases[] = {
-      {4, kOddRows, 10, 20, 30, 13, 10, 20, 7},      {4, kOddRows, 10, 20, 30, 13, 3, 5, 7},
-      {2, kDiagonalCross, 0, 0, 1, 1, 0, 0, 7},      {2, kOddRows, 101, 7, 77, 19, 0, 0, 6},
-      {4, kDiagonalCross, -5, 30, 20, 4, -5, 30, 7},  // left of the screen: clipped at 0
+      {4, kOddRows, 10, 20, 30, 13, 10, 20, 7},
+      {4, kOddRows, 10, 20, 30, 13, 3, 5, 7},
+      {2, kDiagonalCross, 0, 0, 1, 1, 0, 0, 7},
+      {2, kOddRows, 101, 7, 77, 19, 0, 0, 6},
+      // Left of the screen: clipped at 0, every pixel keeping its pattern column.
+      {4, kDiagonalCross, -5, 30, 20, 4, -5, 30, 7},
+      {4, kOddRows, -5, 40, 20, 4, 0, 0, 7},
+      {2, kOddRows, -13, 50, 30, 9, 3, 1, 6},
+      {2, kOddRows, -1, 60, 9, 2, 0, 0, 7},
   };
   uint32_t noise = 70;
   for (const Case& c : cases) {
@@ -377,11 +383,11 @@ TEST_P(BltOpsTest, TwoColourPatternsFollowTheOrigin) {
                  static_cast<int16_t>(c.oy), static_cast<uint8_t>(c.mix)});
     const uint16_t fg = c.kind == 4 ? br.foreground : bk;
     const uint16_t bg = c.kind == 4 ? br.background : text;
-    const int x0 = std::max(c.x, 0);
+    // Pixel x + i takes column (ox + i) & 7; only the pixels from column 0 on are drawn.
     for (int j = 0; j < c.h; ++j)
-      for (int i = 0; i < c.w - (x0 - c.x); ++i) {
+      for (int i = std::max(0, -c.x); i < c.w; ++i) {
         const int bit = (c.rows[(c.oy + j) & 7] >> (7 - ((c.ox + i) & 7))) & 1;
-        combineScreenPixel(expected, x0 + i, c.y + j, c.mix, pixelOf(bit ? fg : bg), hiColor());
+        combineScreenPixel(expected, c.x + i, c.y + j, c.mix, pixelOf(bit ? fg : bg), hiColor());
       }
     expectScreen(expected);
     expectEngineAtRest();
@@ -422,11 +428,10 @@ TEST_P(BltOpsTest, ColourPatternsTileFromTheOrigin) {
   struct Case {
     int x, y, w, h, ox, oy, mix;
   };
-  const Case cases[] = {{0, 0, 1000, 13, 0, 0, 7},
-                        {5, 9, 8, 8, 5, 9, 7},
-                        {37, 100, 13, 1, 2, 3, 6},
-                        {300, 60, 100, 21, 300, 60, 0xB},
-                        {-3, 40, 20, 5, -3, 40, 7}};
+  const Case cases[] = {{0, 0, 1000, 13, 0, 0, 7},  {5, 9, 8, 8, 5, 9, 7},
+                        {37, 100, 13, 1, 2, 3, 6},  {300, 60, 100, 21, 300, 60, 0xB},
+                        {-3, 40, 20, 5, -3, 40, 7}, {-5, 50, 21, 9, 0, 0, 7},
+                        {-13, 70, 40, 3, 3, 1, 6}};
   uint32_t noise = 91;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -436,10 +441,9 @@ TEST_P(BltOpsTest, ColourPatternsTileFromTheOrigin) {
                 {brushOf(br), FarPtr{}, static_cast<int16_t>(c.x), static_cast<int16_t>(c.y),
                  static_cast<int16_t>(c.w), static_cast<int16_t>(c.h), static_cast<int16_t>(c.ox),
                  static_cast<int16_t>(c.oy), static_cast<uint8_t>(c.mix)});
-    const int x0 = std::max(c.x, 0);
     for (int j = 0; j < c.h; ++j)
-      for (int i = 0; i < c.w - (x0 - c.x); ++i)
-        combineScreenPixel(expected, x0 + i, c.y + j, c.mix,
+      for (int i = std::max(0, -c.x); i < c.w; ++i)
+        combineScreenPixel(expected, c.x + i, c.y + j, c.mix,
                            pixelOf(br.pattern[(c.oy + j) & 7][(c.ox + i) & 7]), hiColor());
     ignorePatternStrip(expected);
     expectScreen(expected);
@@ -511,6 +515,40 @@ TEST_P(BltOpsTest, PatternFillFarEntryTakesItsArgumentsInOrder) {
     }
   expectScreen(expected);
   expectEngineAtRest();
+}
+
+// OUTPUT passes its rectangle's corner as the origin: a fill that starts left of the screen
+// shows on columns 0 on exactly what the same fill started at column 0 shows there.
+TEST_P(BltOpsTest, FillFromLeftOfTheScreenMatchesTheSameFillFromColumnZero) {
+  Brush hatch;
+  hatch.kind = 4;
+  std::copy(kOddRows, kOddRows + 8, hatch.monoRows);
+  hatch.background = color(0x11, 0x07, 0x0421);
+  hatch.foreground = color(0xEE, 0x1C, 0x7C00);
+  Brush pattern;
+  pattern.kind = 5;
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c)
+      pattern.pattern[r][c] = color(r * 8 + c, (r + c) & 0xF, r * 0x0811 + c);
+  const FarPtr fill = procedureAddress(ctx.cs, PatternFillFar);
+  for (const Brush* b : {&hatch, &pattern}) {
+    for (int16_t x : {int16_t{-5}, int16_t{-8}, int16_t{-11}}) {
+      SCOPED_TRACE(testing::Message() << "kind " << int(b->kind) << " from x = " << x);
+      const FarPtr brush = brushOf(*b);
+      // Both end at column 40.
+      auto draw = [&](int16_t left) {
+        scribbleScreen(98);
+        machine.callFar(fill, {brush, FarPtr{}, left, int16_t{30}, int16_t(40 - left), int16_t{9},
+                               left, int16_t{30}, uint16_t{7}});
+        return screen();
+      };
+      PlainScreen expected = draw(0);
+      draw(x);
+      ignorePatternStrip(expected);
+      expectScreen(expected);
+      expectEngineAtRest();
+    }
+  }
 }
 
 // ---- the text code's services ----
