@@ -79,6 +79,18 @@ TEST_P(EscapeTest, GetColorTableBeyondTheReservedColoursWritesNothing) {
   EXPECT_EQ(s.machine().memory().load<uint32_t>(out), 0xDEADBEEFu);
 }
 
+// Every escape that reads the first word of its input refuses a null input before reading.
+TEST_P(EscapeTest, NullInputIsRefusedBeforeAnythingIsRead) {
+  const FarPtr out = s.allocate(4);
+  s.machine().memory().store<uint32_t>(out, 0xDEADBEEF);
+  for (uint16_t offset : {0, 2, 0xFFFF}) {
+    EXPECT_EQ(control(8, FarPtr(0, offset), out), 0u) << offset;
+    EXPECT_EQ(control(5, FarPtr(0, offset), out), 0u) << offset;
+    EXPECT_EQ(control(5, FarPtr(0, offset), {}), 0u) << offset;
+  }
+  EXPECT_EQ(s.machine().memory().load<uint32_t>(out), 0xDEADBEEFu);
+}
+
 TEST_P(EscapeTest, OtherFunctionsAreNotSupportedAndTouchNothing) {
   const FarPtr out = s.allocate(4);
   s.machine().memory().store<uint32_t>(out, 0xDEADBEEF);
