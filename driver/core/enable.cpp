@@ -317,6 +317,8 @@ uint32_t DISABLE(api::CallContext& ctx) {
   Driver d(ctx);
   CoreState& core = d.ds.core;
   d.platform.disableInterrupts();
+  // The display hardware is no longer the driver's: the entries that check this now refuse.
+  core.deviceEnabled = 0;
   d.engine.out(port::kAdvancedFunction, 0x0002);
   if (core.textRows != 25) videoBios(d, core.textRows == 50 ? 0x1202 : 0x1201, 0x0030);
   videoBios(d, 0x1200, 0x0031);
@@ -333,7 +335,6 @@ uint32_t DISABLE(api::CallContext& ctx) {
   RemoveSwitchHook(d);
   // Removing the hook turns interrupts back on; without one installed, do it here.
   d.platform.enableInterrupts();
-  if constexpr (kHiColor) core.deviceEnabled = 0;
   return 0;
 }
 

@@ -187,6 +187,49 @@ TEST_P(DeviceTest, DisableRestoresTextModeAndUnhooks) {
   EXPECT_TRUE(m.interruptsEnabled());
 }
 
+// After DISABLE the driver no longer owns the board: the entries that draw or match colours
+// against the DAC refuse and touch no port; drv32k's colour model needs no device.
+TEST_P(DeviceTest, DisableHandsTheBoardBack) {
+  const DeviceCase& c = GetParam();
+  gdi::Session s(c.build, configFor(c));
+  auto& m = s.machine();
+  const FarPtr pen = s.allocate(sizeof(driver::LOGPEN));
+  m.memory().store(pen, driver::LOGPEN{0, {1, 1}, 0x000000FF});
+  const FarPtr physical = s.allocate(8);
+  auto realize = [&] {
+    return s.call(gdi::ordinal::kRealizeObject,
+                  {s.pdevice(), int16_t{1}, pen, physical, api::CallArg::dword(0)});
+  };
+  const FarPtr table = s.allocate(512);
+  for (int i = 0; i < 256; ++i) m.memory().store<uint16_t>(table + 2 * i, uint16_t(255 - i));
+  auto updateColors = [&] {
+    m.board().startAccessLog();
+    s.call(gdi::ordinal::kUpdateColors, {int16_t{0}, int16_t{0}, int16_t{8}, int16_t{2}, table});
+    const size_t accesses = m.board().takeAccessLog().size();
+    m.board().stopAccessLog();
+    return accesses;
+  };
+  ASSERT_EQ(realize(), 1u);
+  if (c.bpp == 8) {
+    ASSERT_NE(updateColors(), 0u);
+  }
+
+  s.disable();
+  EXPECT_EQ(realize(), c.bpp == 0 ? 1u : 0u);
+  if (c.bpp != 0) {
+    EXPECT_EQ(updateColors(), 0u);
+  }
+  EXPECT_EQ(m.board().mode(), 3);
+
+  // Enabled again, they work again.
+  EXPECT_EQ(s.enableDevice(), 1u);
+  EXPECT_EQ(realize(), 1u);
+  if (c.bpp == 8) {
+    EXPECT_NE(updateColors(), 0u);
+  }
+  EXPECT_TRUE(m.board().violations().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, DeviceTest, ::testing::ValuesIn(kDevices),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -116,11 +116,10 @@ TEST_P(HardwareInitTest, ShadowAndReservedIndexListMatchTheDac) {
 TEST_P(HardwareInitTest, DisableFreesTheCodeAliasAndAnotherEnableMakesANewOne) {
   const uint16_t alias = ds().core.codeAlias;
   session.disable();
+  EXPECT_EQ(ds().core.deviceEnabled, 0);
   if constexpr (!kHiColor) {
     EXPECT_FALSE(session.machine().segments().isLive(alias));
     EXPECT_EQ(ds().core.codeAlias, 0);
-  } else {
-    EXPECT_EQ(ds().core.deviceEnabled, 0);
   }
   EXPECT_EQ(session.enableDevice(), 1u);
   if constexpr (!kHiColor) {
