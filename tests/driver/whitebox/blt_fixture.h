@@ -102,14 +102,17 @@ class BltFixture : public ::testing::TestWithParam<int> {
   }
 
   // A bitmap of the given format; scansPerSegment > 0 makes it huge, its last segment holding
-  // exactly what is left, so that nothing past its last scan is addressable.
-  MemBitmap makeBitmap(int width, int height, int bitsPerPixel, int scansPerSegment = 0) {
+  // exactly what is left, so that nothing past its last scan is addressable. Scans are a whole
+  // number of words unless widthBytes says otherwise.
+  MemBitmap makeBitmap(int width, int height, int bitsPerPixel, int scansPerSegment = 0,
+                       int widthBytes = 0) {
     MemBitmap b;
     b.bitsPerPixel = bitsPerPixel;
     BITMAP& h = b.header;
     h.bmWidth = static_cast<int16_t>(width);
     h.bmHeight = static_cast<int16_t>(height);
-    h.bmWidthBytes = static_cast<int16_t>(widthBytesFor(width, bitsPerPixel));
+    h.bmWidthBytes =
+        static_cast<int16_t>(widthBytes ? widthBytes : widthBytesFor(width, bitsPerPixel));
     h.bmPlanes = bitsPerPixel == 16 ? 2 : 1;
     h.bmBitsPixel = static_cast<uint8_t>(bitsPerPixel == 16 ? 8 : bitsPerPixel);
     b.scanBytes = h.bmWidthBytes * (bitsPerPixel == 16 ? 2 : 1);

@@ -198,6 +198,31 @@ TEST_P(BltTransferTest, BlockPathStreamsTheScansAsTheyLie) {
   }
 }
 
+// A record whose scans are not a whole number of words cannot be streamed as it lies (the
+// engine ends every row on a word): it goes a command per row and draws right.
+TEST_P(BltTransferTest, OddBytesPerScanTakeTheRowPath) {
+  struct Case {
+    int bmWidth, widthBytes, sx, w, h;
+  };
+  const Case cases[] = {{21, 21, 0, 21, 6}, {20, 23, 3, 5, 4}, {9, 9, 1, 7, 7}, {1, 1, 0, 1, 3}};
+  uint32_t noise = 350;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bmWidthBytes " << c.widthBytes << " x " << c.sx);
+    const int widthBytes = hiColor() ? c.widthBytes : c.widthBytes * bpp() / 8;
+    if (widthBytes * 8 < c.bmWidth * (hiColor() ? 8 : bpp())) continue;
+    const MemBitmap b = makeBitmap(c.bmWidth, 8, bpp(), 0, widthBytes);
+    const PlainBitmap bits = scribble(b, noise++);
+    PlainScreen expected = scribbleScreen(noise++);
+    board().startAccessLog();
+    put(b, bits, expected, c.sx, 1, 200, 30, c.w, c.h, 7);
+    const auto log = board().takeAccessLog();
+    board().stopAccessLog();
+    EXPECT_EQ(commands(log, 0x53B1), hiColor() ? 2 * c.h : c.h);
+    expectScreen(expected);
+    expectEngineAtRest();
+  }
+}
+
 // Wide scans, huge bitmaps, translated transfers and the other depths take one command a row.
 TEST_P(BltTransferTest, RowPathIssuesOneCommandPerRow) {
   uint32_t noise = 400;
