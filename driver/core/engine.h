@@ -68,6 +68,7 @@ namespace command {
 inline constexpr uint16_t kFillRectangle = 0x40B3;
 inline constexpr uint16_t kFillRectangleYMajor = 0x40F3;
 inline constexpr uint16_t kBlockCopy = 0xC0B3;
+inline constexpr uint16_t kBlockCopyYMajor = 0xC0F3;  // screen-to-screen copies
 inline constexpr uint16_t kHostPixels = 0x53B1;
 inline constexpr uint16_t kHostMonoLowFirst = 0x53B3;
 inline constexpr uint16_t kHostMonoHighFirst = 0x43B3;

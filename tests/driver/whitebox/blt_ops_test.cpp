@@ -3,6 +3,7 @@
 // board and bytes in the bitmap against plain per-pixel models.
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "driver/blt/blt_entries.h"
 #include "tests/driver/whitebox/blt_fixture.h"
@@ -148,13 +149,13 @@ TEST_P(BltOpsTest, CopyOnePixelDownAndRightStartsAtTheBottomRightCorner) {
   board().stopAccessLog();
   // Directions X and Y cleared; the corners are the last column and row.
   const std::vector<std::pair<uint16_t, uint16_t>> tail = {
-      {0x86E8, 15}, {0x8EE8, 16}, {0x82E8, 23}, {0x8AE8, 24}, {0x9AE8, 0xC013}};
+      {0x86E8, 15}, {0x8EE8, 16}, {0x82E8, 23}, {0x8AE8, 24}, {0x9AE8, 0xC053}};
   ASSERT_GE(w.size(), tail.size());
   const auto first = std::search(w.begin(), w.end(), tail.begin(), tail.end());
   EXPECT_NE(first, w.end());
   if (hiColor()) {
     const std::vector<std::pair<uint16_t, uint16_t>> high = {
-        {0x86E8, 15 + 1024}, {0x8EE8, 16 + 1024}, {0x82E8, 23}, {0x8AE8, 24}, {0x9AE8, 0xC013}};
+        {0x86E8, 15 + 1024}, {0x8EE8, 16 + 1024}, {0x82E8, 23}, {0x8AE8, 24}, {0x9AE8, 0xC053}};
     EXPECT_NE(std::search(w.begin(), w.end(), high.begin(), high.end()), w.end());
   }
   expectEngineAtRest();
@@ -548,6 +549,114 @@ TEST_P(BltOpsTest, FillFromLeftOfTheScreenMatchesTheSameFillFromColumnZero) {
       expectScreen(expected);
       expectEngineAtRest();
     }
+  }
+}
+
+// ---- command words ----
+
+// The command words each operation writes, in order, read from the board's access log: every
+// operation issues the word the register interface gives it.
+TEST_P(BltOpsTest, EachOperationIssuesItsOwnCommandWords) {
+  const int passes = hiColor() ? 2 : 1;
+  auto times = [](std::vector<uint16_t> words, int n) {
+    std::vector<uint16_t> all;
+    for (int i = 0; i < n; ++i) all.insert(all.end(), words.begin(), words.end());
+    return all;
+  };
+  auto copy = [&](int sx, int sy, int dx, int dy) {
+    return [=, this] {
+      setRect(dx, dy, 17, 11);
+      work().srcX = static_cast<int16_t>(sx);
+      work().srcY = static_cast<int16_t>(sy);
+      work().mix = 7;
+      CopyScreen(d);
+    };
+  };
+  const MemBitmap colour = makeBitmap(20, 8, bpp());
+  const MemBitmap mono = makeBitmap(24, 8, 1);
+  const MemBitmap hugeMono = makeBitmap(24, 8, 1, 4);
+  auto put = [&](const MemBitmap& b, bool translate) {
+    return [&b, translate, this] {
+      work().src = b.header;
+      work().srcX = 3;
+      work().srcY = 1;
+      setRect(30, 40, 10, 4);
+      work().mix = 7;
+      work().translateOnTransfer = translate;
+      PutMemory(d);
+    };
+  };
+  auto get = [&](const MemBitmap& b, bool translate) {
+    return [&b, translate, this] {
+      work().dst = b.header;
+      work().srcX = 30;
+      work().srcY = 40;
+      setRect(3, 1, 10, 4);
+      work().translateOnTransfer = translate;
+      GetMemory(d);
+    };
+  };
+  auto fill = [&](uint8_t kind, int w, int h) {
+    return [=, this] {
+      Brush br;
+      br.kind = kind;
+      std::copy(kOddRows, kOddRows + 8, br.monoRows);
+      PatternFill(d, {brushOf(br), drawMode(0, 0), 12, 34, static_cast<int16_t>(w),
+                      static_cast<int16_t>(h), 0, 0, 7});
+    };
+  };
+  const uint16_t colourRead = bpp() == 4 ? 0x41B0 : 0x53B0;
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::vector<uint16_t> words;
+  };
+  std::vector<Case> cases = {
+      {"invert",
+       [&] {
+         setRect(10, 10, 5, 3);
+         InvertTarget(d);
+       },
+       times({0x40F3}, passes)},
+      {"copy onto itself", copy(40, 50, 40, 50), times({0xC0F3}, passes)},
+      {"copy down right", copy(10, 20, 11, 21), times({0xC053}, passes)},
+      {"copy up left", copy(50, 60, 40, 50), times({0xC0F3}, passes)},
+      {"copy up right", copy(10, 20, 11, 19), times({0xC0D3}, passes)},
+      {"copy down left", copy(10, 20, 9, 21), times({0xC073}, passes)},
+      {"put colour", put(colour, false),
+       bpp() == 8 ? std::vector<uint16_t>{0x53B1} : times({0x53B1}, 4 * passes)},
+      {"get colour", get(colour, false), times({colourRead}, 4 * passes)},
+      {"put monochrome", put(mono, false),
+       hiColor() ? times({0x41B3}, 8) : std::vector<uint16_t>{0x53B3}},
+      {"put huge monochrome", put(hugeMono, false),
+       times({uint16_t(hiColor() ? 0x41B3 : 0x53B3)}, 4 * passes)},
+      {"get monochrome", get(mono, false),
+       hiColor() ? times({0x53B0}, 8) : std::vector<uint16_t>{0x41F0}},
+      {"solid fill", fill(0, 9, 5), times({0x40F3}, passes)},
+      {"two-colour fill", fill(4, 9, 5), times({0x53B3}, 5 * passes)},
+      // Staged, widened once (an 8-pixel copy), copied down in two blocks of eight rows.
+      {"colour fill", fill(5, 16, 9),
+       hiColor()
+           ? std::vector<uint16_t>{0x53B1, 0x53B1, 0xC0B3, 0xC0B3, 0xC0B3, 0xC0B3, 0xC0B3, 0xC0B3}
+           : std::vector<uint16_t>{0x53B1, 0xC0B3, 0xC0B3, 0xC0B3}},
+  };
+  if (bpp() == 8) {
+    cases.push_back({"put translated", put(colour, true), times({0x43B1}, 4)});
+    cases.push_back({"get translated", get(colour, true), times({0x43B0}, 4)});
+  }
+  uint32_t noise = 130;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scribbleScreen(noise++);
+    board().startAccessLog();
+    c.run();
+    const auto log = board().takeAccessLog();
+    board().stopAccessLog();
+    std::vector<uint16_t> words;
+    for (const auto& a : log)
+      if (a.isWrite() && a.port == port::kCommand) words.push_back(a.value);
+    EXPECT_EQ(words, c.words);
+    expectEngineAtRest();
   }
 }
 
