@@ -184,6 +184,31 @@ INSTANTIATE_TEST_SUITE_P(BuildsAndMachines, GdiInfoTest,
 
 class EnableTest : public ::testing::TestWithParam<BuildRow> {};
 
+// The depth decision opens the S3 registers to read the memory size; the capability request
+// alone must lock them again, at either CRTC address. The banner's mode set, which follows,
+// may lock them too, so the lock is followed through the driver's own writes.
+TEST_P(EnableTest, CapabilityRequestLeavesTheS3RegistersLocked) {
+  for (bool colorAddressing : {true, false}) {
+    SCOPED_TRACE(colorAddressing ? "3D4h" : "3B4h");
+    system::MachineConfig c;
+    c.board.colorAddressing = colorAddressing;
+    gdi::Session s(GetParam().build, c, gdi::Startup::LoadOnly);
+    s.machine().board().startAccessLog();
+    EXPECT_EQ(s.requestGdiInfo(), 110u);
+    const uint16_t indexPort = colorAddressing ? 0x3D4 : 0x3B4;
+    int index = -1;
+    std::vector<uint16_t> lockWrites;
+    for (const auto& a : s.machine().board().takeAccessLog()) {
+      if (!a.isWrite()) continue;
+      if (a.port == indexPort) index = a.value;
+      if (a.port == indexPort + 1 && index == 0x38) lockWrites.push_back(a.value);
+    }
+    EXPECT_EQ(lockWrites, (std::vector<uint16_t>{0x48, 0x00}));
+    EXPECT_EQ(s.machine().board().crtcRegister(0x38), 0);
+    EXPECT_EQ(s.machine().board().crtcRegister(0x39), 0);
+  }
+}
+
 TEST_P(EnableTest, FirstRequestShowsTheBanner) {
   const BuildRow& b = GetParam();
   gdi::Session s(b.build, {}, gdi::Startup::LoadOnly);
