@@ -180,7 +180,7 @@ constexpr MonoPutCase kMonoPuts[] = {
 
 TEST_P(BltOpsTest, MonochromePutDrawsSetBitsInTheBackgroundColour) {
   const uint16_t bk = color(0x3C, 0x1A, 0x1234);
-  const uint16_t text = color(0xC3, 0x05, 0x5A5A);
+  const uint16_t text = color(0xC3, 0x05, 0x5AC3);
   uint32_t noise = 30;
   for (const MonoPutCase& c : kMonoPuts) {
     SCOPED_TRACE(testing::Message() << "bitmap " << c.bmWidth << "x" << c.bmHeight << " from ("
@@ -310,8 +310,8 @@ TEST_P(BltOpsTest, SolidFillsAndPlainFills) {
   solid.color = color(0x9E, 0x16, 0x2B4D);
   Brush hatch;
   hatch.kind = 4;
-  hatch.background = color(1, 2, 0x0001);
-  hatch.foreground = color(2, 3, 0x0002);
+  hatch.background = color(1, 2, 0x2611);
+  hatch.foreground = color(2, 3, 0x4C22);
   struct Case {
     const Brush* brush;
     int mix;
@@ -350,7 +350,7 @@ const uint8_t kOddRows[8] = {0xF0, 0x01, 0x80, 0x3C, 0x00, 0xFF, 0x55, 0x0E};
 // Two-colour rows: pattern row (oy + j) & 7, column (ox + i) & 7; 1 bits take the foreground
 // colour, 0 bits the background colour, both under the mix.
 TEST_P(BltOpsTest, TwoColourPatternsFollowTheOrigin) {
-  const uint16_t bk = color(0x3C, 0x1A, 0x1234), text = color(0xC3, 0x05, 0x5A5A);
+  const uint16_t bk = color(0x3C, 0x1A, 0x1234), text = color(0xC3, 0x05, 0x5AC3);
   const FarPtr dm = drawMode(bk, text);
   struct Case {
     uint8_t kind;
@@ -376,7 +376,7 @@ TEST_P(BltOpsTest, TwoColourPatternsFollowTheOrigin) {
     br.kind = c.kind;
     std::copy(c.rows, c.rows + 8, br.monoRows);
     br.background = color(0x11, 0x07, 0x0421);
-    br.foreground = color(0xEE, 0x1C, 0x7C00);
+    br.foreground = color(0xEE, 0x1C, 0x7C31);
     PlainScreen expected = scribbleScreen(noise++);
     PatternFill(d,
                 {brushOf(br), dm, static_cast<int16_t>(c.x), static_cast<int16_t>(c.y),
@@ -402,7 +402,7 @@ TEST_P(BltOpsTest, MixFFKeepsTheCallersMixes) {
   br.kind = 4;
   std::copy(kDiagonalCross, kDiagonalCross + 8, br.monoRows);
   br.background = color(0x11, 0x07, 0x0421);
-  br.foreground = color(0xEE, 0x1C, 0x7C00);
+  br.foreground = color(0xEE, 0x1C, 0x7C31);
   PlainScreen expected = scribbleScreen(80);
   d.engine.WaitQueue(2);
   d.engine.out(port::kForegroundMix, 0x20 | 0x7);
@@ -485,7 +485,10 @@ TEST_P(BltOpsTest, ColourPatternWithMixFFUsesOutputsMix) {
   Brush br;
   br.kind = 5;
   for (int r = 0; r < 8; ++r)
-    for (int c = 0; c < 8; ++c) br.pattern[r][c] = static_cast<uint16_t>(r * 8 + c + 1);
+    for (int c = 0; c < 8; ++c) {
+      const int v = r * 8 + c + 1;
+      br.pattern[r][c] = color(v, v, v | (v ^ 0x55) << 8);
+    }
   d.ds.blt.outputForegroundMix = 6;
   PlainScreen expected = scribbleScreen(96);
   PatternFill(d, {brushOf(br), FarPtr{}, 24, 32, 19, 10, 24, 32, kKeepMixes});
@@ -502,7 +505,7 @@ TEST_P(BltOpsTest, PatternFillFarEntryTakesItsArgumentsInOrder) {
   br.kind = 4;
   std::copy(kOddRows, kOddRows + 8, br.monoRows);
   br.background = color(0x11, 0x07, 0x0421);
-  br.foreground = color(0xEE, 0x1C, 0x7C00);
+  br.foreground = color(0xEE, 0x1C, 0x7C31);
   PlainScreen expected = scribbleScreen(97);
   const FarPtr fill = procedureAddress(ctx.cs, PatternFillFar);
   ASSERT_FALSE(fill.isNull());
@@ -525,12 +528,12 @@ TEST_P(BltOpsTest, FillFromLeftOfTheScreenMatchesTheSameFillFromColumnZero) {
   hatch.kind = 4;
   std::copy(kOddRows, kOddRows + 8, hatch.monoRows);
   hatch.background = color(0x11, 0x07, 0x0421);
-  hatch.foreground = color(0xEE, 0x1C, 0x7C00);
+  hatch.foreground = color(0xEE, 0x1C, 0x7C31);
   Brush pattern;
   pattern.kind = 5;
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 8; ++c)
-      pattern.pattern[r][c] = color(r * 8 + c, (r + c) & 0xF, r * 0x0811 + c);
+      pattern.pattern[r][c] = color(r * 8 + c, (r + c) & 0xF, r * 0x0811 + c + 0x0140);
   const FarPtr fill = procedureAddress(ctx.cs, PatternFillFar);
   for (const Brush* b : {&hatch, &pattern}) {
     for (int16_t x : {int16_t{-5}, int16_t{-8}, int16_t{-11}}) {
