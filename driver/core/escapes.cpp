@@ -55,7 +55,8 @@ uint32_t ENUMOBJ(api::CallContext& ctx) {
   Driver d(ctx);
   if (style != kEnumPens && style != kEnumBrushes) return 1;
   if constexpr (kHiColor) {
-    if (d.mem.load<uint16_t>(lpClientData + 2) == 0) return 1;
+    // No client data reads as a zero word: nothing to enumerate for.
+    if (lpClientData.isNull() || d.mem.load<uint16_t>(lpClientData + 2) == 0) return 1;
   }
 
   // The object is built on the caller's stack, below this frame.
