@@ -49,7 +49,8 @@ void solidFill(Driver& d, uint16_t color, const PatternFillRequest& r) {
   e.WaitIdle();
   for (int pass = 0; pass < kPasses; ++pass) {
     const int shift = pass * kHighByteColumn;
-    e.WaitQueue(3);
+    // The first pass's colours and mix go in on the idle wait.
+    if (pass) e.WaitQueue(3);
     if (r.mix != 0) {
       e.out(port::kForegroundColor, passByte(color, pass));
       e.out(port::kBackgroundColor, passByte(color, pass));
@@ -90,13 +91,13 @@ void twoColorFill(Driver& d, const uint8_t* brush, uint16_t background, uint16_t
   e.out(port::kMultifunction, mf::kMinorAxisCount);
   for (int pass = 0; pass < kPasses; ++pass) {
     const int shift = pass * kHighByteColumn;
-    if (pass) {
-      e.WaitQueue(2);
-      e.out(port::kBackgroundColor, passByte(background, pass));
-      e.out(port::kForegroundColor, passByte(foreground, pass));
-    }
     for (int k = 0; k < r.height; ++k) {
       e.WaitQueue(8);
+      // The second pass's colours go in with its first row.
+      if (pass && k == 0) {
+        e.out(port::kBackgroundColor, passByte(background, pass));
+        e.out(port::kForegroundColor, passByte(foreground, pass));
+      }
       e.out(port::kCurrentX, static_cast<uint16_t>(r.x + shift));
       e.out(port::kCurrentY, static_cast<uint16_t>(r.y + k));
       e.out(port::kCommand, command::kHostMonoLowFirst);

@@ -165,6 +165,29 @@ TEST_P(DeviceTest, LeavesTheDefaultClipAndFullWriteMask) {
   EXPECT_EQ(s.machine().board().crtcRegister(0x38), 0);
 }
 
+// The DAC is loaded once the screen clear has finished: the last status read before the
+// first DAC write shows the engine idle, and no engine register is written in between.
+TEST_P(DeviceTest, LoadsTheDacOnlyOnceTheEngineIsIdle) {
+  const DeviceCase& c = GetParam();
+  if (c.bpp == 0) GTEST_SKIP() << "the 32768-colour build has no palette";
+  gdi::Session s(c.build, configFor(c), gdi::Startup::LoadOnly);
+  s.requestGdiInfo();
+  s.machine().board().startAccessLog();
+  s.enableDevice();
+  const auto log = s.machine().board().takeAccessLog();
+  size_t dac = 0;
+  while (dac < log.size() &&
+         !(log[dac].isWrite() && log[dac].port >= 0x3C6 && log[dac].port <= 0x3C9))
+    ++dac;
+  ASSERT_LT(dac, log.size());
+  size_t status = dac;
+  while (status > 0 && !(!log[status].isWrite() && log[status].port == 0x9AE8)) --status;
+  ASSERT_GT(status, 0u);
+  EXPECT_FALSE(log[status].value & 0x0200);
+  for (size_t i = status; i < dac; ++i)
+    EXPECT_FALSE(log[i].isWrite() && log[i].port >= 0x82E8 && log[i].port != 0x3C6) << i;
+}
+
 TEST_P(DeviceTest, LoadsTheSystemColoursIntoTheDac) {
   const DeviceCase& c = GetParam();
   if (c.bpp == 0) GTEST_SKIP() << "the 32768-colour build has no palette";

@@ -12,6 +12,7 @@
 #include "driver/core/driver.h"
 #include "driver/core/entry_table.h"
 #include "platform/system/machine.h"
+#include "tests/driver/full_queue.h"
 #include "tests/reference/blt_reference.h"
 
 // A device enabled at one depth, with the driver's working record in reach, memory bitmaps in
@@ -87,6 +88,7 @@ class BltFixture : public ::testing::TestWithParam<int> {
     machine.callFar(enableEntry, {pdevice, uint16_t{0}, FarPtr{}, FarPtr{}, FarPtr{}});
     ASSERT_EQ(d.ds.core.deviceEnabled, 1);
     ASSERT_EQ(d.ds.core.bitsPerPixel, GetParam());
+    testkit::fillEngineQueue(board());
   }
 
   int bpp() const { return GetParam(); }
@@ -207,7 +209,8 @@ class BltFixture : public ::testing::TestWithParam<int> {
   }
 
   // What every operation must leave: no protocol violation, the default clip, the write mask
-  // at maxColorIndex and an engine that waits for nothing.
+  // at maxColorIndex and an engine that waits for nothing. The next operation then starts on
+  // a full queue.
   void expectEngineAtRest() {
     EXPECT_TRUE(board().violations().empty());
     const auto& r = board().engineRegisters();
@@ -219,6 +222,7 @@ class BltFixture : public ::testing::TestWithParam<int> {
     EXPECT_EQ(r.writeMask, d.ds.core.maxColorIndex);
     d.engine.WaitIdle();
     EXPECT_FALSE(board().engineBusy());
+    testkit::fillEngineQueue(board());
   }
 
   // Register writes of the access log, in order.
