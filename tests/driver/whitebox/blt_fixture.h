@@ -225,6 +225,16 @@ class BltFixture : public ::testing::TestWithParam<int> {
     testkit::fillEngineQueue(board());
   }
 
+  // The port accesses `run` makes.
+  template <typename F>
+  std::vector<board::PortAccess> accessesOf(F run) {
+    board().startAccessLog();
+    run();
+    auto log = board().takeAccessLog();
+    board().stopAccessLog();
+    return log;
+  }
+
   // Register writes of the access log, in order.
   std::vector<std::pair<uint16_t, uint16_t>> writesOf(const std::vector<board::PortAccess>& log) {
     std::vector<std::pair<uint16_t, uint16_t>> w;

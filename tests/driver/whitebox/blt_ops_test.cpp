@@ -74,6 +74,16 @@ class BltOpsTest : public BltFixture {
     return p;
   }
 
+  // A monochrome-pattern (kind 2) or two-colour (kind 4) brush over `rows`.
+  Brush twoColourBrush(uint8_t kind, const uint8_t* rows) {
+    Brush b;
+    b.kind = kind;
+    std::copy(rows, rows + 8, b.monoRows);
+    b.background = color(0x11, 0x07, 0x0421);
+    b.foreground = color(0xEE, 0x1C, 0x7C31);
+    return b;
+  }
+
   // The pattern strip is the fill's scratch: its rows are not part of the result.
   void ignorePatternStrip(PlainScreen& expected) {
     const PlainScreen now = screen();
@@ -372,11 +382,7 @@ TEST_P(BltOpsTest, TwoColourPatternsFollowTheOrigin) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " at (" << c.x << "," << c.y
                                     << ") origin (" << c.ox << "," << c.oy << ")");
-    Brush br;
-    br.kind = c.kind;
-    std::copy(c.rows, c.rows + 8, br.monoRows);
-    br.background = color(0x11, 0x07, 0x0421);
-    br.foreground = color(0xEE, 0x1C, 0x7C31);
+    const Brush br = twoColourBrush(c.kind, c.rows);
     PlainScreen expected = scribbleScreen(noise++);
     PatternFill(d,
                 {brushOf(br), dm, static_cast<int16_t>(c.x), static_cast<int16_t>(c.y),
@@ -398,11 +404,7 @@ TEST_P(BltOpsTest, TwoColourPatternsFollowTheOrigin) {
 // With mix FFh the fill keeps the mixes its caller programmed: a transparent background mix
 // leaves the gaps of a hatch as they were.
 TEST_P(BltOpsTest, MixFFKeepsTheCallersMixes) {
-  Brush br;
-  br.kind = 4;
-  std::copy(kDiagonalCross, kDiagonalCross + 8, br.monoRows);
-  br.background = color(0x11, 0x07, 0x0421);
-  br.foreground = color(0xEE, 0x1C, 0x7C31);
+  const Brush br = twoColourBrush(4, kDiagonalCross);
   PlainScreen expected = scribbleScreen(80);
   d.engine.WaitQueue(2);
   d.engine.out(port::kForegroundMix, 0x20 | 0x7);
@@ -501,11 +503,7 @@ TEST_P(BltOpsTest, ColourPatternWithMixFFUsesOutputsMix) {
 }
 
 TEST_P(BltOpsTest, PatternFillFarEntryTakesItsArgumentsInOrder) {
-  Brush br;
-  br.kind = 4;
-  std::copy(kOddRows, kOddRows + 8, br.monoRows);
-  br.background = color(0x11, 0x07, 0x0421);
-  br.foreground = color(0xEE, 0x1C, 0x7C31);
+  const Brush br = twoColourBrush(4, kOddRows);
   PlainScreen expected = scribbleScreen(97);
   const FarPtr fill = procedureAddress(ctx.cs, PatternFillFar);
   ASSERT_FALSE(fill.isNull());
@@ -524,11 +522,7 @@ TEST_P(BltOpsTest, PatternFillFarEntryTakesItsArgumentsInOrder) {
 // OUTPUT passes its rectangle's corner as the origin: a fill that starts left of the screen
 // shows on columns 0 on exactly what the same fill started at column 0 shows there.
 TEST_P(BltOpsTest, FillFromLeftOfTheScreenMatchesTheSameFillFromColumnZero) {
-  Brush hatch;
-  hatch.kind = 4;
-  std::copy(kOddRows, kOddRows + 8, hatch.monoRows);
-  hatch.background = color(0x11, 0x07, 0x0421);
-  hatch.foreground = color(0xEE, 0x1C, 0x7C31);
+  Brush hatch = twoColourBrush(4, kOddRows);
   Brush pattern;
   pattern.kind = 5;
   for (int r = 0; r < 8; ++r)
@@ -651,12 +645,8 @@ TEST_P(BltOpsTest, EachOperationIssuesItsOwnCommandWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     scribbleScreen(noise++);
-    board().startAccessLog();
-    c.run();
-    const auto log = board().takeAccessLog();
-    board().stopAccessLog();
     std::vector<uint16_t> words;
-    for (const auto& a : log)
+    for (const auto& a : accessesOf(c.run))
       if (a.isWrite() && a.port == port::kCommand) words.push_back(a.value);
     EXPECT_EQ(words, c.words);
     expectEngineAtRest();

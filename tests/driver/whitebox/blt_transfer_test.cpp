@@ -177,10 +177,7 @@ TEST_P(BltTransferTest, BlockPathStreamsTheScansAsTheyLie) {
     const MemBitmap b = makeBitmap(c.bmWidth, 8, 8);
     const PlainBitmap bits = scribble(b, noise++);
     PlainScreen expected = scribbleScreen(noise++);
-    board().startAccessLog();
-    put(b, bits, expected, c.sx, 1, 200, 30, c.w, c.h, 7);
-    const auto log = board().takeAccessLog();
-    board().stopAccessLog();
+    const auto log = accessesOf([&] { put(b, bits, expected, c.sx, 1, 200, 30, c.w, c.h, 7); });
     const int wb = b.header.bmWidthBytes;
     const int n = c.h * wb - (wb - c.w);
     EXPECT_EQ(pixelDataWrites(log), (n + 1) / 2);
@@ -213,10 +210,7 @@ TEST_P(BltTransferTest, OddBytesPerScanTakeTheRowPath) {
     const MemBitmap b = makeBitmap(c.bmWidth, 8, bpp(), 0, widthBytes);
     const PlainBitmap bits = scribble(b, noise++);
     PlainScreen expected = scribbleScreen(noise++);
-    board().startAccessLog();
-    put(b, bits, expected, c.sx, 1, 200, 30, c.w, c.h, 7);
-    const auto log = board().takeAccessLog();
-    board().stopAccessLog();
+    const auto log = accessesOf([&] { put(b, bits, expected, c.sx, 1, 200, 30, c.w, c.h, 7); });
     EXPECT_EQ(commands(log, 0x53B1), hiColor() ? 2 * c.h : c.h);
     expectScreen(expected);
     expectEngineAtRest();
