@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 
 #include "gdi/objects.h"
 #include "gdi/session.h"
 #include "tools/orvane/color_command.h"
+#include "tools/orvane/object_names.h"
 
 namespace orvane::tools {
 
@@ -16,19 +18,14 @@ namespace {
 
 constexpr int kMaxPatternSide = 64;
 
-const char* const kPenStyles[] = {"solid",      "dash", "dot",        "dashdot",
-                                  "dashdotdot", "null", "insideframe"};
-const char* const kHatches[] = {"horizontal", "vertical", "fdiagonal",
-                                "bdiagonal",  "cross",    "diagcross"};
-
 const std::string kUsage =
     "pen STYLE R G B | brush solid|hollow R G B | brush hatch N R G B BR BG BB | "
     "brush pattern FILE";
 
 // A name from the list, or its number.
-uint16_t namedNumber(const std::string& word, const char* const* names, int count,
+uint16_t namedNumber(const std::string& word, std::span<const std::string_view> names,
                      const std::string& what) {
-  for (int i = 0; i < count; ++i)
+  for (size_t i = 0; i < names.size(); ++i)
     if (word == names[i]) return static_cast<uint16_t>(i);
   return static_cast<uint16_t>(parseNumber(word, 0xFFFF, what));
 }
@@ -157,7 +154,7 @@ RealizeRequest parseRealizeArguments(const std::vector<std::string>& words) {
   if (words[0] == "pen") {
     expectWords(words, 5);
     r.object = RealizeRequest::Object::Pen;
-    r.penStyle = namedNumber(words[1], kPenStyles, 7, "STYLE");
+    r.penStyle = namedNumber(words[1], kPenStyleNames, "STYLE");
     r.color = colorAt(words, 2, "R G B");
     return r;
   }
@@ -171,7 +168,7 @@ RealizeRequest parseRealizeArguments(const std::vector<std::string>& words) {
   } else if (kind == "hatch") {
     expectWords(words, 9);
     r.object = RealizeRequest::Object::Hatch;
-    r.hatch = namedNumber(words[2], kHatches, 6, "N");
+    r.hatch = namedNumber(words[2], kHatchNames, "N");
     r.color = colorAt(words, 3, "R G B");
     r.background = colorAt(words, 6, "BR BG BB");
   } else if (kind == "pattern") {

@@ -1,0 +1,143 @@
+#include "tools/orvane/render_command.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "gdi/screenshot.h"
+#include "gdi/session.h"
+#include "tools/orvane/render/command_table.h"
+#include "tools/orvane/render/program.h"
+#include "tools/orvane/render/renderer.h"
+
+namespace orvane::tools {
+
+extern const std::string_view kDesktopScene;  // generated from render/desktop.orv
+
+std::string_view builtInScene() {
+  return kDesktopScene;
+}
+
+namespace {
+
+// Far more than any script written by hand, and a bound for a stream that never ends.
+constexpr size_t kMaxScriptBytes = 64u << 20;
+
+std::optional<std::string> readBounded(std::istream& in) {
+  std::string text;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxScriptBytes) return std::nullopt;
+  }
+  return text;
+}
+
+// The script's text, or a message about why it cannot be had.
+std::string readScript(const RenderRequest& request, std::istream& in, std::string& error) {
+  const std::string& path = request.script;
+  if (path.empty()) return std::string(builtInScene());
+  const std::string tooLong =
+      ": expected a script of at most " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+  if (path == "-") {
+    auto text = readBounded(in);
+    if (!text) error = "<stdin>" + tooLong;
+    return text.value_or("");
+  }
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = path + ": expected a script file, not a directory";
+    return {};
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = path + ": expected a readable script file: " + std::strerror(errno);
+    return {};
+  }
+  auto text = readBounded(file);
+  if (!text)
+    error = path + tooLong;
+  else if (file.bad())
+    error = path + ": expected a readable script file: reading failed";
+  return text.value_or("");
+}
+
+std::string scriptName(const RenderRequest& request) {
+  if (request.script.empty()) return std::string(kBuiltInSceneName);
+  if (request.script == "-") return "<stdin>";
+  return request.script;
+}
+
+std::string commandList() {
+  std::ostringstream s;
+  s << "Script commands (one a line; # starts a comment; numbers decimal or 0x hexadecimal;\n"
+       "colours R G B, 0-255 each; see docs/scripts.md):\n";
+  for (const render::CommandSpec& c : render::commandTable().all())
+    s << "  " << c.usage << "\n      " << c.summary << "\n";
+  s << "  if depth N | if screen W H | if build NAME | if result N ... [else ...] end\n"
+       "      lines for one device only, or run when the last call returned N\n";
+  return s.str();
+}
+
+}  // namespace
+
+int runRender(const RenderRequest& request, std::istream& in, std::ostream& out,
+              std::ostream& err) {
+  std::string error;
+  const std::string text = readScript(request, in, error);
+  if (!error.empty()) {
+    err << error << "\n";
+    return 2;
+  }
+  gdi::Session session(request.machine.build, request.machine.config());
+  render::Program program;
+  try {
+    program = render::parseScript(text, scriptName(request), render::deviceOf(session));
+  } catch (const render::ScriptSyntaxError& e) {
+    err << e.what() << "\n";
+    return 2;
+  }
+
+  int status = 0;
+  render::Renderer renderer(session, program, err);
+  try {
+    renderer.run();
+  } catch (const render::RenderFailure& e) {
+    err << e.what() << "\n";
+    status = 1;
+  }
+
+  const board::Frame frame = session.machine().board().frame();
+  try {
+    gdi::writePng(frame, request.output);
+  } catch (const std::exception& e) {
+    err << "orvane render: " << e.what() << "\n";
+    return 1;
+  }
+  out << request.output << " " << frame.width << "x" << frame.height << ", " << session.callCount()
+      << " calls, " << renderer.refused() << " refused\n";
+  return status;
+}
+
+void addRenderCommand(CLI::App& app, std::ostream& out) {
+  CLI::App* render = app.add_subcommand(
+      "render",
+      "Draw a script of GDI calls, or the built-in desktop, with a build and write the PNG");
+  auto request = std::make_shared<RenderRequest>();
+  request->machine.addTo(*render);
+  render->add_option("--script", request->script,
+                     "the script to run ('-' for standard input); the built-in desktop without");
+  render->add_option("-o,--output", request->output, "the PNG to write")->capture_default_str();
+  render->footer(commandList());
+  render->callback([request, &out] {
+    const int status = runRender(*request, std::cin, out, std::cerr);
+    if (status != 0) throw CLI::RuntimeError(status);
+  });
+}
+
+}  // namespace orvane::tools
