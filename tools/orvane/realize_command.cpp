@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "gdi/memory_bitmap.h"
 #include "gdi/objects.h"
 #include "gdi/session.h"
 #include "tools/orvane/color_command.h"
@@ -44,52 +45,20 @@ void expectWords(const std::vector<std::string>& words, size_t n) {
   throw CLI::ValidationError("pattern file", "line " + std::to_string(line) + ": " + why);
 }
 
-// The pattern's bits in the device's format, rows word-aligned as GDI keeps bitmaps.
-gdi::BitmapImage bitmapOf(const PatternFile& p, const driver::GDIINFO& device) {
-  gdi::BitmapImage image;
-  image.width = static_cast<int16_t>(p.width);
-  image.height = static_cast<int16_t>(p.height);
-  const int w = p.width;
-  auto at = [&](int x, int y) { return p.pixels[static_cast<size_t>(y * w + x)]; };
-  const bool hiColor = device.dpPlanes == 2;
-  const int bpp = device.dpBitsPixel;
-  if (p.mono) {
-    image.widthBytes = static_cast<int16_t>((w + 15) / 16 * 2);
-  } else if (hiColor || bpp == 8) {
-    image.widthBytes = static_cast<int16_t>((w + 1) / 2 * 2);
-    image.planes = static_cast<uint8_t>(device.dpPlanes);
-    image.bitsPixel = 8;
-  } else {
-    image.widthBytes = static_cast<int16_t>((w + 3) / 4 * 2);
-    image.bitsPixel = 4;
-  }
-  const uint32_t max = p.mono ? 1 : hiColor ? 0x7FFF : (1u << bpp) - 1;
+// The pattern as a memory bitmap of GDI's in the device's format.
+api::FarPtr bitmapOf(gdi::Session& s, const PatternFile& p) {
+  gdi::MemoryBitmap bitmap(s, p.width, p.height, p.mono);
   for (uint32_t v : p.pixels)
-    if (v > max) {
+    if (v > bitmap.maxPixel()) {
       char text[16];
       std::snprintf(text, sizeof text, "%X", v);
       throw CLI::ValidationError("pattern file", std::string("pixel value ") + text +
                                                      " does not fit this device's pixels");
     }
-  const int lineBytes = image.widthBytes * (hiColor && !p.mono ? 2 : 1);
-  image.bits.assign(static_cast<size_t>(lineBytes * p.height), 0);
-  for (int y = 0; y < p.height; ++y) {
-    uint8_t* line = image.bits.data() + y * lineBytes;
-    for (int x = 0; x < w; ++x) {
-      const uint32_t v = at(x, y);
-      if (p.mono) {
-        if (v) line[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-      } else if (hiColor) {
-        line[x] = static_cast<uint8_t>(v);
-        line[image.widthBytes + x] = static_cast<uint8_t>(v >> 8);
-      } else if (bpp == 8) {
-        line[x] = static_cast<uint8_t>(v);
-      } else {
-        line[x / 2] |= static_cast<uint8_t>((x & 1) ? v : v << 4);
-      }
-    }
-  }
-  return image;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      bitmap.setPixel(x, y, p.pixels[static_cast<size_t>(y * p.width + x)]);
+  return bitmap.header();
 }
 
 std::string hexByte(uint8_t b) {
@@ -199,7 +168,7 @@ void runRealize(const RealizeRequest& request, std::ostream& out) {
                             request.background, origin);
       break;
     case Object::Pattern: {
-      const api::FarPtr bitmap = gdi::createBitmap(s, bitmapOf(request.pattern, s.gdiInfo()));
+      const api::FarPtr bitmap = bitmapOf(s, request.pattern);
       o = gdi::realizeBrush(s, gdi::patternBrush(bitmap), 0, origin);
       break;
     }

@@ -1,0 +1,84 @@
+// orvane render's interpreter against the same BITBLT calls made straight from C++ through
+// gdi/: 100 000 small pattern fills, parsed and dispatched from a script, or called directly.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+
+#include "gdi/blt.h"
+#include "gdi/draw_mode.h"
+#include "gdi/objects.h"
+#include "gdi/session.h"
+#include "tools/orvane/render/parse_context.h"
+#include "tools/orvane/render/program.h"
+#include "tools/orvane/render/renderer.h"
+
+namespace {
+
+using namespace orvane;
+
+constexpr int kCalls = 100000;
+constexpr int kSide = 8;
+constexpr uint32_t kBrushColor = 0x00804020;  // dithered at 8 bits per pixel
+
+// Where call i draws: across the whole screen, 8-pixel cells, row by row.
+int cellX(int i) {
+  return (i * kSide) % 1024;
+}
+int cellY(int i) {
+  return (i * kSide / 1024 * kSide) % 768;
+}
+
+std::string scriptOfBlts() {
+  std::ostringstream s;
+  s << "brush b solid 32 64 128\n";
+  for (int i = 0; i < kCalls; ++i)
+    s << "blt screen " << cellX(i) << " " << cellY(i) << " none 0 0 " << kSide << " " << kSide
+      << " PATCOPY b\n";
+  return s.str();
+}
+
+bool hasBitBlt(gdi::Session& s) {
+  return !s.machine().kernel().GetProcAddress(s.module(), gdi::ordinal::kBitBlt).isNull();
+}
+
+void BM_ScriptBlts(benchmark::State& state) {
+  gdi::Session s("drv1024");
+  if (!hasBitBlt(s)) return state.SkipWithError("this build does not export BITBLT");
+  const std::string text = scriptOfBlts();
+  const tools::render::ScriptDevice device = tools::render::deviceOf(s);
+  std::ostringstream report;
+  for (auto _ : state) {
+    const tools::render::Program program = tools::render::parseScript(text, "bench.orv", device);
+    tools::render::Renderer renderer(s, program, report);
+    renderer.run();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+BENCHMARK(BM_ScriptBlts)->Unit(benchmark::kMillisecond);
+
+void BM_DirectBlts(benchmark::State& state) {
+  gdi::Session s("drv1024");
+  if (!hasBitBlt(s)) return state.SkipWithError("this build does not export BITBLT");
+  const gdi::PhysicalObject brush = gdi::realizeBrush(s, {0, kBrushColor, 0});
+  gdi::BltCall call;
+  call.dst = s.pdevice();
+  call.width = kSide;
+  call.height = kSide;
+  call.rop = gdi::rop::kPatCopy;
+  call.brush = brush.buffer;
+  call.drawMode = gdi::createDrawMode(s, {});
+  for (auto _ : state) {
+    for (int i = 0; i < kCalls; ++i) {
+      call.dstX = static_cast<int16_t>(cellX(i));
+      call.dstY = static_cast<int16_t>(cellY(i));
+      benchmark::DoNotOptimize(gdi::bitBlt(s, call));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+BENCHMARK(BM_DirectBlts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
