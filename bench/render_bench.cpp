@@ -57,6 +57,17 @@ void BM_ScriptBlts(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptBlts)->Unit(benchmark::kMillisecond);
 
+// The interpreter's own share: reading the script into steps, nothing run.
+void BM_ScriptParse(benchmark::State& state) {
+  gdi::Session s("drv1024");
+  const std::string text = scriptOfBlts();
+  const tools::render::ScriptDevice device = tools::render::deviceOf(s);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tools::render::parseScript(text, "bench.orv", device).steps.size());
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+BENCHMARK(BM_ScriptParse)->Unit(benchmark::kMillisecond);
+
 void BM_DirectBlts(benchmark::State& state) {
   gdi::Session s("drv1024");
   if (!hasBitBlt(s)) return state.SkipWithError("this build does not export BITBLT");

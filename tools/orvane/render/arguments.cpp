@@ -43,10 +43,10 @@ std::optional<int64_t> parseInteger(std::string_view text) {
 
 bool sameWord(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Script words are ASCII; no locale needed.
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (lower(a[i]) != lower(b[i])) return false;
   return true;
 }
 
