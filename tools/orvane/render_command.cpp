@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "gdi/screenshot.h"
 #include "gdi/session.h"
@@ -94,7 +95,10 @@ int runRender(const RenderRequest& request, std::istream& in, std::ostream& out,
     err << error << "\n";
     return 2;
   }
-  gdi::Session session(request.machine.build, request.machine.config());
+  // Started as Windows starts a display driver, so that a refusal to start is seen.
+  gdi::Session session(request.machine.build, request.machine.config(), gdi::Startup::LoadOnly);
+  if (session.requestGdiInfo() == 0 || session.enableDevice() == 0)
+    throw std::runtime_error(request.machine.build + " did not enable the device on this machine");
   render::Program program;
   try {
     program = render::parseScript(text, scriptName(request), render::deviceOf(session));
