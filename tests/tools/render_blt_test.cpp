@@ -18,6 +18,10 @@ struct Screen {
 };
 
 // The screen as the dump gives it: a pixel value per pixel.
+void PrintTo(const Screen& s, std::ostream* os) {
+  *os << s.machine.build << " at " << s.bpp << " bits per pixel";
+}
+
 class Pixels {
  public:
   Pixels(const Screen& s, const std::vector<uint8_t>& bytes) : s_(s), bytes_(bytes) {}
@@ -147,6 +151,7 @@ TEST_P(ScriptBltTest, ARasterOperationByItsNameItsCodeOrItsForm) {
   const RenderRun run = render(script + "dump screen " + file + "\n");
   ASSERT_EQ(run.status, 0) << run.err;
   const Pixels p = dumped(file);
+  ASSERT_TRUE(p.complete());
   const uint32_t green = pixel(0, 255, 0);
   for (int y = 0; y < 8; ++y)
     for (int xx = 0; xx < 32; ++xx)
@@ -169,6 +174,7 @@ TEST_P(ScriptBltTest, ARefusedCallIsReportedWithItsLineAndRenderingGoesOn) {
                          "rendering goes on\n");
   EXPECT_NE(run.out.find(", 1 refused\n"), std::string::npos) << run.out;
   const Pixels p = dumped(file);
+  ASSERT_TRUE(p.complete());
   EXPECT_EQ(p.at(7, 7), pixel(255, 0, 0));
   EXPECT_EQ(p.at(8, 0), 0u);
 
@@ -203,6 +209,7 @@ TEST_P(ScriptBltTest, TheSaveUnderStorePutsTheScreenBack) {
       after + "\n");
   ASSERT_EQ(run.status, 0) << run.err;
   const Pixels p = dumped(before), q = dumped(after);
+  ASSERT_TRUE(p.complete() && q.complete());
   const uint32_t blue = pixel(0, 0, 255);
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 150; ++x) {

@@ -19,6 +19,10 @@ struct Build {
   int width, height;
 };
 
+void PrintTo(const Build& b, std::ostream* os) {
+  *os << b.machine.build << " at " << b.bpp << " bits per pixel";
+}
+
 // What the monitor shows for an 8-bit colour component through the 6-bit DAC, and for a
 // 5-bit one in the 32768-colour mode.
 uint8_t through6(uint8_t c) {

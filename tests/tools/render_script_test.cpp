@@ -142,6 +142,9 @@ struct Depth {
   Machine machine;
   int bpp;
 };
+void PrintTo(const Depth& d, std::ostream* os) {
+  *os << d.machine.build << " at " << d.bpp << " bits per pixel";
+}
 class ScriptBitmapTest : public ::testing::TestWithParam<Depth> {};
 
 TEST_P(ScriptBitmapTest, SetPixelsAreDumpedAsTheyWereSetAndLieWhereTheDriverReadsThem) {
