@@ -388,6 +388,8 @@ TEST(RenderCommandTest, ExitStatusAsAProgram) {
   EXPECT_EQ(exitStatus("render --script " + ::testing::TempDir() + out), 2);
   EXPECT_EQ(exitStatus("render --script " + good + " -o /nonexistent/dir/p.png"), 1);
   EXPECT_EQ(exitStatus("render --script " + good + out + " --build drv2048"), 2);
+  EXPECT_EQ(exitStatus("render --script ''" + out), 2);
+  EXPECT_EQ(exitStatus("render --script " + good + " -o ''"), 2);
   EXPECT_EQ(exitStatus("render --help"), 0);
   EXPECT_EQ(exitStatus("render --script - " + out + " < " + bad), 2);
 }

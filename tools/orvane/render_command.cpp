@@ -134,11 +134,15 @@ void addRenderCommand(CLI::App& app, std::ostream& out) {
       "Draw a script of GDI calls, or the built-in desktop, with a build and write the PNG");
   auto request = std::make_shared<RenderRequest>();
   request->machine.addTo(*render);
-  render->add_option("--script", request->script,
-                     "the script to run ('-' for standard input); the built-in desktop without");
+  CLI::Option* script = render->add_option(
+      "--script", request->script,
+      "the script to run ('-' for standard input); the built-in desktop without");
   render->add_option("-o,--output", request->output, "the PNG to write")->capture_default_str();
   render->footer(commandList());
-  render->callback([request, &out] {
+  render->callback([request, script, &out] {
+    if (script->count() > 0 && request->script.empty())
+      throw CLI::ValidationError("--script", "expected a file name, or '-' for standard input");
+    if (request->output.empty()) throw CLI::ValidationError("--output", "expected a file name");
     const int status = runRender(*request, std::cin, out, std::cerr);
     if (status != 0) throw CLI::RuntimeError(status);
   });
