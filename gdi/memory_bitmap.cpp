@@ -1,5 +1,7 @@
 #include "gdi/memory_bitmap.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -9,98 +11,134 @@ namespace {
 
 constexpr uint32_t kSegmentBytes = 0x10000;
 
+uint16_t allocateLocked(Session& s, uint32_t bytes, api::FarPtr& at) {
+  api::Kernel& k = s.machine().kernel();
+  const uint16_t h = k.GlobalAlloc(api::kGlobalFixed, bytes);
+  if (h == 0) throw std::runtime_error("GDI is out of memory");
+  at = k.GlobalLock(h);
+  return h;
+}
+
 }  // namespace
 
-MemoryBitmap::MemoryBitmap(Session& s, int width, int height, bool mono)
-    : session_(&s), mono_(mono) {
-  if (width < 1 || height < 1 || width > 0x7FFF || height > 0x7FFF)
-    throw std::invalid_argument("a bitmap of " + std::to_string(width) + " x " +
-                                std::to_string(height) + " pixels");
-  const driver::GDIINFO& info = s.gdiInfo();
-  const bool twoPlanes = !mono && info.dpPlanes == 2;
-  bitsPerPixel_ = mono ? 1 : twoPlanes ? 16 : info.dpBitsPixel;
-  // Rows padded to words; in the two-plane format bmWidthBytes is one plane's width.
-  const int planeBits = twoPlanes ? 8 : bitsPerPixel_;
-  const int widthBytes = (width * planeBits + 15) / 16 * 2;
-  scanBytes_ = twoPlanes ? 2 * widthBytes : widthBytes;
+api::FarPtr MemoryBitmap::scan(int y) const {
+  const api::FarPtr bits = api::FarPtr::fromRaw(bm.bmBits);
+  if (bm.bmSegmentIndex == 0)
+    return api::FarPtr(bits.selector(), static_cast<uint16_t>(y * scanBytes()));
+  const int perSegment = bm.bmScanSegment;
+  return api::FarPtr(static_cast<uint16_t>(bits.selector() + (y / perSegment) * bm.bmSegmentIndex),
+                     static_cast<uint16_t>((y % perSegment) * scanBytes()));
+}
 
-  record_.bmWidth = static_cast<int16_t>(width);
-  record_.bmHeight = static_cast<int16_t>(height);
-  record_.bmWidthBytes = static_cast<int16_t>(widthBytes);
-  record_.bmPlanes = static_cast<uint8_t>(twoPlanes ? 2 : 1);
-  record_.bmBitsPixel = static_cast<uint8_t>(mono ? 1 : planeBits);
-  const uint32_t size = static_cast<uint32_t>(scanBytes_) * static_cast<uint32_t>(height);
-  record_.bmWidthPlanes = size;
+MemoryBitmap createMemoryBitmap(Session& s, int width, int height, int bitsPerPixel, uint8_t fill) {
+  if (width <= 0 || height <= 0) throw std::invalid_argument("a bitmap needs pixels");
+  MemoryBitmap b;
+  b.bitsPerPixel = bitsPerPixel;
+  driver::BITMAP& bm = b.bm;
+  const int planeBits = width * (bitsPerPixel == 16 ? 8 : bitsPerPixel);
+  bm.bmWidth = static_cast<int16_t>(width);
+  bm.bmHeight = static_cast<int16_t>(height);
+  bm.bmWidthBytes = static_cast<int16_t>((planeBits + 15) / 16 * 2);
+  bm.bmPlanes = bitsPerPixel == 16 ? 2 : 1;
+  bm.bmBitsPixel = static_cast<uint8_t>(bitsPerPixel == 16 ? 8 : bitsPerPixel);
+  const auto scan = static_cast<uint32_t>(b.scanBytes());
+  const uint32_t size = scan * static_cast<uint32_t>(height);
+  bm.bmWidthPlanes = size;
   uint32_t bytes = size;
   if (size >= kSegmentBytes) {
-    const uint32_t perSegment = kSegmentBytes / static_cast<uint32_t>(scanBytes_);
-    const uint32_t fill = kSegmentBytes % static_cast<uint32_t>(scanBytes_);
-    record_.bmSegmentIndex = static_cast<int16_t>(s.machine().kernel().ahIncr());
-    record_.bmScanSegment = static_cast<int16_t>(perSegment);
-    record_.bmFillBytes = static_cast<int16_t>(fill);
-    bytes += fill * (static_cast<uint32_t>(height) / perSegment);
+    const uint32_t perSegment = kSegmentBytes / scan;
+    const uint32_t segments = (static_cast<uint32_t>(height) + perSegment - 1) / perSegment;
+    bm.bmSegmentIndex = static_cast<int16_t>(s.machine().kernel().ahIncr());
+    bm.bmScanSegment = static_cast<int16_t>(perSegment);
+    bm.bmFillBytes = static_cast<int16_t>(kSegmentBytes % scan);
+    bytes = (segments - 1) * kSegmentBytes + (height - (segments - 1) * perSegment) * scan;
   }
-  bits_ = s.allocate(bytes);
-  record_.bmBits = bits_.raw();
-  header_ = s.allocate(sizeof record_);
-  s.machine().memory().store(header_, record_);
-}
-
-uint32_t MemoryBitmap::maxPixel() const {
-  return bitsPerPixel_ == 16 ? 0x7FFF : (1u << bitsPerPixel_) - 1;
-}
-
-uint8_t* MemoryBitmap::scan(int y) const {
-  api::FarPtr at = bits_ + static_cast<int32_t>(y * scanBytes_);
-  if (record_.bmSegmentIndex != 0) {
-    const int perSegment = record_.bmScanSegment;
-    at = api::FarPtr(
-        static_cast<uint16_t>(bits_.selector() + (y / perSegment) * record_.bmSegmentIndex),
-        static_cast<uint16_t>((y % perSegment) * scanBytes_));
+  api::FarPtr bits;
+  b.bitsHandle = allocateLocked(s, bytes, bits);
+  api::MemoryAccess& mem = s.machine().memory();
+  for (uint32_t done = 0; done < bytes;) {
+    const uint32_t piece = std::min(bytes - done, kSegmentBytes);
+    const api::FarPtr at(static_cast<uint16_t>(bits.selector() + (done / kSegmentBytes) *
+                                                                     s.machine().kernel().ahIncr()),
+                         0);
+    std::memset(mem.span(at, piece), fill, piece);
+    done += piece;
   }
-  return session_->machine().memory().span(at, static_cast<uint32_t>(scanBytes_));
+  bm.bmBits = bits.raw();
+  b.headerHandle = allocateLocked(s, sizeof bm, b.header);
+  mem.store(b.header, bm);
+  return b;
 }
 
-uint32_t MemoryBitmap::pixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width() || y >= height())
-    throw std::out_of_range("pixel outside the bitmap");
-  const uint8_t* s = scan(y);
-  switch (bitsPerPixel_) {
-    case 1: return (s[x / 8] >> (7 - x % 8)) & 1;
-    case 4: return (x & 1) ? s[x / 2] & 0x0F : s[x / 2] >> 4;
-    case 8: return s[x];
-    default: return static_cast<uint32_t>(s[x] | s[record_.bmWidthBytes + x] << 8);
+void freeMemoryBitmap(Session& s, MemoryBitmap& b) {
+  api::Kernel& k = s.machine().kernel();
+  for (uint16_t* h : {&b.bitsHandle, &b.headerHandle}) {
+    if (*h == 0) continue;
+    k.GlobalUnlock(*h);
+    k.GlobalFree(*h);
+    *h = 0;
   }
 }
 
-void MemoryBitmap::setPixel(int x, int y, uint32_t v) {
-  if (x < 0 || y < 0 || x >= width() || y >= height())
-    throw std::out_of_range("pixel outside the bitmap");
-  if (v > maxPixel()) throw std::out_of_range("pixel value too large for the bitmap");
-  uint8_t* s = scan(y);
-  switch (bitsPerPixel_) {
+std::vector<uint8_t> readBitmapBits(Session& s, const MemoryBitmap& b) {
+  const auto scan = static_cast<uint32_t>(b.scanBytes());
+  std::vector<uint8_t> bits(scan * static_cast<size_t>(b.bm.bmHeight));
+  for (int y = 0; y < b.bm.bmHeight; ++y)
+    std::memcpy(bits.data() + y * scan, s.machine().memory().span(b.scan(y), scan), scan);
+  return bits;
+}
+
+void writeBitmapBits(Session& s, const MemoryBitmap& b, const std::vector<uint8_t>& bits) {
+  const auto scan = static_cast<uint32_t>(b.scanBytes());
+  if (bits.size() != scan * static_cast<size_t>(b.bm.bmHeight))
+    throw std::invalid_argument("bits of another size than the bitmap's");
+  for (int y = 0; y < b.bm.bmHeight; ++y)
+    std::memcpy(s.machine().memory().span(b.scan(y), scan), bits.data() + y * scan, scan);
+}
+
+namespace {
+
+uint8_t* scanBytesAt(Session& s, const MemoryBitmap& b, int x, int y) {
+  if (x < 0 || y < 0 || x >= b.bm.bmWidth || y >= b.bm.bmHeight)
+    throw std::out_of_range("pixel " + std::to_string(x) + "," + std::to_string(y) +
+                            " is outside the bitmap");
+  return s.machine().memory().span(b.scan(y), static_cast<uint32_t>(b.scanBytes()));
+}
+
+}  // namespace
+
+uint32_t maxPixelOf(const MemoryBitmap& b) {
+  return b.bitsPerPixel == 16 ? 0x7FFF : (1u << b.bitsPerPixel) - 1;
+}
+
+uint32_t bitmapPixel(Session& s, const MemoryBitmap& b, int x, int y) {
+  const uint8_t* p = scanBytesAt(s, b, x, y);
+  switch (b.bitsPerPixel) {
+    case 1: return (p[x / 8] >> (7 - x % 8)) & 1;
+    case 4: return (x & 1) ? p[x / 2] & 0x0F : p[x / 2] >> 4;
+    case 8: return p[x];
+    default: return static_cast<uint32_t>(p[x] | p[b.bm.bmWidthBytes + x] << 8);
+  }
+}
+
+void setBitmapPixel(Session& s, const MemoryBitmap& b, int x, int y, uint32_t v) {
+  if (v > maxPixelOf(b)) throw std::out_of_range("a pixel value wider than the bitmap's pixels");
+  uint8_t* p = scanBytesAt(s, b, x, y);
+  switch (b.bitsPerPixel) {
     case 1: {
       const auto bit = static_cast<uint8_t>(0x80 >> (x % 8));
-      s[x / 8] = static_cast<uint8_t>(v ? s[x / 8] | bit : s[x / 8] & ~bit);
+      p[x / 8] = static_cast<uint8_t>(v ? p[x / 8] | bit : p[x / 8] & ~bit);
       return;
     }
     case 4:
-      s[x / 2] = (x & 1) ? static_cast<uint8_t>((s[x / 2] & 0xF0) | v)
-                         : static_cast<uint8_t>((s[x / 2] & 0x0F) | v << 4);
+      p[x / 2] = (x & 1) ? static_cast<uint8_t>((p[x / 2] & 0xF0) | v)
+                         : static_cast<uint8_t>((p[x / 2] & 0x0F) | v << 4);
       return;
-    case 8: s[x] = static_cast<uint8_t>(v); return;
+    case 8: p[x] = static_cast<uint8_t>(v); return;
     default:
-      s[x] = static_cast<uint8_t>(v);
-      s[record_.bmWidthBytes + x] = static_cast<uint8_t>(v >> 8);
+      p[x] = static_cast<uint8_t>(v);
+      p[b.bm.bmWidthBytes + x] = static_cast<uint8_t>(v >> 8);
   }
-}
-
-void MemoryBitmap::release() {
-  api::Kernel& k = session_->machine().kernel();
-  if (!header_.isNull()) k.GlobalFree(header_.selector());
-  if (!bits_.isNull()) k.GlobalFree(bits_.selector());
-  header_ = {};
-  bits_ = {};
 }
 
 }  // namespace orvane::gdi

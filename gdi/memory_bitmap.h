@@ -1,48 +1,42 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "driver/core/records.h"
 #include "gdi/session.h"
 
-// Memory bitmaps as GDI makes them for an application, and GDI's own access to their bits.
+// Memory bitmaps as GDI creates them for the driver: scans padded to 16 bits; 64 KB or more of
+// bits make a huge bitmap, whose scans never straddle a segment (bmScanSegment whole scans per
+// 64 KB segment, the bmFillBytes after them left free).
 namespace orvane::gdi {
 
-// A zeroed memory bitmap of GDI's: monochrome, or in the device's own format (4 or 8 bits per
-// pixel, or the 32768-colour build's two byte planes per scan). Scans are padded to whole
-// words. A bitmap of 64 KB or more is huge: its scans are spread over consecutive segments
-// so that none straddles a segment end, as the driver expects.
-class MemoryBitmap {
- public:
-  MemoryBitmap(Session& s, int width, int height, bool mono);
+struct MemoryBitmap {
+  api::FarPtr header;  // GDI's BITMAP record
+  driver::BITMAP bm{};
+  int bitsPerPixel = 8;  // 1, 4, 8, or 16 (the 32768-colour format: two byte planes a scan)
+  uint16_t headerHandle = 0, bitsHandle = 0;
 
-  // The BITMAP header's far pointer, as GDI passes it to the driver.
-  api::FarPtr header() const { return header_; }
-  const driver::BITMAP& record() const { return record_; }
-  int width() const { return record_.bmWidth; }
-  int height() const { return record_.bmHeight; }
-  bool mono() const { return mono_; }
-  int bitsPerPixel() const { return bitsPerPixel_; }  // 1, 4, 8 or 16
-  // The largest pixel value this bitmap holds.
-  uint32_t maxPixel() const;
-
-  // Pixel (x, y) as the device keeps it: 0 or 1, a 4- or 8-bit index, a 5-5-5 value.
-  uint32_t pixel(int x, int y) const;
-  void setPixel(int x, int y, uint32_t value);
-
-  // Gives the header and the bits back to the heap.
-  void release();
-
- private:
-  uint8_t* scan(int y) const;
-
-  Session* session_;
-  bool mono_;
-  int bitsPerPixel_;
-  int scanBytes_;
-  driver::BITMAP record_{};
-  api::FarPtr header_;
-  api::FarPtr bits_;
+  int scanBytes() const { return bm.bmWidthBytes * (bitsPerPixel == 16 ? 2 : 1); }
+  // Scan y, where the huge-bitmap rule puts it.
+  api::FarPtr scan(int y) const;
 };
+
+// A bitmap of width x height pixels, its bits filled with `fill`. Its bits block ends with
+// its last scan, so a read past the bitmap faults.
+MemoryBitmap createMemoryBitmap(Session& s, int width, int height, int bitsPerPixel,
+                                uint8_t fill = 0);
+void freeMemoryBitmap(Session& s, MemoryBitmap& b);
+
+// All scans, one after another (scanBytes() each), and back.
+std::vector<uint8_t> readBitmapBits(Session& s, const MemoryBitmap& b);
+void writeBitmapBits(Session& s, const MemoryBitmap& b, const std::vector<uint8_t>& bits);
+
+// One pixel as the device keeps it: 0 or 1, a 4- or 8-bit index, a 5-5-5 value (the low byte
+// in the scan's first plane, the high byte bmWidthBytes further on). Out of the bitmap, or a
+// value wider than its pixels, throws std::out_of_range.
+uint32_t maxPixelOf(const MemoryBitmap& b);
+uint32_t bitmapPixel(Session& s, const MemoryBitmap& b, int x, int y);
+void setBitmapPixel(Session& s, const MemoryBitmap& b, int x, int y, uint32_t value);
 
 }  // namespace orvane::gdi

@@ -195,7 +195,7 @@ TEST_P(ScriptBitmapTest, BitmapBitsAreLaidOutAsGdiLaysThemOut) {
   render::Renderer r(s, program, report);
   r.run();
   auto plain = [&](int slot) {
-    const driver::BITMAP& bm = r.bitmap(slot).record();
+    const driver::BITMAP& bm = r.bitmap(slot).bm;
     const int bpp = bm.bmPlanes == 2 ? 16 : bm.bmBitsPixel;
     reference::PlainBitmap p(bm.bmWidth, bm.bmHeight, bm.bmWidthBytes, bpp);
     const int scan = p.scanBytes();
@@ -213,7 +213,7 @@ TEST_P(ScriptBitmapTest, BitmapBitsAreLaidOutAsGdiLaysThemOut) {
     }
     return p;
   };
-  const driver::BITMAP& m = r.bitmap(0).record();
+  const driver::BITMAP& m = r.bitmap(0).bm;
   EXPECT_EQ(m.bmWidthBytes, 4);  // rows padded to words
   EXPECT_EQ(m.bmPlanes * m.bmBitsPixel, 1);
   const reference::PlainBitmap pm = plain(0);
@@ -222,7 +222,7 @@ TEST_P(ScriptBitmapTest, BitmapBitsAreLaidOutAsGdiLaysThemOut) {
   EXPECT_EQ(pm.get(19, 1), 1);
   EXPECT_EQ(pm.bytes[4 + 2], 0x50);  // pixels 17 and 19: bits 6 and 4 of byte 2
 
-  const driver::BITMAP& c = r.bitmap(1).record();
+  const driver::BITMAP& c = r.bitmap(1).bm;
   EXPECT_EQ(c.bmPlanes * c.bmBitsPixel, d.bpp);
   EXPECT_EQ(c.bmWidthBytes, d.bpp == 4 ? 2 : 4);  // one plane's bytes, padded to a word
   const reference::PlainBitmap pc = plain(1);
@@ -230,7 +230,7 @@ TEST_P(ScriptBitmapTest, BitmapBitsAreLaidOutAsGdiLaysThemOut) {
   EXPECT_EQ(pc.get(2, 1), 2);
   EXPECT_EQ(pc.get(0, 1), 0);
 
-  const driver::BITMAP& big = r.bitmap(2).record();
+  const driver::BITMAP& big = r.bitmap(2).bm;
   const int scan = (d.bpp == 16 ? 2 : 1) * 2000 * (d.bpp == 4 ? 4 : 8) / 8;  // 1000, 2000, 4000
   EXPECT_EQ(big.bmSegmentIndex, 8);
   EXPECT_EQ(big.bmScanSegment, 65536 / scan);

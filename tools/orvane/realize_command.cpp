@@ -47,9 +47,11 @@ void expectWords(const std::vector<std::string>& words, size_t n) {
 
 // The pattern as a memory bitmap of GDI's in the device's format.
 api::FarPtr bitmapOf(gdi::Session& s, const PatternFile& p) {
-  gdi::MemoryBitmap bitmap(s, p.width, p.height, p.mono);
+  const driver::GDIINFO& device = s.gdiInfo();
+  const gdi::MemoryBitmap bitmap = gdi::createMemoryBitmap(
+      s, p.width, p.height, p.mono ? 1 : device.dpBitsPixel * device.dpPlanes);
   for (uint32_t v : p.pixels)
-    if (v > bitmap.maxPixel()) {
+    if (v > gdi::maxPixelOf(bitmap)) {
       char text[16];
       std::snprintf(text, sizeof text, "%X", v);
       throw CLI::ValidationError("pattern file", std::string("pixel value ") + text +
@@ -57,8 +59,8 @@ api::FarPtr bitmapOf(gdi::Session& s, const PatternFile& p) {
     }
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x)
-      bitmap.setPixel(x, y, p.pixels[static_cast<size_t>(y * p.width + x)]);
-  return bitmap.header();
+      gdi::setBitmapPixel(s, bitmap, x, y, p.pixels[static_cast<size_t>(y * p.width + x)]);
+  return bitmap.header;
 }
 
 std::string hexByte(uint8_t b) {

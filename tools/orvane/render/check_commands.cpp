@@ -34,10 +34,10 @@ std::vector<uint8_t> pixelsOf(Renderer& r, int slot) {
     return out;
   }
   const gdi::MemoryBitmap& b = r.bitmap(slot);
-  const bool wide = b.bitsPerPixel() == 16;
-  out.reserve(static_cast<size_t>(b.width()) * b.height() * (wide ? 2 : 1));
-  for (int y = 0; y < b.height(); ++y)
-    for (int x = 0; x < b.width(); ++x) put(b.pixel(x, y), wide);
+  const bool wide = b.bitsPerPixel == 16;
+  out.reserve(static_cast<size_t>(b.bm.bmWidth) * b.bm.bmHeight * (wide ? 2 : 1));
+  for (int y = 0; y < b.bm.bmHeight; ++y)
+    for (int x = 0; x < b.bm.bmWidth; ++x) put(gdi::bitmapPixel(r.session(), b, x, y), wide);
   return out;
 }
 

@@ -44,9 +44,9 @@ Action parseSet(Arguments& args, ParseContext& context) {
   }
   const int slot = b.slot;
   return [=, values = std::move(values)](Renderer& r) {
-    gdi::MemoryBitmap& bitmap = r.bitmap(slot);
+    const gdi::MemoryBitmap& bitmap = r.bitmap(slot);
     for (size_t i = 0; i < values.size(); ++i)
-      bitmap.setPixel(x + static_cast<int>(i), y, values[i]);
+      gdi::setBitmapPixel(r.session(), bitmap, x + static_cast<int>(i), y, values[i]);
   };
 }
 
@@ -90,7 +90,7 @@ Action parseBrush(Arguments& args, ParseContext& context) {
   return [=](Renderer& r) {
     BrushRequest request = b;
     if (request.patternSlot >= 0)
-      request.logical = gdi::patternBrush(r.bitmap(request.patternSlot).header());
+      request.logical = gdi::patternBrush(r.bitmap(request.patternSlot).header);
     gdi::PhysicalObject brush =
         gdi::realizeBrush(r.session(), request.logical, request.background, r.origin);
     r.returned(brush.result, "REALIZEOBJECT");

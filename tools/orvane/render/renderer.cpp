@@ -73,12 +73,12 @@ void Renderer::returned(uint32_t result, std::string_view entry) {
 
 void Renderer::makeBitmap(int slot, int width, int height, bool mono) {
   auto& b = bitmaps_.at(static_cast<size_t>(slot));
-  if (b) b->release();
+  if (b) gdi::freeMemoryBitmap(session_, *b);
   b.reset();
-  b.emplace(session_, width, height, mono);
+  b = gdi::createMemoryBitmap(session_, width, height, mono ? 1 : device_.depth);
 }
 
-gdi::MemoryBitmap& Renderer::bitmap(int slot) {
+const gdi::MemoryBitmap& Renderer::bitmap(int slot) {
   auto& b = bitmaps_.at(static_cast<size_t>(slot));
   // Only a line in a branch that did not run leaves a name without its object.
   if (!b) throw std::runtime_error("the bitmap named here was not made: its line did not run");
@@ -115,7 +115,7 @@ void Renderer::setPen(int slot, gdi::PhysicalObject pen) {
 api::FarPtr Renderer::surface(int slot) {
   if (slot == kScreen) return session_.pdevice();
   if (slot == kNone) return {};
-  return bitmap(slot).header();
+  return bitmap(slot).header;
 }
 
 api::FarPtr Renderer::brush(int slot) {

@@ -39,7 +39,7 @@ class Renderer {
   // Objects, by the slots the parser gave their names. Making one again releases the old; a
   // pen or brush the driver refused to realize is not kept.
   void makeBitmap(int slot, int width, int height, bool mono);
-  gdi::MemoryBitmap& bitmap(int slot);
+  const gdi::MemoryBitmap& bitmap(int slot);
   void setBrush(int slot, gdi::PhysicalObject brush);
   void setPen(int slot, gdi::PhysicalObject pen);
   // The far pointer a driver call takes for kScreen (the PDEVICE), kNone (null) or a bitmap.
