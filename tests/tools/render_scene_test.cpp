@@ -34,14 +34,17 @@ uint8_t through5(int c) {
 
 class SceneTest : public ::testing::TestWithParam<Build> {
  protected:
-  // How the screen shows a colour the device has exactly.
+  // How the screen shows a colour the device has exactly. The S3 builds load the reserved
+  // colours into the DAC with every 80h component raised to C0h, except in the grey
+  // (80h, 80h, 80h).
   board::Rgb shown(int r, int g, int b) const {
     if (GetParam().bpp == 16) {
       const uint16_t v = reference::pixel15(r, g, b);
       return {through5(v >> 10), through5((v >> 5) & 31), through5(v & 31)};
     }
-    return {through6(static_cast<uint8_t>(r)), through6(static_cast<uint8_t>(g)),
-            through6(static_cast<uint8_t>(b))};
+    const bool grey = r == 0x80 && g == 0x80 && b == 0x80;
+    auto dac = [&](int c) { return through6(static_cast<uint8_t>(c == 0x80 && !grey ? 0xC0 : c)); };
+    return {dac(r), dac(g), dac(b)};
   }
   // The desktop brush's colour at screen pixel (x, y): the driver's dither of the colour at
   // 16 and 256 colours (the brush realized at origin 0, 0), the colour itself at 32768.
