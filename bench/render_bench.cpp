@@ -1,7 +1,10 @@
 // orvane render's interpreter against the same BITBLT calls made straight from C++ through
-// gdi/: 100 000 small pattern fills, parsed and dispatched from a script, or called directly.
+// gdi/: 100 000 small pattern fills, parsed and dispatched from a script, or called directly;
+// and the built-in desktop on every build.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -12,6 +15,7 @@
 #include "tools/orvane/render/parse_context.h"
 #include "tools/orvane/render/program.h"
 #include "tools/orvane/render/renderer.h"
+#include "tools/orvane/render_command.h"
 
 namespace {
 
@@ -89,6 +93,31 @@ void BM_DirectBlts(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCalls);
 }
 BENCHMARK(BM_DirectBlts)->Unit(benchmark::kMillisecond);
+
+// The built-in desktop as `orvane render` draws it: the build started, the script parsed and
+// run, the PNG written.
+void BM_BuiltInScene(benchmark::State& state, const char* build, int firmware) {
+  tools::RenderRequest request;
+  request.machine.build = build;
+  request.machine.firmwareColors = firmware;
+  request.output = (std::filesystem::temp_directory_path() /
+                    ("orvane_scene_bench_" + std::to_string(::getpid()) + ".png"))
+                       .string();
+  std::istringstream in;
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    if (tools::runRender(request, in, out, err) != 0) return state.SkipWithError(err.str().c_str());
+  }
+  std::filesystem::remove(request.output);
+}
+BENCHMARK_CAPTURE(BM_BuiltInScene, drv1024_256, "drv1024", 256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuiltInScene, drv1024_16, "drv1024", 16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuiltInScene, drv1024l_256, "drv1024l", 256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuiltInScene, drv1024l_16, "drv1024l", 16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuiltInScene, drv800_256, "drv800", 256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuiltInScene, drv800_16, "drv800", 16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuiltInScene, drv640_256, "drv640", 256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuiltInScene, drv32k, "drv32k", 256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
