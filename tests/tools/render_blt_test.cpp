@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "gdi/screenshot.h"
 #include "tests/reference/color_reference.h"
 #include "tests/tools/render_test_support.h"
 
@@ -216,6 +217,66 @@ TEST_P(ScriptBltTest, TheSaveUnderStorePutsTheScreenBack) {
       const bool saved = x >= 30 && x < 130 && y >= 30 && y < 90;
       const uint32_t want = keeps && saved ? p.at(x, y) : (x < 200 && y < 200 ? blue : 0);
       ASSERT_EQ(q.at(x, y), want) << x << "," << y;
+    }
+}
+
+TEST_P(ScriptBltTest, PatternBrushAtAnOriginInTheDrawingModeColoursAndAHollowBrush) {
+  const std::string file = scratch("screen.raw"), before = scratch("before.png");
+  const RenderRun run = render(
+      "bitmap p 8 8 mono\nset p 0 0 1 0 0 0 0 0 0 1\nset p 0 1 1 1 0 0 0 0 0 0\n"
+      "origin 3 5\nbrush pb pattern p\n"
+      "textcolor 255 0 0\nbkcolor 0 0 255\n"
+      "blt screen 0 0 none 0 0 16 16 PATCOPY pb\n"
+      "png " +
+      before +
+      "\n"
+      "brush h hollow\nexpect 1\n"
+      "blt screen 20 0 none 0 0 8 8 PATCOPY h\nexpect 1\n"
+      "blt screen 0 0 none 0 0 1 1 WHITENESS\n"  // after the screenshot
+      "dump screen " +
+      file + "\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const Pixels p = dumped(file);
+  ASSERT_TRUE(p.complete());
+  // Pattern cell (0, 0) falls on pixels congruent to the origin; a 1 bit takes the
+  // background colour, a 0 bit the text colour.
+  const uint8_t rows[8][8] = {{1, 0, 0, 0, 0, 0, 0, 1}, {1, 1}};
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      if (x == 0 && y == 0) continue;
+      const bool one = rows[(y - 5 + 8) % 8][(x - 3 + 8) % 8];
+      ASSERT_EQ(p.at(x, y), one ? pixel(0, 0, 255) : pixel(255, 0, 0)) << x << "," << y;
+    }
+  EXPECT_EQ(p.at(0, 0) & 0x7FFF, white() & 0x7FFF);              // drv32k's bit 15 is no colour
+  for (int x = 20; x < 28; ++x) EXPECT_EQ(p.at(x, 3), 0u) << x;  // the hollow brush drew nothing
+  // The screenshot taken before the last fill shows the pattern's text colour there.
+  const board::Frame shot = gdi::readPng(before);
+  const board::Frame last = gdi::readPng(run.png);
+  EXPECT_NE(shot.at(0, 0), last.at(0, 0));
+  EXPECT_EQ(shot.at(0, 0), shot.at(1, 0));
+  EXPECT_EQ(last.at(1, 0), shot.at(1, 0));
+}
+
+TEST_P(ScriptBltTest, HatchedBrushesLineUpWithTheirOrigin) {
+  const std::string file = scratch("screen.raw");
+  const RenderRun run = render(
+      "brush h hatch horizontal 255 0 0 0 0 255\n"
+      "blt screen 0 0 none 0 0 16 16 PATCOPY h\n"
+      "origin 2 3\nbrush v hatch vertical 255 0 0 0 0 255\n"
+      "blt screen 16 0 none 0 0 16 16 PATCOPY v\n"
+      "dump screen " +
+      file + "\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Pixels p = dumped(file);
+  ASSERT_TRUE(p.complete());
+  // Hatch lines in the brush colour over the background: the horizontal hatch's row 0 and
+  // the vertical hatch's column 0, moved to the origin.
+  const uint32_t line = pixel(255, 0, 0), back = pixel(0, 0, 255);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const bool on = x < 16 ? y % 8 == 0 : x % 8 == 2;
+      ASSERT_EQ(p.at(x, y), on ? line : back) << x << "," << y;
     }
 }
 

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <utility>
 
 #include "gdi/screenshot.h"
 #include "gdi/session.h"
 #include "platform/api/protection_fault.h"
 #include "platform/board/protocol_checker.h"
 #include "tests/reference/blt_reference.h"
+#include "tests/reference/color_reference.h"
 #include "tests/tools/render_test_support.h"
 #include "tools/orvane/render/parse_context.h"
 #include "tools/orvane/render/program.h"
@@ -249,6 +253,75 @@ INSTANTIATE_TEST_SUITE_P(Depths, ScriptBitmapTest,
                            return std::string(info.param.machine.build) + "_bpp" +
                                   std::to_string(info.param.bpp);
                          });
+
+// A session at 16 colours and the objects a script leaves in it.
+struct Ran {
+  std::unique_ptr<gdi::Session> session;
+  render::Program program;
+  std::ostringstream report;
+  std::unique_ptr<render::Renderer> renderer;
+};
+std::unique_ptr<Ran> runOnSixteenColours(const std::string& script) {
+  auto r = std::make_unique<Ran>();
+  system::MachineConfig c;
+  c.board.want256Colors = false;
+  r->session = std::make_unique<gdi::Session>("drv800", c);
+  r->program = render::parseScript(script, "t.orv", render::deviceOf(*r->session));
+  r->renderer = std::make_unique<render::Renderer>(*r->session, r->program, r->report);
+  r->renderer->run();
+  return r;
+}
+
+TEST(ScriptObjectsTest, TheDrawingModeAsTheDriverGetsIt) {
+  struct Case {
+    const char* rop2;
+    int16_t value;
+  };
+  for (const Case& c : {Case{"1", 1}, Case{"R2_BLACK", 1}, Case{"copypen", 13},
+                        Case{"r2_White", 16}, Case{"0x7", 7}, Case{"NOTXORPEN", 10}}) {
+    auto ran = runOnSixteenColours(std::string("rop2 ") + c.rop2 + "\n");
+    const api::FarPtr record = ran->renderer->drawMode();
+    EXPECT_EQ(ran->session->machine().memory().load<driver::DRAWMODE>(record).Rop2, c.value)
+        << c.rop2;
+  }
+  auto ran = runOnSixteenColours("bkmode transparent\nbkcolor 255 0 0\ntextcolor 200 200 0\n");
+  const driver::DRAWMODE dm =
+      ran->session->machine().memory().load<driver::DRAWMODE>(ran->renderer->drawMode());
+  EXPECT_EQ(dm.bkMode, gdi::kTransparent);
+  EXPECT_EQ(dm.LbkColor, 0x0000FFu);
+  EXPECT_EQ(dm.LTextColor, 0x00C8C8u);
+  // The physical colours: the nearest reserved colour's index (light flag in bit 4 at 16
+  // colours), then the monochrome bit.
+  for (const auto& [physical, rgb] : {std::pair{dm.bkColor, std::array{255, 0, 0}},
+                                      std::pair{dm.TextColor, std::array{200, 200, 0}}}) {
+    const reference::Physical want = reference::physicalOf(4, rgb[0], rgb[1], rgb[2]);
+    EXPECT_EQ(physical & 0xFF, want.index);
+    EXPECT_EQ((physical >> 8) & 1, want.mono);
+  }
+  // Defaults as GDI starts a device context: R2_COPYPEN, opaque, white on black text.
+  auto fresh = runOnSixteenColours("");
+  const driver::DRAWMODE d0 =
+      fresh->session->machine().memory().load<driver::DRAWMODE>(fresh->renderer->drawMode());
+  EXPECT_EQ(d0.Rop2, 13);
+  EXPECT_EQ(d0.bkMode, gdi::kOpaque);
+  EXPECT_EQ(d0.LbkColor, 0xFFFFFFu);
+  EXPECT_EQ(d0.LTextColor, 0u);
+}
+
+TEST(ScriptObjectsTest, PensAsTheDriverRealizesThem) {
+  auto ran = runOnSixteenColours("pen a null 0 255 0\npen b dash 128 0 0\npen b 2 255 255 255\n");
+  api::MemoryAccess& mem = ran->session->machine().memory();
+  const uint8_t* a = mem.span(ran->renderer->pen(0), 3);
+  const uint8_t* b = mem.span(ran->renderer->pen(1), 3);
+  const reference::Physical green = reference::physicalOf(4, 0, 255, 0);
+  const reference::Physical white = reference::physicalOf(4, 255, 255, 255);
+  EXPECT_EQ(a[0], 5);  // the null pen; every other style is drawn solid
+  EXPECT_EQ(a[1], green.index);
+  EXPECT_EQ(a[2], green.mono ? 0xFF : 0x00);
+  EXPECT_EQ(b[0], 0);  // made again: the last line's pen
+  EXPECT_EQ(b[1], white.index);
+  EXPECT_EQ(b[2], 0xFF);
+}
 
 TEST(ScriptPaletteTest, EntriesGoToTheDacAndShowInThePng) {
   // After ENABLE the screen holds index 0 everywhere; entry 0 then decides what it shows.
