@@ -78,7 +78,7 @@ std::string commandList() {
   std::ostringstream s;
   s << "Script commands (one a line; # starts a comment; numbers decimal or 0x hexadecimal;\n"
        "colours R G B, 0-255 each; see docs/scripts.md):\n";
-  for (const render::CommandSpec& c : render::commandTable().all())
+  for (const render::CommandDef& c : render::commandTable().all())
     s << "  " << c.usage << "\n      " << c.summary << "\n";
   s << "  if depth N | if screen W H | if build NAME | if result N ... [else ...] end\n"
        "      lines for one device only, or run when the last call returned N\n";

@@ -10,14 +10,14 @@ namespace orvane::tools::render {
 ORVANE_RENDER_COMMAND_FAMILIES(ORVANE_DECLARE_FAMILY)
 #undef ORVANE_DECLARE_FAMILY
 
-void CommandTable::add(const CommandSpec& spec) {
-  if (find(spec.name))
-    throw std::logic_error("two script commands are called " + std::string(spec.name));
-  specs_.push_back(spec);
+void CommandTable::add(const CommandDef& def) {
+  if (find(def.name))
+    throw std::logic_error("two script commands are called " + std::string(def.name));
+  defs_.push_back(def);
 }
 
-const CommandSpec* CommandTable::find(std::string_view name) const {
-  for (const CommandSpec& s : specs_)
+const CommandDef* CommandTable::find(std::string_view name) const {
+  for (const CommandDef& s : defs_)
     if (s.name == name) return &s;
   return nullptr;
 }

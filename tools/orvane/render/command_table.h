@@ -13,7 +13,7 @@ namespace orvane::tools::render {
 // returns what the line does when it runs. Nothing is drawn while parsing.
 using CommandParser = Action (*)(Arguments& args, ParseContext& context);
 
-struct CommandSpec {
+struct CommandDef {
   std::string_view name;
   std::string_view usage;    // the line's form, "blt DEST X Y SRC SX SY W H ROP [BRUSH]"
   std::string_view summary;  // what it does, for --help
@@ -24,12 +24,12 @@ struct CommandSpec {
 // Every command a script may use, from every family.
 class CommandTable {
  public:
-  void add(const CommandSpec& spec);
-  const CommandSpec* find(std::string_view name) const;
-  const std::vector<CommandSpec>& all() const { return specs_; }
+  void add(const CommandDef& def);
+  const CommandDef* find(std::string_view name) const;
+  const std::vector<CommandDef>& all() const { return defs_; }
 
  private:
-  std::vector<CommandSpec> specs_;
+  std::vector<CommandDef> defs_;
 };
 
 const CommandTable& commandTable();

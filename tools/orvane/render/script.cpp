@@ -100,14 +100,14 @@ class Parser {
     if (command == "if") return parseIf(Arguments(command, kIfUsage, rest));
     if (command == "else") return parseElse(Arguments(command, "else", rest));
     if (command == "end") return parseEnd(Arguments(command, "end", rest));
-    const CommandSpec* spec = commandTable().find(command);
-    if (!spec) throw ScriptError("expected a command, not '" + std::string(command) + "'");
+    const CommandDef* def = commandTable().find(command);
+    if (!def) throw ScriptError("expected a command, not '" + std::string(command) + "'");
     // Branches for another device are not this device's to check beyond their commands.
     if (!active()) return;
-    Arguments args(command, spec->usage, rest);
-    Action action = spec->parse(args, context_);
+    Arguments args(command, def->usage, rest);
+    Action action = def->parse(args, context_);
     args.end();
-    addStep(Program::Step::Kind::Act, spec->testsResult, std::move(action));
+    addStep(Program::Step::Kind::Act, def->testsResult, std::move(action));
   }
 
   void parseIf(Arguments args) {
