@@ -1,17 +1,13 @@
 #include "tools/orvane/render_command.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include "gdi/screenshot.h"
 #include "gdi/session.h"
+#include "tools/orvane/option_values.h"
 #include "tools/orvane/render/command_table.h"
 #include "tools/orvane/render/program.h"
 #include "tools/orvane/render/renderer.h"
@@ -27,45 +23,23 @@ std::string_view builtInScene() {
 namespace {
 
 // Far more than any script written by hand, and a bound for a stream that never ends.
-constexpr size_t kMaxScriptBytes = 64u << 20;
-
-std::optional<std::string> readBounded(std::istream& in) {
-  std::string text;
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxScriptBytes) return std::nullopt;
-  }
-  return text;
-}
+constexpr size_t kMaxScriptBytes = 16u << 20;
 
 // The script's text, or a message about why it cannot be had.
 std::string readScript(const RenderRequest& request, std::istream& in, std::string& error) {
-  const std::string& path = request.script;
-  if (path.empty()) return std::string(builtInScene());
-  const std::string tooLong =
-      ": expected a script of at most " + std::to_string(kMaxScriptBytes >> 20) + " MB";
-  if (path == "-") {
-    auto text = readBounded(in);
-    if (!text) error = "<stdin>" + tooLong;
-    return text.value_or("");
-  }
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = path + ": expected a script file, not a directory";
+  if (request.script.empty()) return std::string(builtInScene());
+  try {
+    if (request.script != "-") return readInputFile(request.script, kMaxScriptBytes, "--script");
+  } catch (const CLI::ValidationError& e) {
+    error = e.what();
     return {};
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = path + ": expected a readable script file: " + std::strerror(errno);
-    return {};
-  }
-  auto text = readBounded(file);
-  if (!text)
-    error = path + tooLong;
-  else if (file.bad())
-    error = path + ": expected a readable script file: reading failed";
-  return text.value_or("");
+  std::string text(kMaxScriptBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kMaxScriptBytes)
+    error = "--script: standard input is longer than " + std::to_string(kMaxScriptBytes) + " bytes";
+  return text;
 }
 
 std::string scriptName(const RenderRequest& request) {
@@ -134,15 +108,18 @@ void addRenderCommand(CLI::App& app, std::ostream& out) {
       "Draw a script of GDI calls, or the built-in desktop, with a build and write the PNG");
   auto request = std::make_shared<RenderRequest>();
   request->machine.addTo(*render);
-  CLI::Option* script = render->add_option(
-      "--script", request->script,
-      "the script to run ('-' for standard input); the built-in desktop without");
-  render->add_option("-o,--output", request->output, "the PNG to write")->capture_default_str();
+  auto fileName = [](std::string& into, const char* option) {
+    return [&into, option](const std::string& v) {
+      if (v.empty()) throw CLI::ValidationError(option, "expected a file name");
+      into = v;
+    };
+  };
+  addParsedOption(*render, "--script", fileName(request->script, "--script"),
+                  "the script to run ('-' for standard input); the built-in desktop without");
+  addParsedOption(*render, "-o,--output", fileName(request->output, "--output"), "the PNG to write",
+                  request->output);
   render->footer(commandList());
-  render->callback([request, script, &out] {
-    if (script->count() > 0 && request->script.empty())
-      throw CLI::ValidationError("--script", "expected a file name, or '-' for standard input");
-    if (request->output.empty()) throw CLI::ValidationError("--output", "expected a file name");
+  render->callback([request, &out] {
     const int status = runRender(*request, std::cin, out, std::cerr);
     if (status != 0) throw CLI::RuntimeError(status);
   });

@@ -2,18 +2,12 @@
 
 #include <cctype>
 
+#include "tools/orvane/option_values.h"
 #include "tools/orvane/render/script_error.h"
 
 namespace orvane::tools::render {
 
 namespace {
-
-int digitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
 
 std::string range(int64_t min, int64_t max) {
   return "a number from " + std::to_string(min) + " to " + std::to_string(max);
@@ -24,21 +18,14 @@ std::string range(int64_t min, int64_t max) {
 std::optional<int64_t> parseInteger(std::string_view text) {
   const bool negative = !text.empty() && text[0] == '-';
   if (negative) text.remove_prefix(1);
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
+  // The command line's rule for numbers, so that scripts and options read them alike; a bad
+  // number is rare, so its exception costs nothing that matters.
+  try {
+    const int64_t value = parseNumber(std::string(text), 0xFFFFFFFF, "number");
+    return negative ? -value : value;
+  } catch (const CLI::ValidationError&) {
+    return std::nullopt;
   }
-  // Eleven decimal digits or nine hexadecimal ones hold every 32-bit value and stay far
-  // from overflow.
-  if (text.empty() || text.size() > (base == 10 ? 11u : 9u)) return std::nullopt;
-  int64_t value = 0;
-  for (const char c : text) {
-    const int v = digitValue(c);
-    if (v >= base) return std::nullopt;
-    value = value * base + v;
-  }
-  return negative ? -value : value;
 }
 
 bool sameWord(std::string_view a, std::string_view b) {

@@ -9,7 +9,8 @@
 
 namespace orvane::tools::render {
 
-// A script number: decimal or 0x hexadecimal, with a leading '-' for negative values.
+// A script number: decimal or 0x hexadecimal as every option takes them, with a leading '-'
+// for negative values; at most 32 bits.
 std::optional<int64_t> parseInteger(std::string_view text);
 
 // The words of one script line after its command, read left to right. Every reader either
