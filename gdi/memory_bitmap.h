@@ -32,14 +32,19 @@ void freeMemoryBitmap(Session& s, MemoryBitmap& b);
 std::vector<uint8_t> readBitmapBits(Session& s, const MemoryBitmap& b);
 void writeBitmapBits(Session& s, const MemoryBitmap& b, const std::vector<uint8_t>& bits);
 
-// The header at a far pointer, and one pixel of a 1-, 4- or 8-bit bitmap in its own format
-// (0/1, 0-15 or 0-255), where the huge rule puts it.
+// One pixel as the device keeps it: 0 or 1, a 4- or 8-bit index, a 5-5-5 value (the low byte
+// in the scan's first plane, the high byte bmWidthBytes further on). Out of the bitmap, or a
+// value wider than its pixels, throws std::out_of_range.
+uint32_t maxPixelOf(const MemoryBitmap& b);
+uint32_t bitmapPixel(Session& s, const MemoryBitmap& b, int x, int y);
+void setBitmapPixel(Session& s, const MemoryBitmap& b, int x, int y, uint32_t value);
+
+// The same by the header's far pointer, for 1-, 4- and 8-bit bitmaps: the header, a pixel, the
+// bmWidthBytes bytes of scan y, and where scan y lies.
 driver::BITMAP bitmapHeader(Session& s, api::FarPtr bitmap);
 uint8_t bitmapPixel(Session& s, api::FarPtr bitmap, int x, int y);
 void setBitmapPixel(Session& s, api::FarPtr bitmap, int x, int y, uint8_t value);
-// The bytes of scan y, bmWidthBytes of them.
 std::vector<uint8_t> bitmapScan(Session& s, api::FarPtr bitmap, int y);
-// Scan y of a bitmap by its header.
 api::FarPtr bitmapScanAddress(const driver::BITMAP& bm, int y);
 
 }  // namespace orvane::gdi
