@@ -366,7 +366,9 @@ GdiDib placeDib(Session& s, const Dib& dib, std::optional<uint32_t> bitsOffset) 
   g.bitsBytes = static_cast<uint32_t>(dib.bits.size());
   const uint32_t offset = bitsOffset.value_or(0);
   if (g.bitsBytes + offset > 0) {
-    g.bits = hugeOffset(s, s.allocate(offset + g.bitsBytes), offset);
+    const api::FarPtr block = s.allocate(offset + g.bitsBytes);
+    g.bitsBlock = block.selector();
+    g.bits = hugeOffset(s, block, offset);
     copyInto(s, g.bits, dib.bits.data(), g.bitsBytes);
   }
   return g;
@@ -379,6 +381,12 @@ Dib readDib(Session& s, const GdiDib& g) {
   d.bits.resize(g.bitsBytes);
   if (g.bitsBytes) copyFrom(s, g.bits, d.bits.data(), g.bitsBytes);
   return d;
+}
+
+void freeDib(Session& s, GdiDib& dib) {
+  release(s, dib.info);
+  if (dib.bitsBlock) s.machine().kernel().GlobalFree(dib.bitsBlock);
+  dib = GdiDib{};
 }
 
 const std::vector<system::GdiStandIn::Rgb>& gdiPalette(Session& s) {
@@ -452,8 +460,9 @@ uint16_t getDIBits(Session& s, api::FarPtr bitmap, GdiDib& dib, uint16_t start, 
     result = get(api::FarPtr{});
     if (result != 0) {
       const uint32_t size = memoryOf(s).load<BITMAPINFOHEADER>(dib.info).biSizeImage;
-      release(s, dib.bits);
+      if (dib.bitsBlock) s.machine().kernel().GlobalFree(dib.bitsBlock);
       dib.bits = size ? s.allocate(size) : api::FarPtr{};
+      dib.bitsBlock = dib.bits.selector();
       dib.bitsBytes = size;
       result = get(dib.bits);
     }

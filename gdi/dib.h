@@ -59,9 +59,11 @@ struct GdiDib {
   uint32_t infoBytes = 0;
   api::FarPtr bits;
   uint32_t bitsBytes = 0;
+  uint16_t bitsBlock = 0;  // the handle of the bits' block
 };
 GdiDib placeDib(Session& s, const Dib& dib, std::optional<uint32_t> bitsOffset = std::nullopt);
 Dib readDib(Session& s, const GdiDib& dib);
+void freeDib(Session& s, GdiDib& dib);
 // A far pointer `offset` bytes on from p in a huge block.
 api::FarPtr hugeOffset(Session& s, api::FarPtr p, uint32_t offset);
 
