@@ -79,6 +79,8 @@ struct BltState {
   // working record for the length of a call.
   uint16_t expandOpCache = kNoExpandOp;
   std::array<uint8_t, 256> monoOfIndex = kMonoOfIndex;
+  // STRETCHBLT's band buffer as the source BITBLT takes, for the length of one call.
+  BITMAP stretchBand;
 };
 static_assert(std::is_trivially_copyable_v<BltState> && std::is_standard_layout_v<BltState>);
 

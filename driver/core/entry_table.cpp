@@ -56,6 +56,7 @@ constexpr void forEachRow(F f) {
   for (const EntryRow& r : kCoreEntries) f(r);
   for (const EntryRow& r : kColorEntries) f(r);
   for (const EntryRow& r : kBltEntries) f(r);
+  for (const EntryRow& r : kStretchEntries) f(r);
   for (const EntryRow& r : kSaveScreenEntries) f(r);
   for (const EntryRow& r : kDibEntries) f(r);
 }
