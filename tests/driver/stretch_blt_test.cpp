@@ -284,7 +284,7 @@ TEST_P(StretchBltTest, SourcesOffEveryEdge) {
   EXPECT_TRUE(noViolations());
 }
 
-// The Part's own case: a source starting at x = -10 skips ten source columns and the
+// A source starting at x = -10 skips ten source columns and the
 // destination columns that show them.
 TEST_P(StretchBltTest, ASourceLeftOfTheBitmapSkipsItsColumns) {
   Bitmap src = randomBitmap(40, 4, 16, 8);

@@ -1,5 +1,7 @@
 #include "tools/orvane/render/renderer.h"
 
+#include <sstream>
+
 #include "platform/api/protection_fault.h"
 #include "platform/board/protocol_checker.h"
 #include "tools/orvane/render/parse_context.h"
@@ -59,15 +61,21 @@ void Renderer::run() {
 void Renderer::flushRefusal() {
   if (pendingRefusal_.empty()) return;
   ++refused_;
+  std::ostringstream value;
+  if (pendingValue_ == 0)
+    value << 0;
+  else
+    value << "0x" << std::uppercase << std::hex << pendingValue_;
   report_ << program_.file << ":" << pendingLine_ << ": " << pendingRefusal_
-          << " refused the call (returned 0); rendering goes on\n";
+          << " refused the call (returned " << value.str() << "); rendering goes on\n";
   pendingRefusal_.clear();
 }
 
-void Renderer::returned(uint32_t result, std::string_view entry) {
+void Renderer::returned(uint32_t result, std::string_view entry, uint32_t refusal) {
   lastResult_ = result;
-  if (result == 0) {
+  if (result == refusal) {
     pendingRefusal_ = entry;
+    pendingValue_ = refusal;
     pendingLine_ = line_;
   }
 }

@@ -61,9 +61,10 @@ class Renderer {
   // changed; the physical colours are the same for every device of a build.
   api::FarPtr drawMode();
 
-  // A driver call with a result: `entry` names it in reports. A 0 is a refusal, reported with
-  // the line unless the next line tests the result.
-  void returned(uint32_t result, std::string_view entry);
+  // A driver call with a result: `entry` names it in reports. `refusal` (0 for most entries,
+  // FFFFh for STRETCHBLT) is a refusal, reported with the line unless the next line tests the
+  // result.
+  void returned(uint32_t result, std::string_view entry, uint32_t refusal = 0);
   std::optional<uint32_t> lastResult() const { return lastResult_; }
 
   // Calls refused so far.
@@ -87,6 +88,7 @@ class Renderer {
   api::FarPtr drawModeRecord_;
   std::optional<uint32_t> lastResult_;
   std::string pendingRefusal_;  // the refused call of the previous line, if any
+  uint32_t pendingValue_ = 0;   // what it returned
   int pendingLine_ = 0;
   int refused_ = 0;
   int line_ = 0;
