@@ -8,7 +8,7 @@
 #include "driver/builds/this_build.h"
 #include "driver/color/color_state.h"
 #include "driver/core/records.h"
-#include "driver/text/glyph_cache_state.h"
+#include "driver/text/text_state.h"
 #include "platform/api/platform.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -54,7 +54,7 @@ struct DataSegment {
   CoreState core;
   SwitchState switching;
   ColorState color;
-  GlyphCacheState glyphCache;
+  TextState text;
   BltState blt;
 };
 
@@ -62,4 +62,4 @@ static_assert(std::is_trivially_copyable_v<DataSegment> && std::is_standard_layo
 
 void initDataSegment(uint8_t* data, uint32_t size);
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
