@@ -22,7 +22,9 @@ Placed place(Session& s, const TextOut& c) {
   p.dst = c.dst.isNull() ? s.pdevice() : c.dst;
   p.clip = placeOptional(s, c.clip);
   p.opaque = placeOptional(s, c.opaque);
-  p.text = placeBytes(s, c.text.data(), static_cast<uint32_t>(c.text.size()));
+  // Even an empty string has an address; only a NULL string has none.
+  if (!c.nullString) p.text = placeBytes(s, c.text.empty() ? "" : c.text.data(),
+                                         static_cast<uint32_t>(std::max<size_t>(c.text.size(), 1)));
   if (c.widths)
     p.widths = placeBytes(s, c.widths->data(), static_cast<uint32_t>(2 * c.widths->size()));
   p.count = c.count.value_or(static_cast<int16_t>(c.text.size()));

@@ -27,6 +27,7 @@ struct TextOut {
   uint16_t options = 0;
   // The count passed; the length of text when not set (negative asks for an extent).
   std::optional<int16_t> count;
+  bool nullString = false;  // pass a NULL string pointer instead of the text
 };
 
 // EXTTEXTOUT; the driver's 32-bit result.
