@@ -23,8 +23,9 @@ Placed place(Session& s, const TextOut& c) {
   p.clip = placeOptional(s, c.clip);
   p.opaque = placeOptional(s, c.opaque);
   // Even an empty string has an address; only a NULL string has none.
-  if (!c.nullString) p.text = placeBytes(s, c.text.empty() ? "" : c.text.data(),
-                                         static_cast<uint32_t>(std::max<size_t>(c.text.size(), 1)));
+  if (!c.nullString)
+    p.text = placeBytes(s, c.text.empty() ? "" : c.text.data(),
+                        static_cast<uint32_t>(std::max<size_t>(c.text.size(), 1)));
   if (c.widths)
     p.widths = placeBytes(s, c.widths->data(), static_cast<uint32_t>(2 * c.widths->size()));
   p.count = c.count.value_or(static_cast<int16_t>(c.text.size()));

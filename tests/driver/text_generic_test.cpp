@@ -60,7 +60,8 @@ const ExtentCase kExtents[] = {
     {"WidthsNegativeLast", 0, 0, 0, 0, 0, 0, {9, 9, -50}, "abc"},
 };
 
-class TextExtentTest : public ::testing::TestWithParam<std::tuple<TextDevice, Binding, ExtentCase>> {
+class TextExtentTest
+    : public ::testing::TestWithParam<std::tuple<TextDevice, Binding, ExtentCase>> {
  protected:
   TextExtentTest() : t(std::get<0>(GetParam()), std::get<1>(GetParam())) {}
   TextSession t;
@@ -94,14 +95,14 @@ TEST_P(TextExtentTest, FollowsThePenRules) {
             c.tBreakExtra ? laid.breakErr : c.breakErr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Extents, TextExtentTest,
-    ::testing::Combine(::testing::ValuesIn(kTextDevices), ::testing::ValuesIn(kBindings),
-                       ::testing::ValuesIn(kExtents)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name + "_" +
-             std::get<2>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Extents, TextExtentTest,
+                         ::testing::Combine(::testing::ValuesIn(kTextDevices),
+                                            ::testing::ValuesIn(kBindings),
+                                            ::testing::ValuesIn(kExtents)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name + "_" + std::get<2>(info.param).name;
+                         });
 
 TEST_P(TextTest, ExtentsThatOverflowAre7FFFh) {
   const LoadedFont font = t.load(kSans8);
@@ -162,11 +163,11 @@ MonoBitmap makeMono(TextSession& t, int width, int height, int scansPerSegment =
     bm.bmBits = bits.raw();
   } else {
     const int segments = (height + scansPerSegment - 1) / scansPerSegment;
-    const uint32_t total =
-        static_cast<uint32_t>((segments - 1) * 65536 +
-                              (height - (segments - 1) * scansPerSegment) * b.widthBytes);
+    const uint32_t total = static_cast<uint32_t>(
+        (segments - 1) * 65536 + (height - (segments - 1) * scansPerSegment) * b.widthBytes);
     const FarPtr bits = k.GlobalLock(k.GlobalAlloc(api::kGlobalZeroInit, total));
-    for (int s = 0; s < segments; ++s) b.selectors.push_back(static_cast<uint16_t>(bits.selector() + 8 * s));
+    for (int s = 0; s < segments; ++s)
+      b.selectors.push_back(static_cast<uint16_t>(bits.selector() + 8 * s));
     bm.bmBits = bits.raw();
     bm.bmSegmentIndex = 8;
     bm.bmScanSegment = static_cast<int16_t>(scansPerSegment);
@@ -176,7 +177,8 @@ MonoBitmap makeMono(TextSession& t, int width, int height, int scansPerSegment =
 }
 
 FarPtr scanOf(const MonoBitmap& b, int y) {
-  if (b.scansPerSegment == 0) return FarPtr(b.selectors[0], static_cast<uint16_t>(y * b.widthBytes));
+  if (b.scansPerSegment == 0)
+    return FarPtr(b.selectors[0], static_cast<uint16_t>(y * b.widthBytes));
   return FarPtr(b.selectors[static_cast<size_t>(y / b.scansPerSegment)],
                 static_cast<uint16_t>((y % b.scansPerSegment) * b.widthBytes));
 }
@@ -199,7 +201,8 @@ Canvas scribbleMono(TextSession& t, const MonoBitmap& b, uint32_t seed) {
   return monoPixels(t, b);
 }
 
-void expectMono(TextSession& t, const MonoBitmap& b, const Canvas& expected, const std::string& what) {
+void expectMono(TextSession& t, const MonoBitmap& b, const Canvas& expected,
+                const std::string& what) {
   const Canvas now = monoPixels(t, b);
   int shown = 0;
   for (int y = 0; y < b.height && shown < 6; ++y)
@@ -222,19 +225,67 @@ struct MonoCase {
 const MonoCase kMonoCases[] = {
     {"OpaqueZeroOn255", 200, 40, 0, 2, 0xFF, 0x00, 0, 0, {3, 5, "Zero on 255", {}, {}, 0, {}}},
     {"Transparent", 200, 40, 0, 1, 0x00, 0x01, 0, 0, {-3, -4, "Transparent text", {}, {}, 0, {}}},
-    {"NullClipStopsAtTheBitmap", 120, 20, 0, 2, 0x01, 0x00, 0, 0,
+    {"NullClipStopsAtTheBitmap",
+     120,
+     20,
+     0,
+     2,
+     0x01,
+     0x00,
+     0,
+     0,
      {90, 10, "past the right edge and bottom", {}, {}, 0, {}}},
-    {"OpaqueRectangle", 160, 40, 0, 1, 0x01, 0x00, 0, 0,
+    {"OpaqueRectangle",
+     160,
+     40,
+     0,
+     1,
+     0x01,
+     0x00,
+     0,
+     0,
      {10, 10, "boxed", Rect{0, 0, 150, 35}, Rect{5, 5, 140, 30}, 2, {}}},
-    {"ClippedOption", 160, 40, 0, 2, 0x00, 0x01, 0, 0,
+    {"ClippedOption",
+     160,
+     40,
+     0,
+     2,
+     0x00,
+     0x01,
+     0,
+     0,
      {0, 0, "WWWWWWWWWW", Rect{0, 0, 100, 100}, Rect{20, 3, 60, 9}, 4, {}}},
-    {"ClippedWithoutOpaqueRectangleDrawsNothing", 160, 40, 0, 2, 0x00, 0x01, 0, 0,
+    {"ClippedWithoutOpaqueRectangleDrawsNothing",
+     160,
+     40,
+     0,
+     2,
+     0x00,
+     0x01,
+     0,
+     0,
      {0, 0, "nothing", {}, {}, 4, {}}},
-    {"SpacingAndWidths", 300, 30, 0, 2, 0x01, 0x00, 2, 0,
+    {"SpacingAndWidths",
+     300,
+     30,
+     0,
+     2,
+     0x01,
+     0x00,
+     2,
+     0,
      {4, 4, "wide text", {}, {}, 0, std::vector<int16_t>{12, 3, 9, 20, 1, 7, 7, 8, 10}}},
     {"Justified", 300, 30, 0, 1, 0x00, 0x01, 0, 9, {4, 8, "a b c d", {}, {}, 0, {}}},
     {"CountZeroOpaque", 64, 16, 0, 1, 0x01, 0x00, 0, 0, {0, 0, "", {}, Rect{3, 2, 40, 11}, 2, {}}},
-    {"Huge", 2048, 300, 200, 2, 0x01, 0x00, 0, 0,
+    {"Huge",
+     2048,
+     300,
+     200,
+     2,
+     0x01,
+     0x00,
+     0,
+     0,
      {1900, 193, "Across the segments and off the right", {}, {}, 0, {}}},
 };
 
@@ -269,14 +320,14 @@ TEST_P(TextMonoTest, DrawsWhatTheModelDraws) {
   expectMono(t, b, expected, c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mono, TextMonoTest,
-    ::testing::Combine(::testing::ValuesIn(kTextDevices), ::testing::ValuesIn(kBindings),
-                       ::testing::ValuesIn(kMonoCases)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name + "_" +
-             std::get<2>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Mono, TextMonoTest,
+                         ::testing::Combine(::testing::ValuesIn(kTextDevices),
+                                            ::testing::ValuesIn(kBindings),
+                                            ::testing::ValuesIn(kMonoCases)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name + "_" + std::get<2>(info.param).name;
+                         });
 
 // Without characters the 286 routine still fills; the 386 one refuses a NULL string first.
 TEST_P(TextTest, NullStringWithCountZeroFillsOnlyWithThe286Routine) {
@@ -312,9 +363,11 @@ TEST_P(TextTest, CharWidthsOfACutFontAreItsTableAndItsDefault) {
             std::vector<uint16_t>{static_cast<uint16_t>(font.ref.width(126 - 32))});
   EXPECT_EQ(gdi::getCharWidth(t.session(), font.font, 200, 200),
             std::vector<uint16_t>{static_cast<uint16_t>(font.ref.width(font.ref.defaultChar))});
-  EXPECT_EQ(gdi::getCharWidth(t.session(), font.font, 40, 60), reference::charWidths(font.ref, 40, 60));
+  EXPECT_EQ(gdi::getCharWidth(t.session(), font.font, 40, 60),
+            reference::charWidths(font.ref, 40, 60));
   // An inverted range writes nothing.
-  EXPECT_EQ(gdi::getCharWidth(t.session(), font.font, 65, 64, &result), std::vector<uint16_t>{0xEEEE});
+  EXPECT_EQ(gdi::getCharWidth(t.session(), font.font, 65, 64, &result),
+            std::vector<uint16_t>{0xEEEE});
   EXPECT_EQ(result, 0u);
 }
 

@@ -1,0 +1,322 @@
+// The glyph cache's rules on this build: what is uploaded when, where glyphs go, how the scratch
+// band and the directories change, and that what the cache cannot hold is still drawn.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "driver/core/data_segment.h"
+#include "tests/driver/text_test_support.h"
+
+namespace orvane::driver {
+namespace {
+
+using api::FarPtr;
+using reference::Rect;
+using reference::TextSpec;
+using texttest::FontChoice;
+using texttest::LoadedFont;
+using texttest::TextDevice;
+using texttest::TextSession;
+
+DataSegment& dataSegmentOf(system::Machine& m, uint16_t module) {
+  const uint16_t sel = m.modules().byHandle(module)->dataSelector;
+  return *reinterpret_cast<DataSegment*>(m.segments().span(FarPtr(sel, 0), sizeof(DataSegment)));
+}
+
+// The devices of this build: 8 and 4 bits per pixel on the S3 builds that have both.
+std::vector<TextDevice> devicesOfThisBuild() {
+  std::vector<TextDevice> v;
+  for (const TextDevice& d : texttest::kTextDevices)
+    if (std::string(d.build) == kBuild.name) v.push_back(d);
+  return v;
+}
+
+constexpr int kH = kBuild.screenHeight;
+constexpr int kCacheLeft = kHiColor ? 640 : 0;
+constexpr int kBandTop = kHiColor ? 0 : kH;
+
+class TextCacheTest : public ::testing::TestWithParam<TextDevice> {
+ protected:
+  TextCacheTest() : t(GetParam(), texttest::kBindings[0]) {}
+  DataSegment& ds() { return dataSegmentOf(t.session().machine(), t.session().module()); }
+  TextState& text() { return ds().text; }
+
+  FarPtr mode(int16_t bkMode = gdi::kOpaque) {
+    gdi::DrawModeSettings m;
+    m.bkMode = bkMode;
+    m.textColor = 0x00800000;
+    m.bkColor = 0x0000FFFF;
+    return t.drawMode(m);
+  }
+
+  // Rows uploaded into the cache by the logged accesses: one-byte monochrome expansions whose
+  // row lies in off-screen memory.
+  static int uploadedRows(const std::vector<board::PortAccess>& log) {
+    int x = 0, y = 0, rows = 0;
+    for (const auto& a : log) {
+      if (!a.isWrite()) continue;
+      if (a.port == 0x86E8) x = a.value & 0x7FF;
+      if (a.port == 0x82E8) y = a.value & 0x7FF;
+      if (a.port == 0x9AE8 && a.value == 0x41B3) {
+        const bool offScreen = kHiColor ? (x >= 640 && x < 1024 && y < 512) : (y >= kH && y < 1022);
+        rows += offScreen;
+      }
+    }
+    return rows;
+  }
+
+  int draw(const LoadedFont& f, const TextSpec& s, FarPtr dm = {}) {
+    t.board().startAccessLog();
+    t.text(f, dm.isNull() ? mode() : dm, s);
+    return uploadedRows(t.board().takeAccessLog());
+  }
+
+  // Draws and checks the visible screen against the model.
+  void drawAndCompare(const LoadedFont& f, const TextSpec& s, const std::string& what,
+                      FarPtr dm = {}) {
+    if (dm.isNull()) dm = mode();
+    reference::Canvas expected = t.scribble(21);
+    reference::screenText(expected, f.ref, s, t.modeOf(dm), t.geometry());
+    t.text(f, dm, s);
+    t.expectScreen(expected, what);
+    t.expectEngineAtRest();
+  }
+
+  static int rowsOf(const reference::RefFont& f, const std::string& s, bool distinct = true) {
+    std::vector<bool> seen(256);
+    int rows = 0;
+    for (unsigned char c : s) {
+      const int i = f.index(c);
+      if (f.width(i) == 0 || (distinct && seen[static_cast<size_t>(i)])) continue;
+      seen[static_cast<size_t>(i)] = true;
+      rows += f.height;
+    }
+    return rows;
+  }
+
+  TextSession t;
+};
+
+TEST_P(TextCacheTest, TheSystemFontIsLoadedWholeOnceAndTagged) {
+  const LoadedFont sys = t.load({"vgasys.fon", 0});
+  const uint8_t* info = t.mem().span(sys.font, 2);
+  EXPECT_EQ(text().systemFontLoaded, 0);
+  int all = 0;
+  for (const auto& g : sys.ref.glyphs) all += g.width ? sys.ref.height : 0;
+  EXPECT_EQ(draw(sys, TextSpec{0, 0, "A", {}, {}, 0, {}}), all);
+  EXPECT_EQ(text().systemFontLoaded, 0xFF);
+  EXPECT_EQ(text().systemFontReload, 0);
+  EXPECT_EQ(info[1], kSystemFontTag);
+  EXPECT_EQ(text().systemFontPoints, sys.ref.points);
+  const GlyphDirEntry& a = text().systemFontDir['A' - 32];
+  EXPECT_EQ(a.width(), sys.ref.width('A' - 32));
+  EXPECT_EQ(a.y >= kBandTop && a.y < kBandTop + 64, true);
+  EXPECT_EQ(draw(sys, TextSpec{0, 20, "Anything at all", {}, {}, 0, {}}), 0);
+  // The band is reset whole by the load.
+  EXPECT_EQ(ds().core.scratchTop, kBuild.scratchTop);
+  EXPECT_EQ(ds().core.scratchRows, kBuild.scratchRows);
+  drawAndCompare(sys, TextSpec{5, 40, "System font, cached", {}, {}, 0, {}}, "system");
+}
+
+TEST_P(TextCacheTest, SmallFontsTakeTurnsBehindTheSystemFont) {
+  const LoadedFont sys = t.load({"vgasys.fon", 0});
+  draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
+  const SmallCachePos after = text().afterSystemFontPos;
+  GlyphDirEntry systemDir[kSystemFontEntries];
+  std::memcpy(systemDir, text().systemFontDir, sizeof systemDir);
+
+  const LoadedFont a = t.load({"sserife.fon", 0});
+  const LoadedFont b = t.load({"smalle.fon", 0});
+  const std::string s = "Switching fonts";
+  EXPECT_EQ(draw(a, TextSpec{0, 30, s, {}, {}, 0, {}}), rowsOf(a.ref, s));
+  const GlyphDirEntry first = text().smallFontDir[a.ref.index('S')];
+  EXPECT_EQ(first.plane(), after.plane);
+  EXPECT_EQ(draw(a, TextSpec{0, 30, s, {}, {}, 0, {}}), 0);
+  EXPECT_EQ(draw(b, TextSpec{0, 50, s, {}, {}, 0, {}}), rowsOf(b.ref, s));
+  EXPECT_EQ(draw(a, TextSpec{0, 30, s, {}, {}, 0, {}}), rowsOf(a.ref, s));
+  // Reloaded from the same place behind the system font.
+  EXPECT_EQ(text().smallFontDir[a.ref.index('S')].x, first.x);
+  EXPECT_EQ(std::memcmp(systemDir, text().systemFontDir, sizeof systemDir), 0);
+  drawAndCompare(b, TextSpec{3, 70, s, {}, {}, 0, {}}, "second small font");
+  drawAndCompare(sys, TextSpec{3, 90, "system still there", {}, {}, 0, {}}, "system");
+}
+
+TEST_P(TextCacheTest, AGlyphReachingTheStripsEndStartsTheNextStrip) {
+  const LoadedFont sys = t.load({"vgasys.fon", 0});
+  draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
+  const LoadedFont a = t.load({"sserife.fon", 0});
+  draw(a, TextSpec{0, 30, "a", {}, {}, 0, {}});
+  const int w = a.ref.width(a.ref.index('W'));
+  SmallCachePos& pos = text().smallCachePos[1];
+  // x + w = 1024 exactly: the strip is full.
+  pos.x = static_cast<uint16_t>(1024 - w);
+  pos.row = 0;
+  pos.plane = 2;
+  draw(a, TextSpec{0, 30, "W", {}, {}, 0, {}});
+  const GlyphDirEntry& g = text().smallFontDir[a.ref.index('W')];
+  EXPECT_EQ(g.x, kCacheLeft);
+  EXPECT_EQ(g.y, kBandTop + (kHiColor ? a.ref.height : 32));
+  EXPECT_EQ(g.plane(), 2);
+  // One pixel less and it still fits.
+  pos.x = static_cast<uint16_t>(1023 - a.ref.width(a.ref.index('M')));
+  pos.row = 0;
+  draw(a, TextSpec{0, 30, "M", {}, {}, 0, {}});
+  EXPECT_EQ(text().smallFontDir[a.ref.index('M')].x, 1023 - a.ref.width(a.ref.index('M')));
+  drawAndCompare(a, TextSpec{10, 30, "WMa", {}, {}, 0, {}}, "after the strip change");
+}
+
+// The band has room for four planes; what does not fit is drawn from the font.
+TEST_P(TextCacheTest, AFullSmallBandDrawsTheRestUncached) {
+  const LoadedFont sys = t.load({"vgasys.fon", 0});
+  draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
+  const LoadedFont a = t.load({"sserife.fon", 2});
+  draw(a, TextSpec{0, 30, "a", {}, {}, 0, {}});
+  SmallCachePos& pos = text().smallCachePos[1];
+  pos.x = 1020;
+  pos.row = static_cast<uint16_t>(kHiColor ? 64 - a.ref.height : 32);
+  pos.plane = 8;
+  const std::string s = "Band full";
+  draw(a, TextSpec{0, 30, s, {}, {}, 0, {}});
+  EXPECT_EQ(text().smallFontDir[a.ref.index('B')].width(), 0);
+  EXPECT_LE(text().smallCachePos[1].plane, 16);
+  drawAndCompare(a, TextSpec{10, 40, s, {}, Rect{5, 35, 200, 70}, 2, {}}, "uncached rest");
+}
+
+TEST_P(TextCacheTest, ALargeFontTakesTheTopOfTheScratchBand) {
+  const LoadedFont sys = t.load({"vgasys.fon", 0});
+  draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
+  const LoadedFont big = t.load({"sserife.fon", 2, 1, 2});
+  ASSERT_EQ(big.ref.height, 40);
+  const std::string s = "Heading";
+  EXPECT_EQ(draw(big, TextSpec{0, 60, s, {}, {}, 0, {}}), rowsOf(big.ref, s));
+  EXPECT_EQ(text().largeFontDir[big.ref.index('H')].y, kBuild.scratchTop);
+  EXPECT_EQ(ds().core.scratchTop, kBuild.scratchTop + 40);
+  EXPECT_EQ(ds().core.scratchRows, kBuild.scratchRows - 40);
+  EXPECT_EQ(ds().core.scratchBandFlags, kLargeGlyphsInBand);
+  if constexpr (kBuild.screenHeight == 768 && !kHiColor) {
+    EXPECT_EQ(ds().core.scratchTop, 872);
+    EXPECT_EQ(ds().core.scratchRows, 142);
+  }
+  EXPECT_EQ(draw(big, TextSpec{0, 60, s, {}, {}, 0, {}}), 0);
+  // Someone else took the band: the strip is loaded again.
+  ds().core.scratchBandFlags = 0;
+  EXPECT_EQ(draw(big, TextSpec{0, 60, s, {}, {}, 0, {}}), rowsOf(big.ref, s));
+  drawAndCompare(big, TextSpec{4, 100, s, {}, {}, 0, {}}, "large");
+}
+
+TEST_P(TextCacheTest, AFifthStripEvictsTheLeastRecentlyUsedPlane) {
+  const LoadedFont sys = t.load({"vgasys.fon", 0});
+  draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
+  const LoadedFont big = t.load({"sserife.fon", 1, 6, 3});  // 48 rows, glyphs some 50 wide
+  const uint8_t* order = text().largePlaneOrder;
+  const LargeCachePos& pos = text().largeCachePos;
+  // New glyphs one call at a time, until all four planes are used and the next one does not fit.
+  int code = 33;
+  for (; code < 256; ++code) {
+    const int w = big.ref.width(big.ref.index(code));
+    if (w == 0) continue;
+    if (order[3] != 0 && pos.x + w >= 1024) break;
+    draw(big, TextSpec{0, 60, std::string(1, static_cast<char>(code)), {}, {}, 0, {}});
+  }
+  ASSERT_LT(code, 256);
+  // Using the first glyph again makes its plane the most recent.
+  draw(big, TextSpec{0, 60, "!", {}, {}, 0, {}});
+  EXPECT_EQ(order[0], text().largeFontDir[big.ref.index('!')].plane());
+  const uint8_t victim = order[3];
+  ASSERT_NE(victim, order[0]);
+  EXPECT_EQ(draw(big, TextSpec{0, 60, std::string(1, static_cast<char>(code)), {}, {}, 0, {}}),
+            big.ref.height);
+  const GlyphDirEntry& placed = text().largeFontDir[big.ref.index(code)];
+  EXPECT_EQ(placed.plane(), victim);
+  EXPECT_EQ(placed.x, kCacheLeft);
+  EXPECT_EQ(order[0], victim);
+  int onVictim = 0;
+  for (const GlyphDirEntry& g : text().largeFontDir)
+    onVictim += g.width() != 0 && g.plane() == victim;
+  EXPECT_EQ(onVictim, 1) << "the evicted plane's glyphs are gone from the directory";
+  // A string too long for four strips evicts its own glyphs; those are drawn from the font.
+  std::string all;
+  for (int c = 33; c < 127; ++c) all.push_back(static_cast<char>(c));
+  drawAndCompare(big, TextSpec{-3000, 100, all + all, {}, {}, 0, {}}, "evicting its own glyphs");
+  drawAndCompare(big, TextSpec{5, 100, all.substr(60), {}, {}, 0, {}}, "evicting its own glyphs");
+}
+
+TEST_P(TextCacheTest, FontsTallerThanTheBandAreDrawnFromTheFont) {
+  const LoadedFont sys = t.load({"vgasys.fon", 0});
+  draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
+  const int rows = kBuild.scratchRows + 1;  // 183 in drv1024
+  if (rows > 480) GTEST_SKIP() << "no font that tall fits this screen's test";
+  FontChoice tall{"vgasys.fon", 0, 1, 1, 65, 70};
+  // Scale 16 rows up past the band; cut to a few codes so the font stays under 64 KB.
+  tall.sy = (rows + 15) / 16;
+  const LoadedFont f = t.load(tall);
+  ASSERT_GT(f.ref.height, kBuild.scratchRows);
+  EXPECT_EQ(draw(f, TextSpec{0, 0, "ABC", {}, {}, 0, {}}), 0);
+  drawAndCompare(f, TextSpec{20, 10, "ABCDEF", {}, {}, 0, {}}, "uncached");
+}
+
+TEST_P(TextCacheTest, AFirstFontOver32RowsIsNotTheSystemFont) {
+  const LoadedFont big = t.load({"sserife.fon", 2, 1, 2});
+  draw(big, TextSpec{0, 0, "Big first", {}, {}, 0, {}});
+  EXPECT_EQ(text().systemFontLoaded, 0);
+  EXPECT_NE(t.mem().span(big.font, 2)[1], kSystemFontTag);
+  const LoadedFont small = t.load({"sserife.fon", 0});
+  draw(small, TextSpec{0, 50, "small second", {}, {}, 0, {}});
+  EXPECT_EQ(text().systemFontLoaded, 0xFF);
+  EXPECT_EQ(t.mem().span(small.font, 2)[1], kSystemFontTag);
+  drawAndCompare(big, TextSpec{0, 60, "Big again", {}, {}, 0, {}}, "large after");
+}
+
+// The directory has room for 224 characters; a system font with more draws the rest from the font.
+TEST_P(TextCacheTest, SystemFontCharactersPast224AreDrawnFromTheFont) {
+  gdi::RasterFont f = TextSession::fileFont("vgasys.fon", 0);
+  // 32 more codes in front: 0-31, each a copy of 'A'.
+  const auto glyphA = f.glyphs['A' - 32];
+  f.glyphs.insert(f.glyphs.begin(), 32, glyphA);
+  f.setField8(gdi::fnt::kFirstChar, 0);
+  f.setField8(gdi::fnt::kDefaultChar, static_cast<uint8_t>(f.defaultChar() + 32));
+  f.setField8(gdi::fnt::kBreakChar, static_cast<uint8_t>(f.breakChar() + 32));
+  LoadedFont lf;
+  lf.font = gdi::loadFont(t.session(), f, t.layout());
+  lf.ref = reference::freeTypeFont(gdi::findFontFile("vgasys.fon"), 0);
+  reference::RefGlyph a = lf.ref.glyphs['A' - 32];
+  lf.ref.glyphs.insert(lf.ref.glyphs.begin(), 32, a);
+  lf.ref.first = 0;
+  lf.ref.defaultChar += 32;
+  lf.ref.breakChar += 32;
+  draw(lf, TextSpec{0, 0, "x", {}, {}, 0, {}});
+  EXPECT_EQ(text().systemFontLoaded, 0xFF);
+  drawAndCompare(lf, TextSpec{10, 30, "\x05z\xE0\xF0\xFF!", {}, {}, 0, {}}, "past 224");
+}
+
+TEST_P(TextCacheTest, LargeFontsWhileStagingAreDrawnFromTheFont) {
+  const LoadedFont sys = t.load({"vgasys.fon", 0});
+  draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
+  const LoadedFont big = t.load({"sserife.fon", 2, 1, 2});
+  text().textStagingActive = 1;
+  EXPECT_EQ(draw(big, TextSpec{0, 60, "Staging", {}, {}, 0, {}}), 0);
+  drawAndCompare(big, TextSpec{0, 60, "Staging", {}, {}, 0, {}}, "uncached while staging");
+  text().textStagingActive = 0;
+}
+
+TEST_P(TextCacheTest, WhileSwitchedAwayOnlyExtentsAreAnswered) {
+  const LoadedFont f = t.load({"sserife.fon", 0});
+  const FarPtr dm = mode();
+  ds().core.deviceEnabled = 0;
+  t.board().startAccessLog();
+  EXPECT_EQ(t.text(f, dm, TextSpec{10, 10, "away", {}, {}, 0, {}}), 0u);
+  EXPECT_TRUE(t.board().takeAccessLog().empty());
+  const uint32_t extent = gdi::textExtent(t.session(), f.font, dm, "away");
+  if constexpr (kHiColor)
+    EXPECT_EQ(extent, 0u);
+  else
+    EXPECT_EQ(extent >> 16, static_cast<uint32_t>(f.ref.height));
+  EXPECT_EQ(gdi::getCharWidth(t.session(), f.font, 65, 65)[0], f.ref.width(65 - 32));
+  ds().core.deviceEnabled = 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, TextCacheTest, ::testing::ValuesIn(devicesOfThisBuild()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvane::driver
