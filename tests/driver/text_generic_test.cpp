@@ -384,3 +384,95 @@ INSTANTIATE_TEST_SUITE_P(Generic, TextTest,
 
 }  // namespace
 }  // namespace orvane::texttest
+
+namespace orvane::texttest {
+namespace {
+
+// GDI hands the font resource itself: a damaged one is read only as far as its segment goes.
+class DamagedFontSegmentTest : public TextTest {
+ protected:
+  // The font's image in a segment of exactly `bytes` bytes (cut or padded with zeros).
+  FarPtr fontIn(const gdi::RasterFont& f, uint32_t bytes, void (*damage)(std::vector<uint8_t>&) = nullptr) {
+    std::vector<uint8_t> image = gdi::layoutFont(f, t.layout());
+    if (damage) damage(image);
+    image.resize(bytes);
+    const FarPtr seg = gdi::placeBytes(t.session(), image.data(), bytes);
+    return seg + 0x42;
+  }
+};
+
+TEST_P(DamagedFontSegmentTest, OutsideItsSegmentNothingIsReadOrDrawn) {
+  const gdi::RasterFont& font = TextSession::fileFont("sserife.fon", 0);
+  const FarPtr dm = t.drawMode({});
+  const uint32_t header = t.layout() == gdi::kLayout3 ? 0x94 : 0x76;
+  struct Case {
+    const char* name;
+    uint32_t bytes;
+  };
+  // Shorter than FONTINFO; the table's start just past the end.
+  for (const Case c : {Case{"no FONTINFO", 0x60}, Case{"no table", header - 1}}) {
+    const FarPtr f = fontIn(font, c.bytes);
+    LoadedFont lf{f, {}};
+    t.board().startAccessLog();
+    EXPECT_EQ(t.text(lf, dm, reference::TextSpec{10, 10, "abc", {}, {}, 0, {}}), 0u) << c.name;
+    EXPECT_TRUE(t.board().takeAccessLog().empty()) << c.name;
+    EXPECT_EQ(gdi::textExtent(t.session(), f, dm, "abc"), 0x80000000u) << c.name;
+    uint32_t result = 1;
+    gdi::getCharWidth(t.session(), f, 65, 70, &result);
+    EXPECT_EQ(result, 0u) << c.name;
+  }
+}
+
+TEST_P(DamagedFontSegmentTest, EntriesAndBitsPastTheEndAreEmptyAndBlank) {
+  const gdi::RasterFont& font = TextSession::fileFont("sserife.fon", 0);
+  const RefFont ref = reference::freeTypeFont(gdi::findFontFile("sserife.fon"), 0);
+  const uint32_t header = t.layout() == gdi::kLayout3 ? 0x94 : 0x76;
+  const uint32_t entry = t.layout() == gdi::kLayout3 ? 6 : 4;
+  // The table holds entries for codes 32-63 only.
+  const FarPtr f = fontIn(font, header + 32 * entry);
+  driver::DRAWMODE dm{};
+  const FarPtr record = gdi::placeBytes(t.session(), &dm, sizeof dm);
+  const auto widths = gdi::getCharWidth(t.session(), f, 60, 66);
+  EXPECT_EQ(widths[0], ref.width(60 - 32));
+  EXPECT_EQ(widths[3], ref.width(63 - 32));
+  EXPECT_EQ(widths[4], 0);
+  EXPECT_EQ(gdi::textExtent(t.session(), f, record, "?@A"), static_cast<uint32_t>(ref.height) << 16 |
+                                                                  static_cast<uint32_t>(ref.width(63 - 32)));
+  // The bits lie past the segment: the cells are drawn blank, the pen still moves.
+  const LoadedFont lf{f, ref};
+  gdi::DrawModeSettings s;
+  s.bkMode = gdi::kOpaque;
+  s.bkColor = 0x00FFFFFF;
+  s.textColor = 0;
+  const FarPtr opaque = t.drawMode(s);
+  reference::Canvas expected = t.scribble(4);
+  const reference::TextMode m = t.modeOf(opaque);
+  expected.fill(reference::Rect{10, 10, 10 + ref.width(0) + ref.width(31), 10 + ref.height}, m.bk);
+  t.text(lf, opaque, reference::TextSpec{10, 10, " ?", {}, {}, 0, {}});
+  t.expectScreen(expected, "blank cells");
+  t.expectEngineAtRest();
+}
+
+TEST_P(DamagedFontSegmentTest, ACountPastTheStringIsCutThere) {
+  const LoadedFont font = t.load({"sserife.fon", 0});
+  const FarPtr dm = t.drawMode({});
+  gdi::TextOut call;
+  call.text = "abc";
+  call.font = font.font;
+  call.drawMode = dm;
+  call.count = -200;
+  EXPECT_EQ(gdi::extTextOut(t.session(), call), gdi::textExtent(t.session(), font.font, dm, "abc"));
+  call.count = 200;
+  call.widths = std::vector<int16_t>{5, 5};
+  call.y = 10;
+  EXPECT_EQ(gdi::extTextOut(t.session(), call), 0u);
+  t.expectEngineAtRest();
+}
+
+INSTANTIATE_TEST_SUITE_P(Damaged, DamagedFontSegmentTest,
+                         ::testing::Combine(::testing::ValuesIn(kTextDevices),
+                                            ::testing::ValuesIn(kBindings)),
+                         textParamName);
+
+}  // namespace
+}  // namespace orvane::texttest
