@@ -44,9 +44,8 @@ void justify(int& pen, int& err, const Spacing& s) {
 // high bytes, 1024 columns to the right).
 class StringPass {
  public:
-  StringPass(Driver& d, const FontView& font, const TextRun& run, const GlyphSet& glyphs, int y,
-             int shift)
-      : d_(d), e_(d.engine), font_(font), run_(run), glyphs_(glyphs), y_(y), shift_(shift) {}
+  StringPass(Engine& e, const FontView& font, const GlyphSet& glyphs, int y, int shift)
+      : e_(e), font_(font), glyphs_(glyphs), y_(y), shift_(shift) {}
 
   void setUp(uint16_t bk, uint16_t text, bool opaque) {
     e_.WaitQueue(7);
@@ -173,10 +172,8 @@ class StringPass {
     }
   }
 
-  Driver& d_;
   Engine& e_;
   const FontView& font_;
-  const TextRun& run_;
   const GlyphSet& glyphs_;
   int y_;
   int shift_;
@@ -294,7 +291,7 @@ void ScreenText(Driver& d, const TextCall& c, api::FarPtr drawMode, bool layout3
   for (int p = 0; p < passes; ++p) {
     const int shift = p * kHighBytePass;
     d.engine.SetEngineClip(shifted(textClip, shift));
-    StringPass pass(d, font, run, glyphs, c.y, shift);
+    StringPass pass(d.engine, font, glyphs, c.y, shift);
     pass.setUp(colourOf(dm.bkColor, p), colourOf(dm.TextColor, p), opaque);
     int pen = c.x;
     if (simple) {
