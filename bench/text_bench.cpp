@@ -4,7 +4,6 @@
 // against its own register sequence replayed on the board; the screenful into a 1024 x 768
 // monochrome bitmap against a plain shift-and-OR; and FreeType loading the same glyphs.
 #include <benchmark/benchmark.h>
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -56,10 +55,10 @@ struct TextDevice {
     return c;
   }
   uint32_t line(FarPtr dst, int n, int16_t count = kColumns) {
-    return session.call(gdi::ordinal::kExtTextOut,
-                        {dst, int16_t{0}, static_cast<int16_t>(n * 13), FarPtr{},
-                         strings[static_cast<size_t>(n)], count, font, drawMode, FarPtr{}, FarPtr{},
-                         FarPtr{}, uint16_t{0}});
+    return session.call(
+        gdi::ordinal::kExtTextOut,
+        {dst, int16_t{0}, static_cast<int16_t>(n * 13), FarPtr{}, strings[static_cast<size_t>(n)],
+         count, font, drawMode, FarPtr{}, FarPtr{}, FarPtr{}, uint16_t{0}});
   }
   gdi::Session session;
   FarPtr font, drawMode;
@@ -83,7 +82,8 @@ void BM_HostExpandReference(benchmark::State& state) {
   uint64_t table[256];
   for (int b = 0; b < 256; ++b) {
     uint64_t v = 0;
-    for (int k = 0; k < 8; ++k) v |= static_cast<uint64_t>((b >> (7 - k)) & 1 ? 0x00 : 0xFF) << (8 * k);
+    for (int k = 0; k < 8; ++k)
+      v |= static_cast<uint64_t>((b >> (7 - k)) & 1 ? 0x00 : 0xFF) << (8 * k);
     table[b] = v;
   }
   std::vector<std::string> lines;
@@ -118,10 +118,12 @@ void BM_TextString16(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kShort);
 }
 
-// The port accesses of that call, replayed on the same board: the engine's share of the call.
+// The port accesses of that call, replayed through the machine's ports onto the same board:
+// what the call costs beyond its own work.
 void BM_TextString16Replay(benchmark::State& state) {
   TextDevice t;
   orvane::board::S3Board& board = t.session.machine().board();
+  orvane::api::Ports& ports = t.session.machine().ports();
   t.line(t.session.pdevice(), 0, kShort);
   board.startAccessLog();
   t.line(t.session.pdevice(), 0, kShort);
@@ -140,20 +142,21 @@ void BM_TextString16Replay(benchmark::State& state) {
       continue;
     }
     Step s{a, {}};
-    if (a.isWrite() && a.width == 8 && a.port == 0xE2E8) s.bytes.push_back(static_cast<uint8_t>(a.value));
+    if (a.isWrite() && a.width == 8 && a.port == 0xE2E8)
+      s.bytes.push_back(static_cast<uint8_t>(a.value));
     steps.push_back(std::move(s));
   }
   for (auto _ : state) {
     for (const Step& s : steps) {
       const auto& a = s.access;
       if (!s.bytes.empty())
-        board.writeString8(a.port, s.bytes.data(), s.bytes.size());
+        ports.outsb(a.port, s.bytes.data(), s.bytes.size());
       else if (!a.isWrite())
-        benchmark::DoNotOptimize(a.width == 8 ? board.read8(a.port) : board.read16(a.port));
+        benchmark::DoNotOptimize(a.width == 8 ? ports.in8(a.port) : ports.in16(a.port));
       else if (a.width == 8)
-        board.write8(a.port, static_cast<uint8_t>(a.value));
+        ports.out8(a.port, static_cast<uint8_t>(a.value));
       else
-        board.write16(a.port, a.value);
+        ports.out16(a.port, a.value);
     }
   }
   state.SetItemsProcessed(state.iterations() * kShort);
@@ -191,7 +194,8 @@ void BM_MonoShiftOrReference(benchmark::State& state) {
         for (int col = 0; col * 8 < g.width; ++col) {
           const int bx = x + col * 8;
           for (int r = 0; r < h; ++r) {
-            const unsigned v = static_cast<unsigned>(g.bits[static_cast<size_t>(col * h + r)]) << 8 >> (bx & 7);
+            const unsigned v =
+                static_cast<unsigned>(g.bits[static_cast<size_t>(col * h + r)]) << 8 >> (bx & 7);
             uint8_t* p = &bitmap[static_cast<size_t>((n * 13 + r) * 128 + bx / 8)];
             p[0] = static_cast<uint8_t>(p[0] | v >> 8);
             p[1] = static_cast<uint8_t>(p[1] | v);

@@ -1,6 +1,7 @@
 #include "driver/text/generic_text.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -117,38 +118,62 @@ void fillBits(uint8_t* scan, int x0, int x1, uint8_t value) {
   }
 }
 
-// One glyph row into a scan: its columns shifted to the cell's bit position, clipped to
-// [clipL, clipR). Set glyph bits take the text bit; clear ones the background bit when opaque.
-void composeRow(uint8_t* scan, int cellX, int width, const uint8_t* bits, int height, int r,
-                int clipL, int clipR, uint8_t text, uint8_t bk, bool opaque) {
-  const int lo = std::max(cellX, clipL);
-  const int hi = std::min(cellX + width, clipR);
-  if (lo >= hi) return;
-  for (int x = lo; x < hi;) {
-    const int byte = x >> 3;
-    const int bitLo = x & 7;
-    const int n = std::min(8 - bitLo, hi - x);
-    const uint8_t cellMask = static_cast<uint8_t>((0xFF >> bitLo) & (0xFF << (8 - bitLo - n)));
-    // Glyph columns gx .. gx + n - 1 land on bits bitLo .. bitLo + n - 1 of this byte.
-    const int gx = x - cellX;
-    const int col = gx >> 3;
-    const int sh = gx & 7;
-    uint16_t pair = 0;
-    if (bits) {
-      pair = static_cast<uint16_t>(bits[col * height + r] << 8);
-      if (sh + n > 8 && (col + 1) * 8 < width) pair |= bits[(col + 1) * height + r];
+// The bits of [base, base + 16) that lie in [left, right), most significant bit first.
+uint16_t rangeMask16(int base, int left, int right) {
+  uint32_t m = 0xFFFF;
+  if (left > base) m &= 0xFFFFu >> std::min(16, left - base);
+  if (right < base + 16) m &= (0xFFFFu << std::min(16, base + 16 - right)) & 0xFFFF;
+  return static_cast<uint16_t>(m);
+}
+
+// A glyph placed for drawing: its cell's left edge, its bits and the bits of each column
+// within its width.
+struct Placed {
+  int x, width;
+  const uint8_t* bits;
+  uint8_t lastColumnMask;
+};
+
+// One glyph into the scans of its rows (null where a scan cannot be addressed), each 8-pixel
+// column shifted to its bit position and merged under the cell, clipped to [clipL, clipR): set
+// glyph bits take the text bit, clear ones the background bit when opaque and are left
+// otherwise. text and bk are 0 or FFFFh; rows[k] is the scan of glyph row firstRow + k; bits
+// not in the font are blank ones.
+template <bool kOpaque, bool kAllRows>
+void composeGlyph(uint8_t* const* rows, int rowCount, int firstRow, int scanBytes, const Placed& p,
+                  int height, int clipL, int clipR, uint16_t text, uint16_t bk) {
+  const int columns = (p.width + 7) / 8;
+  for (int c = 0; c < columns; ++c) {
+    const int x0 = p.x + 8 * c;
+    if (x0 >= clipR) break;
+    if (x0 + 8 <= clipL) continue;
+    const int at = x0 >> 3;  // floor, also left of the scan
+    const int sh = x0 & 7;
+    const uint8_t colMask = c + 1 == columns ? p.lastColumnMask : 0xFF;
+    auto m16 = static_cast<uint16_t>((colMask << 8) >> sh);
+    const bool inside = x0 >= clipL && x0 + 8 <= clipR && at >= 0 && at + 1 < scanBytes;
+    if (!inside) m16 &= rangeMask16(at * 8, clipL, clipR);
+    const uint8_t* column = p.bits + c * height + firstRow;
+    for (int k = 0; k < rowCount; ++k) {
+      uint8_t* scan = rows[k];
+      if (!kAllRows && !scan) continue;
+      const uint8_t g = column[k];
+      const auto g16 = static_cast<uint16_t>(((g << 8) >> sh) & m16);
+      const uint16_t write = kOpaque ? m16 : g16;
+      const auto value = static_cast<uint16_t>((text & g16) | (kOpaque ? bk & m16 & ~g16 : 0));
+      if (inside) {
+        scan[at] = static_cast<uint8_t>((scan[at] & ~(write >> 8)) | (value >> 8));
+        scan[at + 1] = static_cast<uint8_t>((scan[at + 1] & ~write) | (value & 0xFF));
+        continue;
+      }
+      for (int h = 0; h < 2; ++h) {
+        const auto w = static_cast<uint8_t>(h == 0 ? write >> 8 : write);
+        const int i = at + h;
+        if (w == 0 || i < 0 || i >= scanBytes) continue;
+        const auto v = static_cast<uint8_t>(h == 0 ? value >> 8 : value);
+        scan[i] = static_cast<uint8_t>((scan[i] & ~w) | (v & w));
+      }
     }
-    // Align glyph bit gx to destination bit position bitLo.
-    const auto glyph = static_cast<uint8_t>(((pair << sh) >> 8) >> bitLo);
-    const uint8_t set = static_cast<uint8_t>(glyph & cellMask);
-    uint8_t v = scan[byte];
-    if (opaque) {
-      v = static_cast<uint8_t>((v & ~cellMask) | (text & set) | (bk & cellMask & ~set));
-    } else {
-      v = static_cast<uint8_t>((v & ~set) | (text & set));
-    }
-    scan[byte] = v;
-    x += n;
   }
 }
 
@@ -206,28 +231,41 @@ uint32_t GenericText(Driver& d, const TextCall& c, bool layout3) {
   const int top = std::max<int>(textClip.top, c.y);
   const int bottom = std::min<int>(textClip.bottom, c.y + height);
   if (isEmptyRect(textClip) || top >= bottom) return 0;
-  const uint8_t text = fillByte(dm.TextColor);
-  const uint8_t bk = fillByte(dm.bkColor);
+  const uint16_t text = (dm.TextColor & 1) ? 0xFFFF : 0;
+  const uint16_t bk = (dm.bkColor & 1) ? 0xFFFF : 0;
   const bool opaque = dm.bkMode == kOpaqueMode;
-  struct Placed {
-    int x, width;
-    const uint8_t* bits;
-  };
   std::vector<Placed> placed;
+  // Blank bits for the glyphs whose bits lie outside the font, as large as the widest cell.
+  int widest = 0;
+  for (const Cell& cell : cells) widest = std::max(widest, cell.width);
+  const std::vector<uint8_t> blank(static_cast<size_t>((widest + 7) / 8 * std::max(height, 0)), 0);
   placed.reserve(cells.size());
   for (const Cell& cell : cells) {
     const int x = c.x + cell.x;
     if (cell.width <= 0 || x >= textClip.right || x + cell.width <= textClip.left) continue;
-    placed.push_back({x, cell.width, font.bits(cell.index, cell.width)});
+    const int tail = cell.width % 8;
+    const uint8_t* bits = font.bits(cell.index, cell.width);
+    if (!bits) bits = blank.data();
+    placed.push_back({x, cell.width, bits, static_cast<uint8_t>(tail ? 0xFF << (8 - tail) : 0xFF)});
   }
-  for (int y = top; y < bottom; ++y) {
-    uint8_t* scan = scanOf(mem, bm, y);
-    if (!scan) continue;
-    const int clipR = std::min<int>(textClip.right, static_cast<uint16_t>(bm.bmWidthBytes) * 8);
+  std::vector<uint8_t*> rows;
+  rows.reserve(static_cast<size_t>(bottom - top));
+  for (int y = top; y < bottom; ++y) rows.push_back(scanOf(mem, bm, y));
+  const int scanBytes = static_cast<uint16_t>(bm.bmWidthBytes);
+  const int clipR = std::min<int>(textClip.right, scanBytes * 8);
+  const int rowCount = bottom - top;
+  const bool allRows = std::find(rows.begin(), rows.end(), nullptr) == rows.end();
+  auto compose = [&](auto opaqueTag, auto allRowsTag) {
     for (const Placed& p : placed)
-      composeRow(scan, p.x, p.width, p.bits, height, y - c.y, textClip.left, clipR, text, bk,
-                 opaque);
-  }
+      composeGlyph<decltype(opaqueTag)::value, decltype(allRowsTag)::value>(
+          rows.data(), rowCount, top - c.y, scanBytes, p, height, textClip.left, clipR, text, bk);
+  };
+  using Yes = std::true_type;
+  using No = std::false_type;
+  if (opaque)
+    allRows ? compose(Yes{}, Yes{}) : compose(Yes{}, No{});
+  else
+    allRows ? compose(No{}, Yes{}) : compose(No{}, No{});
   return 0;
 }
 

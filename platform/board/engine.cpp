@@ -217,6 +217,7 @@ void Engine::copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height,
   const bool fast = vram_.bitsPerPixel() == 8 && plan_.select != Select::Memory &&
                     plan_.source[1] == ColorSource::VideoMemory && plan_.function[1] == 0x7 &&
                     plan_.writeMask == plan_.pixelMask;
+  const bool select = selectsColourRegisters();
   // Rows go in the command's Y order and pixels in its X order, each source pixel read just
   // before its destination is written: overlapping copies come out as the hardware makes them.
   for (int r = 0; r < height; ++r) {
@@ -224,6 +225,7 @@ void Engine::copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height,
     const int dy = wrap(dy0 + r * yStep);
     if (dy < plan_.clipY0 || dy > plan_.clipY1) continue;
     if (fast && copyRowFast(sx0, sy, dx0, dy, width, xStep)) continue;
+    if (select && copyRowSelect(sx0, sy, dx0, dy, width, xStep)) continue;
     for (int c = 0; c < width; ++c) {
       const int dx = wrap(dx0 + c * xStep);
       if (dx < plan_.clipX0 || dx > plan_.clipX1) continue;
@@ -252,6 +254,51 @@ bool Engine::copyRowFast(int sx0, int sy, int dx0, int dy, int width, int xStep)
   if (a <= b)
     std::memmove(vram_.row(dy) + a, vram_.row(sy) + slo + (a - dlo),
                  static_cast<size_t>(b - a + 1));
+  return true;
+}
+
+// Expansion of one plane of video memory in two colours (glyphs from the cache): each source
+// bit under the read mask chooses a colour register to replace with, or leaves the pixel.
+bool Engine::selectsColourRegisters() const {
+  if (plan_.select != Select::Memory || plan_.writeMask != plan_.pixelMask) return false;
+  for (int i = 0; i < 2; ++i) {
+    const bool leave = plan_.function[i] == 0x3;
+    const bool colour = plan_.function[i] == 0x7 && (plan_.source[i] == ColorSource::Background ||
+                                                     plan_.source[i] == ColorSource::Foreground);
+    if (!leave && !colour) return false;
+  }
+  return true;
+}
+
+bool Engine::copyRowSelect(int sx0, int sy, int dx0, int dy, int width, int xStep) {
+  if (xStep < 0 || sy >= vram_.height() || sy == dy) return false;
+  const int shi = sx0 + width - 1;
+  const int dhi = dx0 + width - 1;
+  if (dx0 < 0 || dhi > kLastColumn || sx0 < 0 || shi >= vram_.width()) return false;
+  const int a = std::max(dx0, plan_.clipX0);
+  const int b = std::min(dhi, plan_.clipX1);
+  // Branch-free per pixel, so that rows go a vector at a time: the source bit picks the
+  // colour and whether to keep the destination instead.
+  uint8_t keep[2], value[2];
+  for (int i = 0; i < 2; ++i) {
+    keep[i] = plan_.function[i] == 0x3 ? 0xFF : 0x00;
+    value[i] = plan_.color[plan_.source[i] == ColorSource::Background ? 0 : 1];
+  }
+  const uint8_t mask = plan_.readMask;
+  auto mixed = [&](uint8_t s, uint8_t d) {
+    const auto f = static_cast<uint8_t>(-static_cast<int>((s & mask) != 0));
+    const auto v = static_cast<uint8_t>((value[1] & f) | (value[0] & ~f));
+    const auto k = static_cast<uint8_t>((keep[1] & f) | (keep[0] & ~f));
+    return static_cast<uint8_t>((d & k) | (v & ~k));
+  };
+  if (vram_.bitsPerPixel() == 8) {
+    const uint8_t* src = vram_.row(sy) + sx0 - dx0;
+    uint8_t* dst = vram_.row(dy);
+    for (int x = a; x <= b; ++x) dst[x] = mixed(src[x], dst[x]);
+    return true;
+  }
+  for (int x = a; x <= b; ++x)
+    vram_.put(x, dy, mixed(vram_.at(sx0 + (x - dx0), sy), vram_.at(x, dy)));
   return true;
 }
 

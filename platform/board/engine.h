@@ -159,6 +159,8 @@ class Engine {
   void setRun(int y, int xa, int xb, uint8_t value);
   void copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height, int xStep, int yStep);
   bool copyRowFast(int sx0, int sy, int dx0, int dy, int width, int xStep);
+  bool selectsColourRegisters() const;
+  bool copyRowSelect(int sx0, int sy, int dx0, int dy, int width, int xStep);
   void buildLine(uint16_t command);
 
   void streamPixel(int c, int& x, int& y) const;
