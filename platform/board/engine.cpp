@@ -294,7 +294,15 @@ bool Engine::copyRowSelect(int sx0, int sy, int dx0, int dy, int width, int xSte
   if (vram_.bitsPerPixel() == 8) {
     const uint8_t* src = vram_.row(sy) + sx0 - dx0;
     uint8_t* dst = vram_.row(dy);
-    for (int x = a; x <= b; ++x) dst[x] = mixed(src[x], dst[x]);
+    if (!keep[0] && !keep[1]) {
+      // Both colours replace: nothing of the destination is read.
+      for (int x = a; x <= b; ++x) dst[x] = (src[x] & mask) ? value[1] : value[0];
+    } else if (keep[0] && !keep[1]) {
+      for (int x = a; x <= b; ++x)
+        if (src[x] & mask) dst[x] = value[1];
+    } else {
+      for (int x = a; x <= b; ++x) dst[x] = mixed(src[x], dst[x]);
+    }
     return true;
   }
   for (int x = a; x <= b; ++x)
