@@ -315,6 +315,104 @@ TEST_P(TextCacheTest, WhileSwitchedAwayOnlyExtentsAreAnswered) {
   ds().core.deviceEnabled = 1;
 }
 
+// The register programming of the Part's protocol: the set-up, one block copy a glyph with the
+// read mask written only when the plane changes, the default clip at the end.
+TEST_P(TextCacheTest, CachedGlyphsAreOneBlockCopyEach) {
+  const LoadedFont sys = t.load({"vgasys.fon", 0});
+  draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
+  const FarPtr dm = mode(gdi::kTransparent);
+  // The colours go to the registers as GDI realized them: byte 0 (the low byte in drv32k's
+  // first pass).
+  const auto record = t.mem().load<DRAWMODE>(dm);
+  t.board().startAccessLog();
+  t.text(sys, dm, TextSpec{100, 50, "AAB", {}, {}, 0, {}});
+  std::vector<std::pair<uint16_t, uint16_t>> w;
+  for (const auto& a : t.board().takeAccessLog())
+    if (a.isWrite() && a.port != 0xE2E8) w.emplace_back(a.port, a.value);
+  const int h = sys.ref.height;
+  const GlyphDirEntry& a = text().systemFontDir['A' - 32];
+  const GlyphDirEntry& b = text().systemFontDir['B' - 32];
+  using W = std::pair<uint16_t, uint16_t>;
+  std::vector<W> expected = {
+      // The clip (the visible screen), then the set-up.
+      {0xBEE8, 0x2000},
+      {0xBEE8, 0x1000},
+      {0xBEE8, static_cast<uint16_t>(0x4000 | (kBuild.screenWidth - 1))},
+      {0xBEE8, static_cast<uint16_t>(0x3000 | (kBuild.screenHeight - 1))},
+      {0xA2E8, static_cast<uint16_t>(record.bkColor & 0xFF)},
+      {0xA6E8, static_cast<uint16_t>(record.TextColor & 0xFF)},
+      {0xB6E8, 0x03},
+      {0xBAE8, 0x27},
+      {0xBEE8, 0xA0C0},
+      {0xBEE8, static_cast<uint16_t>(h - 1)},
+  };
+  auto glyph = [&](const GlyphDirEntry& g, int pen, bool mask) {
+    expected.push_back({0x8EE8, static_cast<uint16_t>(pen)});
+    expected.push_back({0x8AE8, 50});
+    expected.push_back({0x96E8, static_cast<uint16_t>(g.width() - 1)});
+    if (mask) expected.push_back({0xAEE8, g.plane()});
+    expected.push_back({0x86E8, g.x});
+    expected.push_back({0x82E8, g.y});
+    expected.push_back({0x9AE8, 0xC0B3});
+  };
+  glyph(a, 100, true);
+  glyph(a, 100 + a.width(), false);
+  glyph(b, 100 + 2 * a.width(), b.plane() != a.plane());
+  ASSERT_GE(w.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(w[i], expected[i]) << "write " << i;
+  // The end: the default clip.
+  const std::vector<W> end = {{0xBEE8, 0x2000},
+                              {0xBEE8, 0x1000},
+                              {0xBEE8, kHiColor ? 0x47FF : 0x43FF},
+                              {0xBEE8, kHiColor ? 0x31FE : 0x33FD}};
+  ASSERT_GE(w.size(), 4u);
+  EXPECT_EQ(std::vector<W>(w.end() - 4, w.end()), end);
+}
+
+// A glyph's upload: host bits select ones or zeros in one plane, one command a row.
+TEST_P(TextCacheTest, AGlyphIsUploadedIntoOnePlaneARowACommand) {
+  const LoadedFont sys = t.load({"vgasys.fon", 0});
+  draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
+  const LoadedFont a = t.load({"sserife.fon", 0});
+  t.board().startAccessLog();
+  t.text(a, mode(), TextSpec{10, 10, "Q", {}, {}, 0, {}});
+  std::vector<board::PortAccess> log = t.board().takeAccessLog();
+  std::vector<std::pair<uint16_t, uint16_t>> w;
+  std::vector<uint8_t> bytes;
+  for (const auto& x : log) {
+    if (!x.isWrite()) continue;
+    if (x.port == 0xE2E8)
+      bytes.push_back(static_cast<uint8_t>(x.value));
+    else
+      w.emplace_back(x.port, x.value);
+  }
+  const GlyphDirEntry& g = text().smallFontDir[a.ref.index('Q')];
+  const int h = a.ref.height, width = g.width();
+  size_t i = kHiColor ? 4 : 0;  // the 32768-colour build's upload clip comes first
+  using W = std::pair<uint16_t, uint16_t>;
+  const std::vector<W> setUp = {{0xBEE8, 0x0000},    {0xBEE8, 0xA080},
+                                {0xB6E8, 0x01},      {0xBAE8, 0x02},
+                                {0xAAE8, g.plane()}, {0x96E8, static_cast<uint16_t>(width - 1)}};
+  for (const W& e : setUp) EXPECT_EQ(w[i++], e);
+  for (int r = 0; r < h; ++r) {
+    EXPECT_EQ(w[i++], (W{0x86E8, g.x}));
+    EXPECT_EQ(w[i++], (W{0x82E8, static_cast<uint16_t>(g.y + r)}));
+    EXPECT_EQ(w[i++], (W{0x9AE8, 0x41B3}));
+  }
+  EXPECT_EQ(
+      w[i++],
+      (W{0xAAE8, static_cast<uint16_t>(kHiColor ? 0xFF : (GetParam().bpp == 4 ? 0x0F : 0xFF))}));
+  // The bytes: row r of each 8-pixel column, left column first, as FreeType reads the glyph.
+  const reference::RefGlyph& rg = a.ref.glyph(a.ref.index('Q'));
+  const int columns = (width + 7) / 8;
+  ASSERT_GE(bytes.size(), static_cast<size_t>(h * columns));
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < columns; ++c)
+      for (int k = 0; k < 8 && c * 8 + k < width; ++k)
+        EXPECT_EQ((bytes[static_cast<size_t>(r * columns + c)] >> (7 - k)) & 1,
+                  rg.at(c * 8 + k, r) ? 1 : 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, TextCacheTest, ::testing::ValuesIn(devicesOfThisBuild()),
                          [](const auto& info) { return std::string(info.param.name); });
 
