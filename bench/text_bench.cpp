@@ -33,6 +33,30 @@ std::string lineOf(int n) {
   return s;
 }
 
+const std::vector<std::string>& allLines() {
+  static const std::vector<std::string> lines = [] {
+    std::vector<std::string> v;
+    for (int n = 0; n < kLines; ++n) v.push_back(lineOf(n));
+    return v;
+  }();
+  return lines;
+}
+
+// Calls f(glyph, x, line) for every glyph of the screenful that fits in 1024 columns.
+template <typename F>
+void forEachPlacedGlyph(const gdi::RasterFont& font, F f) {
+  const auto& lines = allLines();
+  for (int n = 0; n < kLines; ++n) {
+    int x = 0;
+    for (unsigned char c : lines[static_cast<size_t>(n)]) {
+      const auto& g = font.glyphFor(c);
+      if (x + g.width > 1024) break;
+      f(g, x, n);
+      x += g.width;
+    }
+  }
+}
+
 const gdi::RasterFont& sans8() {
   static const gdi::RasterFont font = gdi::readFontFile(gdi::findFontFile("sserife.fon"))[0];
   return font;
@@ -86,23 +110,14 @@ void BM_HostExpandReference(benchmark::State& state) {
       v |= static_cast<uint64_t>((b >> (7 - k)) & 1 ? 0x00 : 0xFF) << (8 * k);
     table[b] = v;
   }
-  std::vector<std::string> lines;
-  for (int n = 0; n < kLines; ++n) lines.push_back(lineOf(n));
   for (auto _ : state) {
-    for (int n = 0; n < kLines; ++n) {
-      int x = 0;
-      for (unsigned char c : lines[static_cast<size_t>(n)]) {
-        const auto& g = f.glyphFor(c);
-        for (int col = 0; col * 8 < g.width; ++col)
-          for (int r = 0; r < h; ++r) {
-            const size_t at = static_cast<size_t>((n * 13 + r) * 1024 + x + col * 8);
-            if (at + 8 > screen.size()) continue;
-            std::memcpy(&screen[at], &table[g.bits[static_cast<size_t>(col * h + r)]], 8);
-          }
-        x += g.width;
-        if (x >= 1016) break;
-      }
-    }
+    forEachPlacedGlyph(f, [&](const gdi::RasterFont::Glyph& g, int x, int n) {
+      for (int col = 0; col * 8 < g.width; ++col)
+        for (int r = 0; r < h; ++r) {
+          const size_t at = static_cast<size_t>((n * 13 + r) * 1024 + x + col * 8);
+          std::memcpy(&screen[at], &table[g.bits[static_cast<size_t>(col * h + r)]], 8);
+        }
+    });
     benchmark::DoNotOptimize(screen.data());
     benchmark::ClobberMemory();
   }
@@ -183,27 +198,19 @@ void BM_MonoShiftOrReference(benchmark::State& state) {
   const gdi::RasterFont& f = sans8();
   const int h = f.pixHeight();
   std::vector<uint8_t> bitmap(128 * 768 + 2);
-  std::vector<std::string> lines;
-  for (int n = 0; n < kLines; ++n) lines.push_back(lineOf(n));
   for (auto _ : state) {
-    for (int n = 0; n < kLines; ++n) {
-      int x = 0;
-      for (unsigned char c : lines[static_cast<size_t>(n)]) {
-        const auto& g = f.glyphFor(c);
-        if (x + g.width > 1024) break;
-        for (int col = 0; col * 8 < g.width; ++col) {
-          const int bx = x + col * 8;
-          for (int r = 0; r < h; ++r) {
-            const unsigned v =
-                static_cast<unsigned>(g.bits[static_cast<size_t>(col * h + r)]) << 8 >> (bx & 7);
-            uint8_t* p = &bitmap[static_cast<size_t>((n * 13 + r) * 128 + bx / 8)];
-            p[0] = static_cast<uint8_t>(p[0] | v >> 8);
-            p[1] = static_cast<uint8_t>(p[1] | v);
-          }
+    forEachPlacedGlyph(f, [&](const gdi::RasterFont::Glyph& g, int x, int n) {
+      for (int col = 0; col * 8 < g.width; ++col) {
+        const int bx = x + col * 8;
+        for (int r = 0; r < h; ++r) {
+          const unsigned v =
+              static_cast<unsigned>(g.bits[static_cast<size_t>(col * h + r)]) << 8 >> (bx & 7);
+          uint8_t* p = &bitmap[static_cast<size_t>((n * 13 + r) * 128 + bx / 8)];
+          p[0] = static_cast<uint8_t>(p[0] | v >> 8);
+          p[1] = static_cast<uint8_t>(p[1] | v);
         }
-        x += g.width;
       }
-    }
+    });
     benchmark::DoNotOptimize(bitmap.data());
     benchmark::ClobberMemory();
   }
@@ -217,10 +224,8 @@ void BM_FreeTypeGlyphs(benchmark::State& state) {
   FT_New_Face(lib, gdi::findFontFile("sserife.fon").c_str(), 0, &face);
   FT_Set_Charmap(face, face->charmaps[0]);
   FT_Select_Size(face, 0);
-  std::vector<std::string> lines;
-  for (int n = 0; n < kLines; ++n) lines.push_back(lineOf(n));
   for (auto _ : state)
-    for (const std::string& s : lines)
+    for (const std::string& s : allLines())
       for (unsigned char c : s) {
         FT_Load_Glyph(face, c - 32 + 1, FT_LOAD_DEFAULT);
         benchmark::DoNotOptimize(face->glyph->bitmap.buffer);

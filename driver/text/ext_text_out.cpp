@@ -59,18 +59,8 @@ uint32_t EXTTEXTOUT(api::CallContext& ctx) {
 }
 
 uint32_t STRBLT(api::CallContext& ctx) {
-  api::FrameArgs a(ctx);
-  TextCall c{};
-  c.lpDevice = a.farPtr();
-  c.x = a.sword();
-  c.y = a.sword();
-  c.lpClip = a.farPtr();
-  c.lpString = a.farPtr();
-  c.count = a.sword();
-  c.lpFont = a.farPtr();
-  c.lpDrawMode = a.farPtr();
-  c.lpXform = a.farPtr();
-  return callBound(ctx, c);
+  api::FrameArgs args(ctx);
+  return callBound(ctx, TextCall::read(args, true));
 }
 
 uint32_t EXTTEXTOUTR(api::CallContext& ctx) {

@@ -27,8 +27,10 @@ struct TextCall {
   api::FarPtr lpOpaque;
   uint16_t options;
 
-  static TextCall read(api::FrameArgs& a) {
-    TextCall c;
+  // EXTTEXTOUT's twelve arguments, or STRBLT's first nine (no widths, no opaque rectangle,
+  // options 0).
+  static TextCall read(api::FrameArgs& a, bool strBlt = false) {
+    TextCall c{};
     c.lpDevice = a.farPtr();
     c.x = a.sword();
     c.y = a.sword();
@@ -38,6 +40,7 @@ struct TextCall {
     c.lpFont = a.farPtr();
     c.lpDrawMode = a.farPtr();
     c.lpXform = a.farPtr();
+    if (strBlt) return c;
     c.lpWidths = a.farPtr();
     c.lpOpaque = a.farPtr();
     c.options = a.word();

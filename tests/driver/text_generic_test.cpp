@@ -43,21 +43,21 @@ TEST_P(TextTest, ExtentOfFiveSixSevenIsEighteenAndWithExtraTwentyFour) {
 
 struct ExtentCase {
   const char* name;
-  int16_t extra, tBreakExtra, breakExtra, breakErr, breakRem, breakCount;
+  reference::TextMode mode;  // bkMode, bk, text, extra, tBreakExtra, breakExtra, err, rem, count
   std::vector<int16_t> widths;
   const char* text;
 };
 
 const ExtentCase kExtents[] = {
-    {"Plain", 0, 0, 0, 0, 0, 0, {}, "Extent of a plain string"},
-    {"Extra", 3, 0, 0, 0, 0, 0, {}, "spaced out"},
-    {"NegativeExtra", -4, 0, 0, 0, 0, 0, {}, "squeezed"},
-    {"NegativeExtraPastTheGlyphs", -30, 0, 0, 0, 0, 0, {}, "wmw"},
-    {"JustifiedPositive", 0, 12, 2, 1, 2, 3, {}, "a b c d"},
-    {"JustifiedNegative", 0, 12, 2, 1, -2, 3, {}, "a b c d"},
-    {"JustifiedAndExtra", 1, 12, 4, -1, 1, 2, {}, "one two three"},
-    {"Widths", 0, 0, 0, 0, 0, 0, {9, 3, -20, 14}, "abcd"},
-    {"WidthsNegativeLast", 0, 0, 0, 0, 0, 0, {9, 9, -50}, "abc"},
+    {"Plain", {1, 0, 0, 0, 0, 0, 0, 0, 0}, {}, "Extent of a plain string"},
+    {"Extra", {1, 0, 0, 3, 0, 0, 0, 0, 0}, {}, "spaced out"},
+    {"NegativeExtra", {1, 0, 0, -4, 0, 0, 0, 0, 0}, {}, "squeezed"},
+    {"NegativeExtraPastTheGlyphs", {1, 0, 0, -30, 0, 0, 0, 0, 0}, {}, "wmw"},
+    {"JustifiedPositive", {1, 0, 0, 0, 12, 2, 1, 2, 3}, {}, "a b c d"},
+    {"JustifiedNegative", {1, 0, 0, 0, 12, 2, 1, -2, 3}, {}, "a b c d"},
+    {"JustifiedAndExtra", {1, 0, 0, 1, 12, 4, -1, 1, 2}, {}, "one two three"},
+    {"Widths", {1, 0, 0, 0, 0, 0, 0, 0, 0}, {9, 3, -20, 14}, "abcd"},
+    {"WidthsNegativeLast", {1, 0, 0, 0, 0, 0, 0, 0, 0}, {9, 9, -50}, "abc"},
 };
 
 class TextExtentTest
@@ -70,15 +70,8 @@ class TextExtentTest
 TEST_P(TextExtentTest, FollowsThePenRules) {
   const ExtentCase& c = std::get<2>(GetParam());
   const LoadedFont font = t.load(kSans8);
-  driver::DRAWMODE dm{};
-  dm.CharacterExtra = c.extra;
-  dm.TBreakExtra = c.tBreakExtra;
-  dm.BreakExtra = c.breakExtra;
-  dm.BreakErr = c.breakErr;
-  dm.BreakRem = c.breakRem;
-  dm.BreakCount = c.breakCount;
-  const FarPtr record = rawDrawMode(t, dm);
-  const reference::TextMode m = t.modeOf(record);
+  const FarPtr record = t.recordOf(c.mode);
+  const reference::TextMode& m = c.mode;
   std::optional<std::vector<int16_t>> widths;
   if (!c.widths.empty()) widths = c.widths;
   const reference::Laid laid = reference::layOut(font.ref, c.text, m, widths);
@@ -92,7 +85,7 @@ TEST_P(TextExtentTest, FollowsThePenRules) {
             static_cast<uint32_t>(font.ref.height) << 16 | static_cast<uint32_t>(laid.width));
   // The error term reached goes back into the record when the call justifies.
   EXPECT_EQ(t.mem().load<driver::DRAWMODE>(record).BreakErr,
-            c.tBreakExtra ? laid.breakErr : c.breakErr);
+            m.tBreakExtra ? laid.breakErr : m.breakErr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Extents, TextExtentTest,
@@ -216,76 +209,51 @@ void expectMono(TextSession& t, const MonoBitmap& b, const Canvas& expected,
 struct MonoCase {
   const char* name;
   int width, height, scansPerSegment;
-  int16_t bkMode;
-  uint32_t bk, text;  // physical colours: bit 0 is what a bitmap bit gets
-  int16_t extra, tBreakExtra;
+  // Physical colours: bit 0 is what a bitmap bit gets.
+  reference::TextMode mode;  // bkMode, bk, text, extra, tBreakExtra, breakExtra, err, rem, count
   TextSpec spec;
 };
 
 const MonoCase kMonoCases[] = {
-    {"OpaqueZeroOn255", 200, 40, 0, 2, 0xFF, 0x00, 0, 0, {3, 5, "Zero on 255", {}, {}, 0, {}}},
-    {"Transparent", 200, 40, 0, 1, 0x00, 0x01, 0, 0, {-3, -4, "Transparent text", {}, {}, 0, {}}},
+    {"OpaqueZeroOn255", 200, 40, 0, {2, 0xFF, 0x00}, {3, 5, "Zero on 255", {}, {}, 0, {}}},
+    {"Transparent", 200, 40, 0, {1, 0x00, 0x01}, {-3, -4, "Transparent text", {}, {}, 0, {}}},
     {"NullClipStopsAtTheBitmap",
      120,
      20,
      0,
-     2,
-     0x01,
-     0x00,
-     0,
-     0,
+     {2, 0x01, 0x00},
      {90, 10, "past the right edge and bottom", {}, {}, 0, {}}},
     {"OpaqueRectangle",
      160,
      40,
      0,
-     1,
-     0x01,
-     0x00,
-     0,
-     0,
+     {1, 0x01, 0x00},
      {10, 10, "boxed", Rect{0, 0, 150, 35}, Rect{5, 5, 140, 30}, 2, {}}},
     {"ClippedOption",
      160,
      40,
      0,
-     2,
-     0x00,
-     0x01,
-     0,
-     0,
+     {2, 0x00, 0x01},
      {0, 0, "WWWWWWWWWW", Rect{0, 0, 100, 100}, Rect{20, 3, 60, 9}, 4, {}}},
     {"ClippedWithoutOpaqueRectangleDrawsNothing",
      160,
      40,
      0,
-     2,
-     0x00,
-     0x01,
-     0,
-     0,
+     {2, 0x00, 0x01},
      {0, 0, "nothing", {}, {}, 4, {}}},
     {"SpacingAndWidths",
      300,
      30,
      0,
-     2,
-     0x01,
-     0x00,
-     2,
-     0,
+     {2, 0x01, 0x00, 2},
      {4, 4, "wide text", {}, {}, 0, std::vector<int16_t>{12, 3, 9, 20, 1, 7, 7, 8, 10}}},
-    {"Justified", 300, 30, 0, 1, 0x00, 0x01, 0, 9, {4, 8, "a b c d", {}, {}, 0, {}}},
-    {"CountZeroOpaque", 64, 16, 0, 1, 0x01, 0x00, 0, 0, {0, 0, "", {}, Rect{3, 2, 40, 11}, 2, {}}},
+    {"Justified", 300, 30, 0, {1, 0x00, 0x01, 0, 9, 3, 1, 2, 3}, {4, 8, "a b c d", {}, {}, 0, {}}},
+    {"CountZeroOpaque", 64, 16, 0, {1, 0x01, 0x00}, {0, 0, "", {}, Rect{3, 2, 40, 11}, 2, {}}},
     {"Huge",
      2048,
      300,
      200,
-     2,
-     0x01,
-     0x00,
-     0,
-     0,
+     {2, 0x01, 0x00},
      {1900, 193, "Across the segments and off the right", {}, {}, 0, {}}},
 };
 
@@ -299,19 +267,7 @@ TEST_P(TextMonoTest, DrawsWhatTheModelDraws) {
   const MonoCase& c = std::get<2>(GetParam());
   const LoadedFont font = t.load(kSans8);
   const MonoBitmap b = makeMono(t, c.width, c.height, c.scansPerSegment);
-  driver::DRAWMODE dm{};
-  dm.bkMode = c.bkMode;
-  dm.bkColor = c.bk;
-  dm.TextColor = c.text;
-  dm.CharacterExtra = c.extra;
-  if (c.tBreakExtra) {
-    dm.TBreakExtra = c.tBreakExtra;
-    dm.BreakExtra = 3;
-    dm.BreakErr = 1;
-    dm.BreakRem = 2;
-    dm.BreakCount = 3;
-  }
-  const FarPtr record = rawDrawMode(t, dm);
+  const FarPtr record = t.recordOf(c.mode);
   Canvas expected = scribbleMono(t, b, 5);
   reference::monoText(expected, font.ref, c.spec, t.modeOf(record));
   t.board().startAccessLog();
@@ -392,7 +348,8 @@ namespace {
 class DamagedFontSegmentTest : public TextTest {
  protected:
   // The font's image in a segment of exactly `bytes` bytes (cut or padded with zeros).
-  FarPtr fontIn(const gdi::RasterFont& f, uint32_t bytes, void (*damage)(std::vector<uint8_t>&) = nullptr) {
+  FarPtr fontIn(const gdi::RasterFont& f, uint32_t bytes,
+                void (*damage)(std::vector<uint8_t>&) = nullptr) {
     std::vector<uint8_t> image = gdi::layoutFont(f, t.layout());
     if (damage) damage(image);
     image.resize(bytes);
@@ -436,8 +393,8 @@ TEST_P(DamagedFontSegmentTest, EntriesAndBitsPastTheEndAreEmptyAndBlank) {
   EXPECT_EQ(widths[0], ref.width(60 - 32));
   EXPECT_EQ(widths[3], ref.width(63 - 32));
   EXPECT_EQ(widths[4], 0);
-  EXPECT_EQ(gdi::textExtent(t.session(), f, record, "?@A"), static_cast<uint32_t>(ref.height) << 16 |
-                                                                  static_cast<uint32_t>(ref.width(63 - 32)));
+  EXPECT_EQ(gdi::textExtent(t.session(), f, record, "?@A"),
+            static_cast<uint32_t>(ref.height) << 16 | static_cast<uint32_t>(ref.width(63 - 32)));
   // The bits lie past the segment: the cells are drawn blank, the pen still moves.
   const LoadedFont lf{f, ref};
   gdi::DrawModeSettings s;

@@ -129,6 +129,21 @@ class TextSession {
     return m;
   }
 
+  // A DRAWMODE of GDI's holding exactly these values (colours as physical colours).
+  FarPtr recordOf(const reference::TextMode& m) {
+    driver::DRAWMODE dm{};
+    dm.bkMode = static_cast<int16_t>(m.bkMode);
+    dm.bkColor = m.bk;
+    dm.TextColor = m.text;
+    dm.CharacterExtra = static_cast<int16_t>(m.characterExtra);
+    dm.TBreakExtra = static_cast<int16_t>(m.tBreakExtra);
+    dm.BreakExtra = static_cast<int16_t>(m.breakExtra);
+    dm.BreakErr = static_cast<int16_t>(m.breakErr);
+    dm.BreakRem = static_cast<int16_t>(m.breakRem);
+    dm.BreakCount = static_cast<int16_t>(m.breakCount);
+    return gdi::placeBytes(session_, &dm, sizeof dm);
+  }
+
   // ---- the visible screen ----
 
   uint16_t pixel(int x, int y) {
