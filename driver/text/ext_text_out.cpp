@@ -13,6 +13,8 @@ namespace {
 
 uint32_t callBound(api::CallContext& ctx, const TextCall& c) {
   Driver d(ctx);
+  // Nothing is bound before ENABLE's first GDIINFO request.
+  if (d.ds.core.extTextOutRoutine == 0) return 0;
   const api::CallArg args[] = {c.lpDevice, c.x,        c.y,        c.lpClip,
                                c.lpString, c.count,    c.lpFont,   c.lpDrawMode,
                                c.lpXform,  c.lpWidths, c.lpOpaque, c.options};
