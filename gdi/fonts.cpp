@@ -286,6 +286,32 @@ RasterFont cutFont(const RasterFont& font, int first, int last) {
   return f;
 }
 
+RasterFont resolveFont(const FontRequest& r) {
+  const std::string path = findFontFile(r.file);
+  const std::vector<RasterFont> fonts = readFontFile(path);
+  size_t chosen = 0;
+  if (r.index) {
+    if (*r.index < 0 || static_cast<size_t>(*r.index) >= fonts.size())
+      throw FontError(path + ": no font #" + std::to_string(*r.index) + " (it holds " +
+                      std::to_string(fonts.size()) + ")");
+    chosen = static_cast<size_t>(*r.index);
+  } else if (r.points) {
+    std::string sizes;
+    for (chosen = 0; chosen < fonts.size() && fonts[chosen].points() != *r.points; ++chosen)
+      sizes += (sizes.empty() ? "" : ", ") + std::to_string(fonts[chosen].points());
+    if (chosen == fonts.size())
+      throw FontError(path + ": no " + std::to_string(*r.points) + " pt font (it has " + sizes +
+                      ")");
+  }
+  RasterFont f = fonts[chosen];
+  if (r.range) f = cutFont(f, r.range->first, r.range->second);
+  if (r.sx < 1 || r.sy < 1 || r.sx > 64 || r.sy > 64)
+    throw FontError(path + ": scale " + std::to_string(r.sx) + " " + std::to_string(r.sy) +
+                    " is not 1 to 64 each way");
+  if (r.sx != 1 || r.sy != 1) f = scaleFont(f, r.sx, r.sy);
+  return f;
+}
+
 int boundLayout(const Session& s) {
   constexpr int16_t kRasterBigFonts = 0x400;
   return (s.gdiInfo().dpRaster & kRasterBigFonts) ? kLayout3 : kLayout2;

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gdi/session.h"
@@ -103,6 +105,17 @@ RasterFont scaleFont(const RasterFont& font, int sx, int sy);
 // The font cut to codes first..last (within its own range); the default and break characters
 // keep their codes where those survive, else fall to the first code.
 RasterFont cutFont(const RasterFont& font, int first, int last);
+
+// A font as a script names it: a file, one of its fonts by points or by index (the first when
+// neither is given), cut to a range of codes and then scaled.
+struct FontRequest {
+  std::string file;
+  std::optional<int> points;
+  std::optional<int> index;
+  int sx = 1, sy = 1;
+  std::optional<std::pair<int, int>> range;
+};
+RasterFont resolveFont(const FontRequest& request);
 
 // The layout the bound text routine reads: 3.0 when EXTTEXTOUTP is bound, which GDIINFO shows
 // as fonts over 64 KB (dpRaster 400h).

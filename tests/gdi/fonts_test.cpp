@@ -110,6 +110,28 @@ TEST(FontFiles, FindsBareNamesInTheFontFolderOrTheOneNamed) {
   EXPECT_THROW(gdi::findFontFile("nosuch.fon"), gdi::FontError);
 }
 
+TEST(FontFiles, ARequestPicksByPointsOrIndexThenCutsAndScales) {
+  using gdi::FontRequest;
+  EXPECT_EQ(gdi::resolveFont(FontRequest{"sserife.fon", {}, {}, 1, 1, {}}).pixHeight(), 13);
+  EXPECT_EQ(gdi::resolveFont(FontRequest{"sserife.fon", 12, {}, 1, 1, {}}).pixHeight(), 20);
+  EXPECT_EQ(gdi::resolveFont(FontRequest{"sserife.fon", {}, 1, 1, 1, {}}).pixHeight(), 16);
+  const RasterFont f =
+      gdi::resolveFont(FontRequest{"sserife.fon", 10, {}, 2, 3, std::make_pair(32, 126)});
+  EXPECT_EQ(f.pixHeight(), 48);
+  EXPECT_EQ(f.lastChar(), 126);
+  expectSameAs(f, reference::freeTypeFont(gdi::findFontFile("sserife.fon"), 1, 2, 3, 32, 126),
+               "sserife 10 pt cut and scaled");
+  try {
+    gdi::resolveFont(FontRequest{"sserife.fon", 9, {}, 1, 1, {}});
+    FAIL();
+  } catch (const gdi::FontError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "/usr/share/wine/fonts/sserife.fon: no 9 pt font (it has 8, 10, 12)");
+  }
+  EXPECT_THROW(gdi::resolveFont(FontRequest{"sserife.fon", {}, 3, 1, 1, {}}), gdi::FontError);
+  EXPECT_THROW(gdi::resolveFont(FontRequest{"sserife.fon", {}, {}, 0, 1, {}}), gdi::FontError);
+}
+
 TEST(FontFiles, AFontOver64KilobytesIsRefused) {
   const RasterFont font = gdi::readFontFile(gdi::findFontFile("vgasys.fon"))[0];
   EXPECT_THROW(gdi::layoutFont(gdi::scaleFont(font, 4, 12), gdi::kLayout3), gdi::FontError);
