@@ -242,6 +242,49 @@ int spacedBoxWidth(const StringPass& pass, const FontView& font, const TextRun& 
 
 }  // namespace
 
+void CellSpan(const FontView& font, const TextRun& run, const DRAWMODE& dm, int x, int64_t& lo,
+              int64_t& hi) {
+  Spacing s;
+  s.characterExtra = dm.CharacterExtra;
+  s.tBreakExtra = dm.TBreakExtra;
+  if (s.tBreakExtra != 0) {
+    s.breakExtra = dm.BreakExtra;
+    s.breakErr = dm.BreakErr;
+    s.breakRem = dm.BreakRem;
+    s.breakCount = dm.BreakCount;
+  }
+  const bool spacing = s.characterExtra != 0 || s.tBreakExtra != 0;
+  int64_t pen = x, boxWidth = 0;
+  int err = s.breakErr;
+  lo = hi = x;
+  for (int i = 0; i < run.count; ++i) {
+    const int index = font.lookup(run.codes[i]);
+    const int w = font.width(index);
+    lo = std::min(lo, pen);
+    hi = std::max(hi, pen + w);
+    if (spacing) {
+      boxWidth += w + s.characterExtra;
+      pen += s.characterExtra;
+      if (w == 0) continue;
+      pen += w;
+      if (s.tBreakExtra != 0 && index == font.breakChar()) {
+        boxWidth += s.breakExtra;
+        int p = 0;
+        pen += s.breakExtra;
+        justify(p, err, s);
+        pen += p;
+      }
+    } else if (run.widths != nullptr) {
+      const int advance = std::max<int>(run.advance(i), 0);
+      pen += advance;
+      boxWidth += advance;
+    } else {
+      pen += w;
+    }
+  }
+  hi = std::max({hi, pen, x + boxWidth});
+}
+
 void ScreenText(Driver& d, const TextCall& c, api::FarPtr drawMode, bool layout3) {
   api::MemoryAccess& mem = d.mem;
   FontView font;

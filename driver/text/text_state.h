@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "driver/core/records.h"
+
 // What the text subsystem keeps between calls: the glyph directories of its three caches in
 // off-screen memory, the identities of the fonts in the small and the large cache, and where
 // the next glyphs go. The hardware initialisation marks it all for a reset, since the mode set
@@ -77,6 +79,9 @@ struct TextState {
   LargeCachePos largeCachePos;
   uint8_t largePlaneOrder[4];  // most recently used first; 0 = free slot
   uint8_t textStagingActive;   // a colour bitmap is being drawn through the scratch band
+  // The call's clip and opaque rectangles moved into the staging area, for the screen routine.
+  RECT stagingClip;
+  RECT stagingOpaque;
 };
 static_assert(std::is_trivially_copyable_v<TextState> && std::is_standard_layout_v<TextState>);
 static_assert(sizeof(TextState::largeFontDir) == kLineBufferBytes);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/core/data_segment.h"
+#include "gdi/objects.h"
 #include "tests/driver/text_test_support.h"
 
 namespace orvane::driver {
@@ -297,6 +298,28 @@ TEST_P(TextCacheTest, LargeFontsWhileStagingAreDrawnFromTheFont) {
   EXPECT_EQ(draw(big, TextSpec{0, 60, "Staging", {}, {}, 0, {}}), 0);
   drawAndCompare(big, TextSpec{0, 60, "Staging", {}, {}, 0, {}}, "uncached while staging");
   text().textStagingActive = 0;
+}
+
+// Text into a colour bitmap is staged in the scratch band, which loses what it held.
+TEST_P(TextCacheTest, StagingAColourBitmapGivesUpTheLargeStrip) {
+  const LoadedFont sys = t.load({"vgasys.fon", 0});
+  draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
+  const LoadedFont big = t.load({"sserife.fon", 2, 1, 2});
+  const std::string s = "Strip";
+  draw(big, TextSpec{0, 60, s, {}, {}, 0, {}});
+  ASSERT_EQ(ds().core.scratchBandFlags, kLargeGlyphsInBand);
+  gdi::BitmapImage image;
+  image.width = 64;
+  image.height = 16;
+  image.planes = kHiColor ? 2 : 1;
+  image.bitsPixel = static_cast<uint8_t>(kHiColor ? 8 : GetParam().bpp);
+  image.widthBytes = static_cast<int16_t>(64 * image.bitsPixel / 8);
+  image.bits.assign(static_cast<size_t>(image.widthBytes * image.planes * 16), 0);
+  const FarPtr bitmap = gdi::createBitmap(t.session(), image);
+  t.text(sys, mode(), TextSpec{2, 2, "bitmap", {}, {}, 0, {}}, std::nullopt, bitmap);
+  EXPECT_EQ(ds().core.scratchBandFlags, 0);
+  EXPECT_EQ(text().textStagingActive, 0);
+  EXPECT_EQ(draw(big, TextSpec{0, 60, s, {}, {}, 0, {}}), rowsOf(big.ref, s));
 }
 
 TEST_P(TextCacheTest, WhileSwitchedAwayOnlyExtentsAreAnswered) {
