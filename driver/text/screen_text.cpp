@@ -240,6 +240,60 @@ int spacedBoxWidth(const StringPass& pass, const FontView& font, const TextRun& 
   return std::max(width, spacedEnd(pass, font, run, x, s) - x);
 }
 
+// No spacing values, no widths: a dedicated loop without per-character tests for them. Returns
+// the final pen.
+int simpleLoop(StringPass& pass, const FontView& font, const TextRun& run, int x, bool cached) {
+  int pen = x;
+  for (int i = 0; i < run.count; ++i) {
+    if (pen >= 1024 && cached) break;
+    const int index = font.lookup(run.codes[i]);
+    const bool reach = kHiColor || !cached || pen >= kRangeLow;
+    pen += pass.glyph(index, pen, reach, false);
+  }
+  return pen;
+}
+
+void spacingLoop(StringPass& pass, const FontView& font, const TextRun& run, int x,
+                 const Spacing& s, bool cached) {
+  int pen = x;
+  int err = s.breakErr;
+  for (int i = 0; i < run.count; ++i) {
+    const int index = font.lookup(run.codes[i]);
+    const bool isBreak = s.tBreakExtra != 0 && index == font.breakChar();
+    if (!cached) {
+      // Straight from the font: every character drawn, no stop at the engine's edge.
+      pen += s.characterExtra + pass.glyph(index, pen, true, true);
+      if (isBreak) {
+        pen += s.breakExtra;
+        justify(pen, err, s);
+      }
+      continue;
+    }
+    if (pen >= 1024) break;
+    const int cell = pen;
+    const bool reach = pen >= kRangeLow;
+    pen += s.characterExtra;
+    if (isBreak) {
+      // The break character is not drawn: it moves the pen by its width and the extras.
+      const int w = pass.widthOf(index);
+      if (w == 0) continue;
+      pen += w + s.breakExtra;
+      justify(pen, err, s);
+      continue;
+    }
+    pen += pass.glyph(index, cell, reach, true);
+  }
+}
+
+void widthsLoop(StringPass& pass, const FontView& font, const TextRun& run, int x) {
+  int pen = x;
+  for (int i = 0; i < run.count; ++i) {
+    const int index = font.lookup(run.codes[i]);
+    pass.glyph(index, pen, pen >= -kWidthsRange && pen < kWidthsRange, true);
+    pen += std::max<int>(run.advance(i), 0);
+  }
+}
+
 }  // namespace
 
 void CellSpan(const FontView& font, const TextRun& run, const DRAWMODE& dm, int x, int64_t& lo,
@@ -336,56 +390,19 @@ void ScreenText(Driver& d, const TextCall& c, api::FarPtr drawMode, bool layout3
     d.engine.SetEngineClip(shifted(textClip, shift));
     StringPass pass(d.engine, font, glyphs, c.y, shift);
     pass.setUp(colourOf(dm.bkColor, p), colourOf(dm.TextColor, p), opaque);
-    int pen = c.x;
     if (simple) {
-      for (int i = 0; i < run.count; ++i) {
-        if (pen >= 1024 && glyphs.dir != nullptr) break;
-        const int index = font.lookup(run.codes[i]);
-        const int old = pen;
-        const bool reach = kHiColor || glyphs.dir == nullptr || old >= kRangeLow;
-        pen += pass.glyph(index, old, reach, false);
-      }
+      const int pen = simpleLoop(pass, font, run, c.x, glyphs.dir != nullptr);
       if (opaqueOption) pass.sideFills(eff, c.x, pen);
     } else if (s.characterExtra != 0 || s.tBreakExtra != 0) {
       if (opaque) pass.box(c.x, spacedBoxWidth(pass, font, run, c.x, s));
-      int err = s.breakErr;
-      for (int i = 0; i < run.count; ++i) {
-        const int index = font.lookup(run.codes[i]);
-        const bool isBreak = s.tBreakExtra != 0 && index == font.breakChar();
-        if (glyphs.dir == nullptr) {
-          // Straight from the font: every character drawn, no stop at the engine's edge.
-          const int w = pass.glyph(index, pen, true, true);
-          pen += s.characterExtra + w;
-          if (isBreak) {
-            pen += s.breakExtra;
-            justify(pen, err, s);
-          }
-          continue;
-        }
-        if (pen >= 1024) break;
-        const int cell = pen;
-        const bool reach = pen >= kRangeLow;
-        pen += s.characterExtra;
-        if (isBreak) {
-          const int w = pass.widthOf(index);
-          if (w == 0) continue;
-          pen += w + s.breakExtra;
-          justify(pen, err, s);
-          continue;
-        }
-        pen += pass.glyph(index, cell, reach, true);
-      }
+      spacingLoop(pass, font, run, c.x, s, glyphs.dir != nullptr);
     } else {
       if (opaque) {
         int width = 0;
         for (int i = 0; i < run.count; ++i) width += std::max<int>(run.advance(i), 0);
         pass.box(c.x, width);
       }
-      for (int i = 0; i < run.count; ++i) {
-        const int index = font.lookup(run.codes[i]);
-        pass.glyph(index, pen, pen >= -kWidthsRange && pen < kWidthsRange, true);
-        pen += std::max<int>(run.advance(i), 0);
-      }
+      widthsLoop(pass, font, run, c.x);
     }
   }
   d.engine.SetEngineClip(d.ds.core.engineClipRect);
