@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "driver/blt/engine_blt.h"
 #include "driver/blt/engine_ops.h"
+#include "driver/core/entry_table.h"
 #include "driver/color/color_state.h"
 #include "driver/text/screen_text.h"
 
@@ -17,32 +19,36 @@ constexpr int kChunkColumns = kHiColor ? 384 : 1024;
 constexpr int kStageStart = kHiColor ? 64 : kBuild.screenHeight + 64;
 constexpr int kStageEnd = kHiColor ? 511 : 1022;
 constexpr int kBandRows = kHiColor ? 447 : kStageEnd - kStageStart;
-constexpr uint8_t kReplaceMix = 0x7;
-constexpr uint8_t kTranslateOnTransfer = 0x02;  // bit of ColorState::translationFlags
+constexpr uint32_t kSrcCopy = 0x00CC0020;
 
-// A rectangle of the bitmap onto the staging area, or back: the single put and get
-// operations a source copy is made of.
-void stage(Driver& d, const BITMAP& bm, int x, int y, int w, int h, int stageY, bool toScreen) {
-  BltWork& work = d.ds.blt.work;
-  work.width = static_cast<int16_t>(w);
-  work.height = static_cast<int16_t>(h);
-  work.mix = kReplaceMix;
-  work.translateOnTransfer = 0;
-  if (toScreen) {
-    work.src = bm;
-    work.srcX = static_cast<int16_t>(x);
-    work.srcY = static_cast<int16_t>(y);
-    work.dstX = kStageX;
-    work.dstY = static_cast<int16_t>(stageY);
-    PutMemory(d);
-  } else {
-    work.dst = bm;
-    work.srcX = kStageX;
-    work.srcY = static_cast<int16_t>(stageY);
-    work.dstX = static_cast<int16_t>(x);
-    work.dstY = static_cast<int16_t>(y);
-    GetMemory(d);
-  }
+// A rectangle of the bitmap onto the staging area, or back, through EngineBlt's far entry as a
+// source copy, untranslated.
+void stage(Driver& d, api::FarPtr bitmap, int x, int y, int w, int h, int stageY, bool toScreen) {
+  TextState& t = d.ds.text;
+  BITMAP& screen = t.stagingScreen;
+  screen = BITMAP{};
+  screen.bmType = kScreenDeviceType;
+  screen.bmWidth = static_cast<int16_t>(kBuild.screenWidth);
+  screen.bmHeight = static_cast<int16_t>(kBuild.screenHeight);
+  screen.bmWidthBytes = kHiColor ? 1024 : 0;
+  screen.bmPlanes = kHiColor ? 2 : 1;
+  screen.bmBitsPixel = kHiColor ? 8 : d.ds.core.bitsPerPixel;
+  const api::FarPtr lpScreen = d.far(&screen);
+  d.ds.color.translationFlags &= static_cast<uint8_t>(~kXlatTransfers);
+  const int16_t bx = static_cast<int16_t>(x), by = static_cast<int16_t>(y);
+  const int16_t sx = kStageX, sy = static_cast<int16_t>(stageY);
+  const api::CallArg args[] = {toScreen ? lpScreen : bitmap,
+                               toScreen ? sx : bx,
+                               toScreen ? sy : by,
+                               toScreen ? bitmap : lpScreen,
+                               toScreen ? bx : sx,
+                               toScreen ? by : sy,
+                               static_cast<int16_t>(w),
+                               static_cast<int16_t>(h),
+                               api::CallArg::dword(kSrcCopy),
+                               api::FarPtr{},
+                               d.far(&t.stagingDrawMode)};
+  d.platform.callFar(procedureAddress(d.ctx.cs, EngineBltFar), args);
 }
 
 RECT moved(const RECT& r, int dx, int dy) {
@@ -86,10 +92,11 @@ void ColorBitmapText(Driver& d, TextCall c, bool layout3) {
   const int top = std::max<int>(c.y, 0);
   const int bottom = std::min<int>(c.y + font.height(), bm.bmHeight);
 
-  // Device pixels move through the staging area untranslated.
+  // Device pixels move through the staging area untranslated; the copies take the call's
+  // DRAWMODE, kept in the data segment so that no read of GDI's record can fail there.
   ColorState& colour = d.ds.color;
   const uint8_t flags = colour.translationFlags;
-  colour.translationFlags = static_cast<uint8_t>(flags & ~kTranslateOnTransfer);
+  t.stagingDrawMode = dm;
   for (int bandTop = top; bandTop < bottom && left < right;) {
     const int rowsLeft = bottom - bandTop;
     const int rows = std::min(rowsLeft, kBandRows);
@@ -97,7 +104,7 @@ void ColorBitmapText(Driver& d, TextCall c, bool layout3) {
     for (int64_t chunk = left; chunk < right; chunk += kChunkColumns) {
       const int w = static_cast<int>(std::min<int64_t>(kChunkColumns, right - chunk));
       const int cx = static_cast<int>(chunk);
-      stage(d, bm, cx, bandTop, w, rows, stageY, true);
+      stage(d, c.lpDevice, cx, bandTop, w, rows, stageY, true);
       const int dx = kStageX - cx, dy = stageY - bandTop;
       const RECT area{static_cast<int16_t>(kStageX), static_cast<int16_t>(stageY),
                       static_cast<int16_t>(kStageX + w), static_cast<int16_t>(stageY + rows)};
@@ -114,7 +121,7 @@ void ColorBitmapText(Driver& d, TextCall c, bool layout3) {
         if (!IntersectRect(t.stagingOpaque, area) && (c.options & kEtoClippedOption)) draw = false;
       }
       if (draw) ScreenText(d, s, c.lpDrawMode, layout3);
-      stage(d, bm, cx, bandTop, w, rows, stageY, false);
+      stage(d, c.lpDevice, cx, bandTop, w, rows, stageY, false);
     }
     bandTop += rows;
   }

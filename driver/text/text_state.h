@@ -59,8 +59,7 @@ inline constexpr uint8_t kSystemFontTag = 0x53;  // high byte of the system font
 // The large-font directory doubles as a line buffer for UPDATECOLORS and SCANLR.
 inline constexpr int kLineBufferBytes = kFontDirEntries * static_cast<int>(sizeof(GlyphDirEntry));
 
-// scratchBandFlags bits.
-inline constexpr uint16_t kSsbOwnsRows = 0x0001;
+// The glyph cache's bit of scratchBandFlags (bit 0 is the save-under store's kSsbOwnsRows).
 inline constexpr uint16_t kLargeGlyphsInBand = 0x0002;
 
 struct TextState {
@@ -82,6 +81,9 @@ struct TextState {
   // The call's clip and opaque rectangles moved into the staging area, for the screen routine.
   RECT stagingClip;
   RECT stagingOpaque;
+  // What the staging copies hand EngineBlt: the screen as a PDEVICE, the call's DRAWMODE.
+  BITMAP stagingScreen;
+  DRAWMODE stagingDrawMode;
 };
 static_assert(std::is_trivially_copyable_v<TextState> && std::is_standard_layout_v<TextState>);
 static_assert(sizeof(TextState::largeFontDir) == kLineBufferBytes);
