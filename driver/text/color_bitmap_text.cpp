@@ -4,8 +4,8 @@
 
 #include "driver/blt/engine_blt.h"
 #include "driver/blt/engine_ops.h"
-#include "driver/core/entry_table.h"
 #include "driver/color/color_state.h"
+#include "driver/core/entry_table.h"
 #include "driver/text/screen_text.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {

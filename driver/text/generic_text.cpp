@@ -4,9 +4,15 @@
 #include <type_traits>
 #include <vector>
 
+#include "driver/core/stack_reserve.h"
+
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
+
+// The working area: the call's values, the cells of a batch, and the 200 bytes its batches
+// leave free.
+constexpr uint16_t kWorkingAreaBytes = 512;
 
 struct Justification {
   bool active = false;
@@ -181,6 +187,9 @@ void composeGlyph(uint8_t* const* rows, int rowCount, int firstRow, int scanByte
 
 uint32_t GenericText(Driver& d, const TextCall& c, bool layout3) {
   api::MemoryAccess& mem = d.mem;
+  // The engine's working area on the caller's stack, with room left for its batches.
+  const StackReservation frame(d.platform, kWorkingAreaBytes);
+  if (!frame.ok()) return kTextRefused;
   // The 386 routine refuses a NULL string at once; the 286 routine only when there are
   // characters to read.
   if (c.lpString.isNull() && (layout3 || c.count != 0)) return kTextRefused;

@@ -114,6 +114,7 @@ void resetScratchBand(Driver& d) {
   core.scratchRows = kBuild.scratchRows;
   core.scratchTop = kBuild.scratchTop;
   core.scratchBandFlags = 0;
+  d.ds.saveScreen.ssbState = 0;
 }
 
 void loadSystemFont(Driver& d, const FontView& font) {
@@ -224,6 +225,7 @@ void loadLargeFont(Driver& d, const FontView& font, const TextRun& run, bool fre
   // The band now starts below the strip; whatever was saved under a menu there is gone.
   core.scratchRows = static_cast<uint16_t>(kBuild.scratchRows - font.height());
   core.scratchTop = static_cast<uint16_t>(kBuild.scratchTop + font.height());
+  d.ds.saveScreen.ssbState = ssb_state::kLost;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/core/data_segment.h"
+#include "gdi/blt.h"
 #include "gdi/objects.h"
 #include "tests/driver/text_test_support.h"
 
@@ -183,6 +184,33 @@ TEST_P(TextCacheTest, AFullSmallBandDrawsTheRestUncached) {
   drawAndCompare(a, TextSpec{10, 40, s, {}, Rect{5, 35, 200, 70}, 2, {}}, "uncached rest");
 }
 
+// A menu's save-under area sits at the top of the band, where the large strip goes.
+TEST_P(TextCacheTest, ALargeFontLosesTheSaveUnderAreaAndTheSystemFontResetsTheBand) {
+  const LoadedFont sys = t.load({"vgasys.fon", 0});
+  draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
+  const RECT menu{100, 100, 300, 200};
+  const uint16_t saved = gdi::saveScreenBitmap(t.session(), menu, gdi::kSaveScreen);
+  if constexpr (kHiColor) {
+    EXPECT_EQ(saved, 0) << "drv32k keeps no save-under store";
+  } else {
+    ASSERT_EQ(saved, 1);
+    EXPECT_EQ(ds().core.scratchTop, kBuild.scratchTop + 100);
+  }
+  const LoadedFont big = t.load({"sserife.fon", 2, 1, 2});
+  draw(big, TextSpec{0, 60, "Heading", {}, {}, 0, {}});
+  EXPECT_EQ(ds().saveScreen.ssbState & ssb_state::kLost, ssb_state::kLost);
+  EXPECT_EQ(ds().core.scratchBandFlags & kSsbOwnsRows, 0);
+  EXPECT_EQ(gdi::saveScreenBitmap(t.session(), menu, gdi::kRestoreScreen), 0);
+  EXPECT_EQ(gdi::saveScreenBitmap(t.session(), menu, gdi::kDiscardScreen), kHiColor ? 0 : 1);
+  // Loading the system font again (after a new hardware initialisation) resets the band.
+  text().systemFontLoaded = 0;
+  text().systemFontReload = 1;
+  draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
+  EXPECT_EQ(ds().saveScreen.ssbState, 0);
+  EXPECT_EQ(ds().core.scratchTop, kBuild.scratchTop);
+  EXPECT_EQ(ds().core.scratchRows, kBuild.scratchRows);
+}
+
 TEST_P(TextCacheTest, ALargeFontTakesTheTopOfTheScratchBand) {
   const LoadedFont sys = t.load({"vgasys.fon", 0});
   draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
@@ -316,10 +344,39 @@ TEST_P(TextCacheTest, StagingAColourBitmapGivesUpTheLargeStrip) {
   image.widthBytes = static_cast<int16_t>(64 * image.bitsPixel / 8);
   image.bits.assign(static_cast<size_t>(image.widthBytes * image.planes * 16), 0);
   const FarPtr bitmap = gdi::createBitmap(t.session(), image);
+  const RECT menu{10, 10, 90, 40};
+  const uint16_t saved = gdi::saveScreenBitmap(t.session(), menu, gdi::kSaveScreen);
   t.text(sys, mode(), TextSpec{2, 2, "bitmap", {}, {}, 0, {}}, std::nullopt, bitmap);
   EXPECT_EQ(ds().core.scratchBandFlags, 0);
+  // A save made before is lost.
+  EXPECT_EQ(saved, kHiColor ? 0 : 1);
+  EXPECT_EQ(gdi::saveScreenBitmap(t.session(), menu, gdi::kRestoreScreen), 0);
   EXPECT_EQ(text().textStagingActive, 0);
   EXPECT_EQ(draw(big, TextSpec{0, 60, s, {}, {}, 0, {}}), rowsOf(big.ref, s));
+}
+
+// The generic engine's working area does not fit: it refuses and draws nothing.
+TEST_P(TextCacheTest, TheGenericEngineRefusesWhenTheStackIsShort) {
+  const LoadedFont f = t.load({"sserife.fon", 0});
+  const FarPtr dm = mode();
+  gdi::BitmapImage image;
+  image.width = 64;
+  image.height = 16;
+  image.widthBytes = 8;
+  image.bits.assign(8 * 16, 0x5A);
+  const FarPtr bitmap = gdi::createBitmap(t.session(), image);
+  memory::TaskStack& stack = t.session().machine().taskStack();
+  const uint16_t limit = stack.limitWord();
+  stack.setLimitWord(static_cast<uint16_t>(stack.sp() - 300));
+  EXPECT_EQ(gdi::textExtent(t.session(), f.font, dm, "short"), 0x80000000u);
+  EXPECT_EQ(t.text(f, dm, TextSpec{2, 2, "short", {}, {}, 0, {}}, std::nullopt, bitmap),
+            0x80000000u);
+  const uint8_t* bits = t.mem().span(FarPtr::fromRaw(t.mem().load<BITMAP>(bitmap).bmBits), 128);
+  EXPECT_EQ(std::count(bits, bits + 128, 0x5A), 128);
+  EXPECT_EQ(stack.lowWaterWord(), stack.limitWord()) << "a failure marks the low-water word";
+  stack.setLimitWord(limit);
+  EXPECT_EQ(gdi::textExtent(t.session(), f.font, dm, "short") >> 16,
+            static_cast<uint32_t>(f.ref.height));
 }
 
 TEST_P(TextCacheTest, WhileSwitchedAwayOnlyExtentsAreAnswered) {
