@@ -26,6 +26,20 @@ struct Spacing {
   int breakExtra = 0, breakErr = 0, breakRem = 0, breakCount = 0;
 };
 
+// The break values are read only when there is break extra to spread.
+Spacing spacingOf(const DRAWMODE& dm) {
+  Spacing s;
+  s.characterExtra = dm.CharacterExtra;
+  s.tBreakExtra = dm.TBreakExtra;
+  if (s.tBreakExtra != 0) {
+    s.breakExtra = dm.BreakExtra;
+    s.breakErr = dm.BreakErr;
+    s.breakRem = dm.BreakRem;
+    s.breakCount = dm.BreakCount;
+  }
+  return s;
+}
+
 // One justification step of the screen loops.
 void justify(int& pen, int& err, const Spacing& s) {
   err = static_cast<int16_t>(err - s.breakRem);
@@ -298,15 +312,7 @@ void widthsLoop(StringPass& pass, const FontView& font, const TextRun& run, int 
 
 void CellSpan(const FontView& font, const TextRun& run, const DRAWMODE& dm, int x, int64_t& lo,
               int64_t& hi) {
-  Spacing s;
-  s.characterExtra = dm.CharacterExtra;
-  s.tBreakExtra = dm.TBreakExtra;
-  if (s.tBreakExtra != 0) {
-    s.breakExtra = dm.BreakExtra;
-    s.breakErr = dm.BreakErr;
-    s.breakRem = dm.BreakRem;
-    s.breakCount = dm.BreakCount;
-  }
+  const Spacing s = spacingOf(dm);
   const bool spacing = s.characterExtra != 0 || s.tBreakExtra != 0;
   int64_t pen = x, boxWidth = 0;
   int err = s.breakErr;
@@ -358,15 +364,7 @@ void ScreenText(Driver& d, const TextCall& c, api::FarPtr drawMode, bool layout3
   const RECT textClip = (c.options & kEtoClippedOption) ? eff : clip;
 
   const TextRun run = TextRun::of(mem, c, c.count);
-  Spacing s;
-  s.characterExtra = dm.CharacterExtra;
-  s.tBreakExtra = dm.TBreakExtra;
-  if (s.tBreakExtra != 0) {
-    s.breakExtra = dm.BreakExtra;
-    s.breakErr = dm.BreakErr;
-    s.breakRem = dm.BreakRem;
-    s.breakCount = dm.BreakCount;
-  }
+  const Spacing s = spacingOf(dm);
   const bool simple =
       s.characterExtra == 0 && s.tBreakExtra == 0 && run.widths == nullptr && run.count > 0;
   const bool opaque = (simple && opaqueOption) || dm.bkMode == kOpaqueMode;
