@@ -77,6 +77,8 @@ class StringPass {
   // while the font has it goes straight from the font. Returns the width it advances by
   // (0: nothing there).
   int glyph(int index, int pen, bool draw, bool everyMask) {
+    // A font without rows has nothing to draw; its pen still moves.
+    draw = draw && font_.height() > 0;
     if (glyphs_.dir != nullptr && index < glyphs_.entries) {
       const GlyphDirEntry& g = glyphs_.dir[index];
       if (g.width() != 0) {
