@@ -410,6 +410,24 @@ TEST_P(DamagedFontSegmentTest, EntriesAndBitsPastTheEndAreEmptyAndBlank) {
   t.expectEngineAtRest();
 }
 
+TEST_P(DamagedFontSegmentTest, AFontWithoutRowsDrawsNothing) {
+  gdi::RasterFont flat = TextSession::fileFont("sserife.fon", 0);
+  flat.setField16(gdi::fnt::kPixHeight, 0);
+  for (auto& g : flat.glyphs) g.bits.clear();
+  const LoadedFont lf{gdi::loadFont(t.session(), flat, t.layout()), {}};
+  gdi::DrawModeSettings s;
+  s.bkMode = gdi::kOpaque;
+  const FarPtr dm = t.drawMode(s);
+  const reference::Canvas before = t.scribble(8);
+  for (const auto& spec :
+       {reference::TextSpec{10, 10, "flat", {}, {}, 0, {}},
+        reference::TextSpec{10, 10, "flat", {}, {}, 0, std::vector<int16_t>{3, 3, 3, 3}}})
+    EXPECT_EQ(t.text(lf, dm, spec), 0u);
+  t.expectScreen(before, "no rows");
+  t.expectEngineAtRest();
+  EXPECT_EQ(gdi::textExtent(t.session(), lf.font, dm, "flat") >> 16, 0u);
+}
+
 TEST_P(DamagedFontSegmentTest, ACountPastTheStringIsCutThere) {
   const LoadedFont font = t.load({"sserife.fon", 0});
   const FarPtr dm = t.drawMode({});
