@@ -9,6 +9,7 @@
 #include "driver/color/color_state.h"
 #include "driver/core/records.h"
 #include "driver/cursor/save_screen_state.h"
+#include "driver/membitmap/dib_state.h"
 #include "driver/text/text_state.h"
 #include "platform/api/platform.h"
 
@@ -58,6 +59,7 @@ struct DataSegment {
   TextState text;
   BltState blt;
   SaveScreenState saveScreen;
+  DibState dib;
 };
 
 static_assert(std::is_trivially_copyable_v<DataSegment> && std::is_standard_layout_v<DataSegment>);

@@ -84,6 +84,7 @@ class Parser {
     program_.bitmapSlots = context_.bitmapSlots();
     program_.brushSlots = context_.brushSlots();
     program_.penSlots = context_.penSlots();
+    program_.dibSlots = context_.dibSlots();
     program_.fontSlots = context_.fontSlots();
     return std::move(program_);
   }
