@@ -10,7 +10,7 @@
 #include "driver/core/records.h"
 #include "driver/cursor/save_screen_state.h"
 #include "driver/membitmap/dib_state.h"
-#include "driver/text/glyph_cache_state.h"
+#include "driver/text/text_state.h"
 #include "platform/api/platform.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -56,7 +56,7 @@ struct DataSegment {
   CoreState core;
   SwitchState switching;
   ColorState color;
-  GlyphCacheState glyphCache;
+  TextState text;
   BltState blt;
   SaveScreenState saveScreen;
   DibState dib;

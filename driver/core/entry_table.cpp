@@ -12,6 +12,7 @@
 #include "driver/core/inquire.h"
 #include "driver/core/lib_entry.h"
 #include "driver/core/switch_hook.h"
+#include "driver/text/text_entries.h"
 #include "driver/cursor/save_screen_entries.h"
 #include "driver/membitmap/dib_entries.h"
 
@@ -56,6 +57,7 @@ constexpr void forEachRow(F f) {
   for (const EntryRow& r : kCoreEntries) f(r);
   for (const EntryRow& r : kColorEntries) f(r);
   for (const EntryRow& r : kBltEntries) f(r);
+  for (const EntryRow& r : kTextEntries) f(r);
   for (const EntryRow& r : kSaveScreenEntries) f(r);
   for (const EntryRow& r : kDibEntries) f(r);
 }

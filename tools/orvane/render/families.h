@@ -9,4 +9,5 @@
   FAMILY(Blt)                                  \
   FAMILY(Palette)                              \
   FAMILY(Dib)                                  \
+  FAMILY(Text)                                 \
   FAMILY(Check)

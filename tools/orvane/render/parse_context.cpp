@@ -76,4 +76,10 @@ int ParseContext::dib(Arguments& args, std::string_view what) const {
   return *slot;
 }
 
+int ParseContext::font(Arguments& args, std::string_view what) const {
+  const auto it = fonts_.find(args.word(what));
+  if (it == fonts_.end()) args.expected(std::string(what) + ", a font made above with 'font'");
+  return it->second;
+}
+
 }  // namespace orvane::tools::render

@@ -14,7 +14,8 @@ Renderer::Renderer(gdi::Session& session, const Program& program, std::ostream& 
       bitmaps_(static_cast<size_t>(program.bitmapSlots)),
       brushes_(static_cast<size_t>(program.brushSlots)),
       pens_(static_cast<size_t>(program.penSlots)),
-      dibs_(static_cast<size_t>(program.dibSlots)) {}
+      dibs_(static_cast<size_t>(program.dibSlots)),
+      fonts_(static_cast<size_t>(program.fontSlots)) {}
 
 std::string Renderer::where() const {
   return program_.file + ":" + std::to_string(line_);
@@ -64,9 +65,20 @@ void Renderer::flushRefusal() {
   pendingRefusal_.clear();
 }
 
-void Renderer::returned(uint32_t result, std::string_view entry) {
+void Renderer::setFont(int slot, api::FarPtr font) {
+  fonts_.at(static_cast<size_t>(slot)) = font;
+}
+
+api::FarPtr Renderer::font(int slot) {
+  const api::FarPtr f = fonts_.at(static_cast<size_t>(slot));
+  if (f.isNull())
+    throw std::runtime_error("the font named here was not made: its line did not run");
+  return f;
+}
+
+void Renderer::returned(uint32_t result, std::string_view entry, uint32_t refusal) {
   lastResult_ = result;
-  if (result == 0) {
+  if (result == refusal) {
     pendingRefusal_ = entry;
     pendingLine_ = line_;
   }

@@ -51,6 +51,9 @@ class Renderer {
   api::FarPtr surface(int slot);
   api::FarPtr brush(int slot);  // null for kNone
   api::FarPtr pen(int slot);
+  // Fonts, as GDI hands them to the driver: the far pointer to their FONTINFO.
+  void setFont(int slot, api::FarPtr font);
+  api::FarPtr font(int slot);
 
   // The brush origin for brushes realized from now on.
   driver::POINT origin{0, 0};
@@ -63,7 +66,12 @@ class Renderer {
 
   // A driver call with a result: `entry` names it in reports. A 0 is a refusal, reported with
   // the line unless the next line tests the result.
-  void returned(uint32_t result, std::string_view entry);
+  // `refusal` is the value that means refused (80000000h for the text entries).
+  void returned(uint32_t result, std::string_view entry, uint32_t refusal = 0);
+  // A line of what the script asked to see (an extent, character widths), on the output
+  // stream (the report stream until one is given).
+  void say(const std::string& line) { (output_ ? *output_ : report_) << line << "\n"; }
+  void printTo(std::ostream& output) { output_ = &output; }
   std::optional<uint32_t> lastResult() const { return lastResult_; }
 
   // Calls refused so far.
@@ -79,9 +87,11 @@ class Renderer {
   const Program& program_;
   ScriptDevice device_;
   std::ostream& report_;
+  std::ostream* output_ = nullptr;
   std::vector<std::optional<gdi::MemoryBitmap>> bitmaps_;
   std::vector<gdi::PhysicalObject> brushes_, pens_;
   std::vector<std::optional<gdi::GdiDib>> dibs_;
+  std::vector<api::FarPtr> fonts_;
   gdi::DrawModeSettings drawModeSettings_;
   bool drawModeStale_ = true;
   api::FarPtr drawModeRecord_;
