@@ -1,5 +1,6 @@
 #include "platform/board/scan_out.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/board/text_font.h"
@@ -72,8 +73,25 @@ void renderIndexed(const ScanOutSource& src, Frame& f) {
   const VideoMemory& vram = src.vram;
   std::array<Rgb, 256> lut;
   for (int i = 0; i < 256; ++i) lut[i] = dacColor(src.dac, static_cast<uint8_t>(i));
-  for (int y = 0; y < f.height; ++y)
-    for (int x = 0; x < f.width; ++x) f.set(x, y, lut[vram.pixel(x, y)]);
+  const bool onGrid = f.width <= vram.width() && f.height <= vram.height();
+  for (int y = 0; y < f.height; ++y) {
+    uint8_t* out = &f.bytes[static_cast<size_t>(y) * f.width * 3];
+    auto put = [&out](const Rgb& c) {
+      out[0] = c.r;
+      out[1] = c.g;
+      out[2] = c.b;
+      out += 3;
+    };
+    if (!onGrid) {
+      for (int x = 0; x < f.width; ++x) put(lut[vram.pixel(x, y)]);
+    } else if (vram.bitsPerPixel() == 8) {
+      const uint8_t* row = vram.row(y);
+      for (int x = 0; x < f.width; ++x) put(lut[row[x]]);
+    } else {
+      const uint8_t* row = vram.row(y);
+      for (int x = 0; x < f.width; ++x) put(lut[(row[x >> 1] >> ((~x & 1) * 4)) & 0x0F]);
+    }
+  }
 
   const Crtc& crtc = src.crtc;
   if (!crtc.cursorEnabled()) return;
@@ -101,8 +119,22 @@ void renderDirect15(const ScanOutSource& src, Frame& f) {
   auto pixel = [&](int x, int y) {
     return static_cast<uint16_t>(vram.pixel(x, y) | (vram.pixel(x + 1024, y) << 8));
   };
-  for (int y = 0; y < f.height; ++y)
-    for (int x = 0; x < f.width; ++x) f.set(x, y, color15(pixel(x, y)));
+  const bool onGrid = f.width <= 1024 && vram.width() >= 2048 && f.height <= vram.height();
+  for (int y = 0; y < f.height; ++y) {
+    if (!onGrid) {
+      for (int x = 0; x < f.width; ++x) f.set(x, y, color15(pixel(x, y)));
+      continue;
+    }
+    const uint8_t* low = vram.row(y);
+    const uint8_t* high = low + 1024;
+    uint8_t* out = &f.bytes[static_cast<size_t>(y) * f.width * 3];
+    for (int x = 0; x < f.width; ++x, out += 3) {
+      const Rgb c = color15(static_cast<uint16_t>(low[x] | (high[x] << 8)));
+      out[0] = c.r;
+      out[1] = c.g;
+      out[2] = c.b;
+    }
+  }
 
   const Crtc& crtc = src.crtc;
   if (!crtc.cursorEnabled()) return;
@@ -111,10 +143,15 @@ void renderDirect15(const ScanOutSource& src, Frame& f) {
   const int ox = crtc.cursorX(), oy = crtc.cursorY();
   const int hideX = crtc.cursorOffsetX(), hideY = crtc.cursorOffsetY();
   const auto colorOf = [](uint8_t c) { return static_cast<uint16_t>(((c << 8) | c) & 0x7FFF); };
-  for (int sy = 0; sy < f.height; ++sy) {
+  // Only the screen pixels whose unit lies inside the frame: u = 2 sx - ox + hideX in
+  // [hideX, 64), v = sy - oy + hideY in [hideY, 64).
+  const int firstX = std::max(0, (ox + 1) / 2);
+  const int endX = std::min(f.width, (kCursorSize - hideX + ox + 1) / 2);
+  const int firstY = std::max(0, oy);
+  const int endY = std::min(f.height, oy + kCursorSize - hideY);
+  for (int sy = firstY; sy < endY; ++sy) {
     const int v = sy - oy + hideY;
-    if (v < hideY || v >= kCursorSize) continue;
-    for (int sx = 0; sx < f.width; ++sx) {
+    for (int sx = firstX; sx < endX; ++sx) {
       const int u = 2 * sx - ox + hideX;
       if (u < hideX || u >= kCursorSize) continue;
       const CursorBits bits = cursorBitsPlanar(vram, crtc.cursorAddress(), u, v);
