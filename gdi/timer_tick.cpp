@@ -1,0 +1,28 @@
+#include "gdi/timer_tick.h"
+
+namespace orvane::gdi {
+
+TimerTick::TimerTick(Session& session, std::chrono::nanoseconds period)
+    : session_(session), period_(period), thread_([this] { run(); }) {}
+
+TimerTick::~TimerTick() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void TimerTick::run() {
+  // Ticks keep to the timer's own schedule however late one is delivered.
+  auto next = std::chrono::steady_clock::now() + period_;
+  std::unique_lock lock(mutex_);
+  while (!wake_.wait_until(lock, next, [this] { return stop_; })) {
+    session_.postTimerTick();
+    ticks_.fetch_add(1);
+    next += period_;
+  }
+}
+
+}  // namespace orvane::gdi
