@@ -1,4 +1,6 @@
 // The session as Windows's switcher to and from full-screen DOS programs.
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "gdi/session.h"
@@ -46,8 +48,12 @@ void Session::switchOut(const DosProgram& program) {
   mode.ax = 0x0003;
   m.interrupt(system::Machine::kVideoVector, mode);
   if (program.scribbleMemory) {
+    // Bytes of its own, a kilobyte's pattern over and over.
     auto vram = m.board().videoMemory();
-    for (size_t i = 0; i < vram.size(); ++i) vram[i] = static_cast<uint8_t>(i * 151 + 73);
+    constexpr size_t kTile = 1024;
+    for (size_t i = 0; i < kTile; ++i) vram[i] = static_cast<uint8_t>(i * 151 + 73);
+    for (size_t at = kTile; at < vram.size(); at += kTile)
+      std::memcpy(vram.data() + at, vram.data(), std::min(kTile, vram.size() - at));
   }
   if (program.scribbleCursor) scribbleCursor(m);
   switchedOut_ = true;

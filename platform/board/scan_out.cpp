@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/board/text_font.h"
 
@@ -73,24 +74,32 @@ void renderIndexed(const ScanOutSource& src, Frame& f) {
   const VideoMemory& vram = src.vram;
   std::array<Rgb, 256> lut;
   for (int i = 0; i < 256; ++i) lut[i] = dacColor(src.dac, static_cast<uint8_t>(i));
+  // Each colour as four bytes, so a pixel goes out in one store; the next pixel overwrites the
+  // fourth byte, and the row's last pixel goes byte by byte.
+  std::array<uint32_t, 256> packed;
+  for (int i = 0; i < 256; ++i)
+    packed[i] = static_cast<uint32_t>(lut[i].r | lut[i].g << 8 | lut[i].b << 16);
   const bool onGrid = f.width <= vram.width() && f.height <= vram.height();
   for (int y = 0; y < f.height; ++y) {
     uint8_t* out = &f.bytes[static_cast<size_t>(y) * f.width * 3];
-    auto put = [&out](const Rgb& c) {
-      out[0] = c.r;
-      out[1] = c.g;
-      out[2] = c.b;
-      out += 3;
-    };
     if (!onGrid) {
-      for (int x = 0; x < f.width; ++x) put(lut[vram.pixel(x, y)]);
-    } else if (vram.bitsPerPixel() == 8) {
-      const uint8_t* row = vram.row(y);
-      for (int x = 0; x < f.width; ++x) put(lut[row[x]]);
-    } else {
-      const uint8_t* row = vram.row(y);
-      for (int x = 0; x < f.width; ++x) put(lut[(row[x >> 1] >> ((~x & 1) * 4)) & 0x0F]);
+      for (int x = 0; x < f.width; ++x) f.set(x, y, lut[vram.pixel(x, y)]);
+      continue;
     }
+    const uint8_t* row = vram.row(y);
+    const int last = f.width - 1;
+    if (vram.bitsPerPixel() == 8) {
+      for (int x = 0; x < last; ++x, out += 3) std::memcpy(out, &packed[row[x]], 4);
+    } else {
+      for (int x = 0; x < last; ++x, out += 3)
+        std::memcpy(out, &packed[(row[x >> 1] >> ((~x & 1) * 4)) & 0x0F], 4);
+    }
+    auto index = [&](int x) {
+      return vram.bitsPerPixel() == 8
+                 ? row[x]
+                 : static_cast<uint8_t>((row[x >> 1] >> ((~x & 1) * 4)) & 0x0F);
+    };
+    if (last >= 0) f.set(last, y, lut[index(last)]);
   }
 
   const Crtc& crtc = src.crtc;
