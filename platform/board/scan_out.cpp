@@ -49,25 +49,35 @@ Frame renderText(const TextConsole& console) {
   return f;
 }
 
-// Cursor bits for pattern unit (u, v): AND and XOR planes.
-struct CursorBits {
-  bool andBit, xorBit;
+// One row v of the cursor pattern: unit u is bit 63 - u of each plane.
+struct CursorRow {
+  uint64_t andBits = 0, xorBits = 0;
+  bool andBit(int u) const { return (andBits >> (63 - u)) & 1; }
+  bool xorBit(int u) const { return (xorBits >> (63 - u)) & 1; }
+  bool transparent() const { return andBits == ~uint64_t{0} && xorBits == 0; }
 };
 
-CursorBits cursorBitsIndexed(const VideoMemory& vram, uint32_t base, int u, int v) {
-  // 256 pairs of (AND word, XOR word) in memory order, four pairs per pattern row.
-  const uint32_t pair = base + static_cast<uint32_t>(v * 4 + u / 16) * 4;
-  const int byteInWord = (u % 16) / 8;
-  const uint8_t mask = static_cast<uint8_t>(0x80 >> (u % 8));
-  return {(memoryByte(vram, pair + byteInWord) & mask) != 0,
-          (memoryByte(vram, pair + 2 + byteInWord) & mask) != 0};
+// At 4 and 8 bits per pixel: 256 pairs of (AND word, XOR word) in memory order, four pairs per
+// pattern row.
+CursorRow cursorRowIndexed(const VideoMemory& vram, uint32_t base, int v) {
+  CursorRow r;
+  for (int w = 0; w < 4; ++w) {
+    const uint32_t pair = base + static_cast<uint32_t>(v * 4 + w) * 4;
+    r.andBits = r.andBits << 16 | memoryByte(vram, pair) << 8 | memoryByte(vram, pair + 1);
+    r.xorBits = r.xorBits << 16 | memoryByte(vram, pair + 2) << 8 | memoryByte(vram, pair + 3);
+  }
+  return r;
 }
 
-CursorBits cursorBitsPlanar(const VideoMemory& vram, uint32_t base, int u, int v) {
-  const uint32_t offset = static_cast<uint32_t>(v * 8 + u / 8);
-  const uint8_t mask = static_cast<uint8_t>(0x80 >> (u % 8));
-  return {(memoryByte(vram, base + offset) & mask) != 0,
-          (memoryByte(vram, base + kCursorXorOffset + offset) & mask) != 0};
+// In the 32768-colour mode: the AND plane at the address, the XOR plane 1024 bytes further.
+CursorRow cursorRowPlanar(const VideoMemory& vram, uint32_t base, int v) {
+  CursorRow r;
+  for (int b = 0; b < 8; ++b) {
+    const uint32_t at = base + static_cast<uint32_t>(v * 8 + b);
+    r.andBits = r.andBits << 8 | memoryByte(vram, at);
+    r.xorBits = r.xorBits << 8 | memoryByte(vram, at + kCursorXorOffset);
+  }
+  return r;
 }
 
 void renderIndexed(const ScanOutSource& src, Frame& f) {
@@ -107,20 +117,25 @@ void renderIndexed(const ScanOutSource& src, Frame& f) {
   const int ox = crtc.cursorX(), oy = crtc.cursorY();
   const int hideX = crtc.cursorOffsetX(), hideY = crtc.cursorOffsetY();
   const uint8_t invertMask = vram.pixelMask();  // pixel bits of the mode
-  for (int v = hideY; v < kCursorSize; ++v)
+  for (int v = hideY; v < kCursorSize; ++v) {
+    const int sy = oy + v - hideY;
+    if (sy >= f.height) break;
+    const CursorRow row = cursorRowIndexed(vram, crtc.cursorAddress(), v);
+    if (row.transparent()) continue;
     for (int u = hideX; u < kCursorSize; ++u) {
-      const int sx = ox + u - hideX, sy = oy + v - hideY;
-      if (sx >= f.width || sy >= f.height) continue;
-      const CursorBits bits = cursorBitsIndexed(vram, crtc.cursorAddress(), u, v);
-      if (bits.andBit && !bits.xorBit) continue;
+      const int sx = ox + u - hideX;
+      if (sx >= f.width) break;
+      const bool andBit = row.andBit(u), xorBit = row.xorBit(u);
+      if (andBit && !xorBit) continue;
       // Only the mode's pixel bits reach the DAC, the cursor colours' as well.
       uint8_t index;
-      if (!bits.andBit)
-        index = (bits.xorBit ? crtc.cursorForeground() : crtc.cursorBackground()) & invertMask;
+      if (!andBit)
+        index = (xorBit ? crtc.cursorForeground() : crtc.cursorBackground()) & invertMask;
       else
         index = static_cast<uint8_t>(vram.pixel(sx, sy) ^ invertMask);
       f.set(sx, sy, lut[index]);
     }
+  }
 }
 
 void renderDirect15(const ScanOutSource& src, Frame& f) {
@@ -160,14 +175,16 @@ void renderDirect15(const ScanOutSource& src, Frame& f) {
   const int endY = std::min(f.height, oy + kCursorSize - hideY);
   for (int sy = firstY; sy < endY; ++sy) {
     const int v = sy - oy + hideY;
+    const CursorRow row = cursorRowPlanar(vram, crtc.cursorAddress(), v);
+    if (row.transparent()) continue;
     for (int sx = firstX; sx < endX; ++sx) {
       const int u = 2 * sx - ox + hideX;
       if (u < hideX || u >= kCursorSize) continue;
-      const CursorBits bits = cursorBitsPlanar(vram, crtc.cursorAddress(), u, v);
-      if (bits.andBit && !bits.xorBit) continue;
+      const bool andBit = row.andBit(u), xorBit = row.xorBit(u);
+      if (andBit && !xorBit) continue;
       uint16_t value;
-      if (!bits.andBit)
-        value = colorOf(bits.xorBit ? crtc.cursorForeground() : crtc.cursorBackground());
+      if (!andBit)
+        value = colorOf(xorBit ? crtc.cursorForeground() : crtc.cursorBackground());
       else
         value = static_cast<uint16_t>(pixel(sx, sy) ^ 0x7FFF);
       f.set(sx, sy, color15(value));
