@@ -18,7 +18,6 @@ constexpr int kDacComponents = 768;
 namespace reg {
 constexpr uint8_t kSystemConfig = 0x40;  // bit 0: engine registers on
 constexpr uint8_t kMode42 = 0x42;
-constexpr uint8_t kCursorMode = 0x45;
 constexpr uint8_t kMiscellaneous1 = 0x3A;
 constexpr uint8_t kMemoryConfig = 0x31;
 constexpr uint8_t kBackwardCompat1 = 0x32;
@@ -60,7 +59,7 @@ void switchAway(Driver& d) {
   e.UnlockSystem();
   andCrtc(e, reg::kSystemConfig, 0xFE);
   e.writeCrtc(reg::kMode42, 0);
-  e.writeCrtc(reg::kCursorMode, 0);
+  e.writeCrtc(crtc::kCursorMode, 0);
   e.LockSystem();
   e.UnlockS3();
   andCrtc(e, reg::kMiscellaneous1, 0xEF);

@@ -16,7 +16,6 @@ constexpr int16_t kHotYMax = kPointerFrame - 1;
 constexpr int16_t kCountdown = 5;
 
 namespace reg {
-constexpr uint8_t kCursorMode = 0x45;
 constexpr uint8_t kOriginXHigh = 0x46;
 constexpr uint8_t kOriginXLow = 0x47;
 constexpr uint8_t kOriginYHigh = 0x48;
@@ -170,7 +169,7 @@ void PlaceCursor(Driver& d, int16_t x, int16_t y) {
   e.writeCrtc(reg::kOriginXHigh, static_cast<uint8_t>(ox >> 8));
   e.writeCrtc(reg::kOriginYLow, static_cast<uint8_t>(oy));
   e.writeCrtc(reg::kOriginYHigh, static_cast<uint8_t>(oy >> 8));
-  e.writeCrtc(reg::kCursorMode, kCursorOn);
+  e.writeCrtc(crtc::kCursorMode, kCursorOn);
   e.LockSystem();
 }
 
@@ -220,7 +219,7 @@ uint32_t SETCURSOR(api::CallContext& ctx) {
   p.cursorState = 0;
   waitRetraceStart(d.ports());
   if (null) {
-    e.writeCrtc(reg::kCursorMode, kCursorOff);
+    e.writeCrtc(crtc::kCursorMode, kCursorOff);
   } else {
     p.cursorState = 1;
     p.cursorHotX = head.csHotX;
@@ -291,7 +290,7 @@ uint32_t CHECKCURSOR(api::CallContext& ctx) {
   if (p.cursorState > 1) {
     found.save();
     d.engine.UnlockSystem();
-    d.engine.writeCrtc(reg::kCursorMode, kCursorOn);
+    d.engine.writeCrtc(crtc::kCursorMode, kCursorOn);
     --p.cursorState;
   }
   release(d, old, &found);

@@ -165,7 +165,19 @@ TEST_P(SwitchTest, AfterADosProgramThePaletteAndThePointerComeBack) {
   EXPECT_EQ(board().mode(), 3);
   const size_t biosBeforeReturn = s.machine().bios().calls().size();
   const int repaintsBefore = s.machine().user().repaintCalls;
+  board().startAccessLog();
   s.switchIn();
+  board().stopAccessLog();
+  // After the switcher's 769 accesses: the S3 builds read the DAC and write it back, drv32k
+  // has no DAC work.
+  int dacAccesses = 0;
+  const auto log = board().takeAccessLog();
+  for (size_t i = 769; i < log.size(); ++i)
+    dacAccesses += log[i].port >= 0x3C7 && log[i].port <= 0x3C9;
+  if (hiColor())
+    EXPECT_EQ(dacAccesses, 0);
+  else
+    EXPECT_GE(dacAccesses, 2 * 769);
 
   // USER was asked before the handler's own mode set, and once.
   ASSERT_EQ(s.machine().user().repaintCalls, repaintsBefore + 1);
