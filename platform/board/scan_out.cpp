@@ -138,8 +138,23 @@ void renderIndexed(const ScanOutSource& src, Frame& f) {
   }
 }
 
+// Every 5-5-5 value as four bytes (red, green, blue, spare), so a pixel goes out in one store
+// as in the indexed form.
+const std::array<uint32_t, 32768>& packedColors15() {
+  static const auto table = [] {
+    std::array<uint32_t, 32768> t{};
+    for (uint32_t v = 0; v < t.size(); ++v) {
+      const Rgb c = color15(static_cast<uint16_t>(v));
+      t[v] = static_cast<uint32_t>(c.r | c.g << 8 | c.b << 16);
+    }
+    return t;
+  }();
+  return table;
+}
+
 void renderDirect15(const ScanOutSource& src, Frame& f) {
   const VideoMemory& vram = src.vram;
+  const std::array<uint32_t, 32768>& packed15 = packedColors15();
   auto pixel = [&](int x, int y) {
     return static_cast<uint16_t>(vram.pixel(x, y) | (vram.pixel(x + 1024, y) << 8));
   };
@@ -152,12 +167,10 @@ void renderDirect15(const ScanOutSource& src, Frame& f) {
     const uint8_t* low = vram.row(y);
     const uint8_t* high = low + 1024;
     uint8_t* out = &f.bytes[static_cast<size_t>(y) * f.width * 3];
-    for (int x = 0; x < f.width; ++x, out += 3) {
-      const Rgb c = color15(static_cast<uint16_t>(low[x] | (high[x] << 8)));
-      out[0] = c.r;
-      out[1] = c.g;
-      out[2] = c.b;
-    }
+    const auto at = [&](int x) { return (low[x] | high[x] << 8) & 0x7FFF; };
+    const int last = f.width - 1;
+    for (int x = 0; x < last; ++x, out += 3) std::memcpy(out, &packed15[at(x)], 4);
+    if (last >= 0) f.set(last, y, color15(static_cast<uint16_t>(at(last))));
   }
 
   const Crtc& crtc = src.crtc;
