@@ -25,7 +25,7 @@ inline const char* interruptName(Interrupt i) {
   return i == Interrupt::MoveCursor ? "MOVECURSOR" : "CHECKCURSOR";
 }
 
-struct SweepSpec {
+struct SweepPlan {
   // A session as the sweep starts each run from, and the start the routine expects.
   std::function<std::unique_ptr<gdi::Session>()> makeSession;
   std::function<void(gdi::Session&)> setup;
@@ -55,16 +55,16 @@ inline std::vector<uint8_t> crtcState(gdi::Session& s) {
   return v;
 }
 
-inline void deliver(gdi::Session& s, const SweepSpec& spec) {
+inline void deliver(gdi::Session& s, const SweepPlan& plan) {
   system::Machine& m = s.machine();
   const system::Module* display = m.modules().byHandle(s.module());
-  if (spec.interrupt == Interrupt::MoveCursor)
-    m.callFar(m.modules().address(*display, 103), {spec.moveX, spec.moveY});
+  if (plan.interrupt == Interrupt::MoveCursor)
+    m.callFar(m.modules().address(*display, 103), {plan.moveX, plan.moveY});
   else
     m.callFar(m.modules().address(*display, 104), {});
 }
 
-inline SweepReport runSweep(const SweepSpec& spec, size_t failureLimit = 8) {
+inline SweepReport runSweep(const SweepPlan& plan, size_t failureLimit = 8) {
   SweepReport report;
   auto fail = [&](uint64_t k, const std::string& what) {
     if (report.failures.size() < failureLimit)
@@ -73,30 +73,30 @@ inline SweepReport runSweep(const SweepSpec& spec, size_t failureLimit = 8) {
       report.failures.push_back("and more");
   };
 
-  std::unique_ptr<gdi::Session> alone = spec.makeSession();
-  spec.setup(*alone);
+  std::unique_ptr<gdi::Session> alone = plan.makeSession();
+  plan.setup(*alone);
   const uint64_t start = alone->machine().interrupts().portAccesses();
-  spec.routine(*alone);
+  plan.routine(*alone);
   report.accesses = alone->machine().interrupts().portAccesses() - start;
-  using When = SweepSpec::When;
-  const std::vector<uint8_t> before = spec.expected(*alone, When::Before);
-  const std::vector<uint8_t> after = spec.expected(*alone, When::After);
+  using When = SweepPlan::When;
+  const std::vector<uint8_t> before = plan.expected(*alone, When::Before);
+  const std::vector<uint8_t> after = plan.expected(*alone, When::After);
   const std::vector<uint8_t> crtc = crtcState(*alone);
-  if (alone->frame().bytes != spec.expected(*alone, When::Alone))
+  if (alone->frame().bytes != plan.expected(*alone, When::Alone))
     fail(0, "the routine alone does not leave the expected frame");
 
   for (uint64_t k = 1; k <= report.accesses; ++k) {
-    std::unique_ptr<gdi::Session> s = spec.makeSession();
-    spec.setup(*s);
+    std::unique_ptr<gdi::Session> s = plan.makeSession();
+    plan.setup(*s);
     bool delivered = false, busy = false;
     gdi::Session& session = *s;
     s->machine().interrupts().scheduleAtPortAccess(k, [&] {
       delivered = true;
-      busy = spec.busy(session);
-      deliver(session, spec);
+      busy = plan.busy(session);
+      deliver(session, plan);
     });
     try {
-      spec.routine(*s);
+      plan.routine(*s);
     } catch (const std::exception& e) {
       fail(k, e.what());
       continue;
@@ -107,11 +107,11 @@ inline SweepReport runSweep(const SweepSpec& spec, size_t failureLimit = 8) {
     }
     report.deferred += busy;
     const std::vector<uint8_t>& frame = s->frame().bytes;
-    if (spec.interrupt == Interrupt::MoveCursor && busy) {
+    if (plan.interrupt == Interrupt::MoveCursor && busy) {
       if (frame != after) fail(k, "a move that found the pointer busy is not where it ended");
     } else if (frame != before && frame != after) {
       fail(k, std::string("the frame is neither the routine's with ") +
-                  interruptName(spec.interrupt) + " before it nor after it");
+                  interruptName(plan.interrupt) + " before it nor after it");
     }
     if (crtcState(*s) != crtc) fail(k, "the CRTC is not as the routine alone leaves it");
     if (!s->machine().board().violations().empty()) fail(k, "a protocol violation");

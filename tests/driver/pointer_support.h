@@ -64,14 +64,14 @@ inline reference::PointerMasks masksOf(const gdi::PointerShape& s) {
 // A shape of random bits. With `padding` every bit past the width in a row's last byte is
 // set in both masks, which the pointer must not show.
 inline gdi::PointerShape randomShape(int16_t width, int16_t height, int16_t hotX, int16_t hotY,
-                                     uint32_t seed, bool padding = false) {
+                                     uint32_t picture, bool padding = false) {
   gdi::PointerShape s;
   s.width = width;
   s.height = height;
   s.hotX = hotX;
   s.hotY = hotY;
   const size_t bytes = static_cast<size_t>(s.rowBytes()) * static_cast<size_t>(height);
-  std::mt19937 rng(seed);
+  std::mt19937 rng(picture);
   s.andMask.resize(bytes);
   s.xorMask.resize(bytes);
   for (size_t i = 0; i < bytes; ++i) {

@@ -51,11 +51,11 @@ TEST_P(PointerTest, EachShapeLeavesThePatternTheReferenceHolds) {
       {"100x80", 100, 80, 10, 60, false},
       {"64x64", 64, 64, static_cast<int16_t>(hotXMax()), 63, false},
   };
-  uint32_t seed = 1;
+  uint32_t picture = 1;
   for (const ShapeCase& c : cases) {
     SCOPED_TRACE(c.name);
     const gdi::PointerShape shape =
-        randomShape(c.width, c.height, c.hotX, c.hotY, seed++, c.padding);
+        randomShape(c.width, c.height, c.hotX, c.hotY, picture++, c.padding);
     ASSERT_EQ(gdi::setCursor(s, &shape), 1u);
     gdi::moveCursor(s, 300, 200);
     expectShown(shape, 300, 200);
@@ -95,12 +95,12 @@ TEST_P(PointerTest, PositionsClampAndShiftAsTheReferenceSays) {
       {"hot spot past the position", 31, 20, 0, 10, 0, 10},
       {"middle", 16, 16, 1, 0, 1, 0},
   };
-  uint32_t seed = 40;
+  uint32_t picture = 40;
   for (const PositionCase& c : cases) {
     SCOPED_TRACE(c.name);
     const int x = c.anchorX * device().width / 2 + c.dx;
     const int y = c.anchorY * device().height / 2 + c.dy;
-    const gdi::PointerShape shape = randomShape(32, 32, c.hotX, c.hotY, seed++);
+    const gdi::PointerShape shape = randomShape(32, 32, c.hotX, c.hotY, picture++);
     ASSERT_EQ(gdi::setCursor(s, &shape), 1u);
     gdi::moveCursor(s, static_cast<int16_t>(x), static_cast<int16_t>(y));
     expectShown(shape, x, y);

@@ -89,18 +89,18 @@ class InterruptSweep : public ::testing::TestWithParam<std::tuple<PointerDeviceC
   }
 
   void sweepAll(const RoutineCase& c) {
-    using When = sweep::SweepSpec::When;
-    sweep::SweepSpec spec;
-    spec.makeSession = [this] {
+    using When = sweep::SweepPlan::When;
+    sweep::SweepPlan plan;
+    plan.makeSession = [this] {
       return std::make_unique<gdi::Session>(device().build, pointertest::configFor(device()));
     };
-    spec.setup = c.setup;
-    spec.routine = c.routine;
-    spec.interrupt = interrupt();
-    spec.moveX = moveX();
-    spec.moveY = moveY();
-    spec.busy = pointerBusy;
-    spec.expected = [&](gdi::Session& alone, When when) {
+    plan.setup = c.setup;
+    plan.routine = c.routine;
+    plan.interrupt = interrupt();
+    plan.moveX = moveX();
+    plan.moveY = moveY();
+    plan.busy = pointerBusy;
+    plan.expected = [&](gdi::Session& alone, When when) {
       const PointerOutcome& o = c.outcome;
       if (o.textScreen) return alone.frame().bytes;
       PointerView view{masksFor(o.shape), o.x, o.y};
@@ -109,7 +109,7 @@ class InterruptSweep : public ::testing::TestWithParam<std::tuple<PointerDeviceC
       if (moved) view.x = moveX(), view.y = moveY();
       return pointertest::expectedFrame(alone, device(), view);
     };
-    const sweep::SweepReport report = sweep::runSweep(spec);
+    const sweep::SweepReport report = sweep::runSweep(plan);
     if (c.reachesNoPort)
       EXPECT_EQ(report.accesses, 0u);
     else

@@ -24,10 +24,11 @@ TEST(PointerImageTest, NoShapeWritesPastTheImage) {
     int16_t width, height;
   };
   const Size sizes[] = {{8, 8}, {32, 32}, {20, 10}, {100, 80}, {64, 64}, {1, 200}, {300, 1}};
-  uint32_t seed = 70;
+  uint32_t picture = 70;
   for (const Size& z : sizes) {
     SCOPED_TRACE(::testing::Message() << z.width << "x" << z.height);
-    const gdi::PointerShape shape = pointertest::randomShape(z.width, z.height, 0, 0, seed++, true);
+    const gdi::PointerShape shape =
+        pointertest::randomShape(z.width, z.height, 0, 0, picture++, true);
     Guarded g;
     std::fill(std::begin(g.canary), std::end(g.canary), uint8_t{0x5A});
     BuildCursorImage(g.pointer, shape.andMask.data(), shape.xorMask.data(), z.width, z.height);
