@@ -13,6 +13,9 @@
 #include "driver/blt/blt_state.h"
 #include "driver/core/data_segment.h"
 #include "driver/core/engine.h"
+#include "gdi/blt.h"
+#include "gdi/draw_mode.h"
+#include "gdi/objects.h"
 #include "tests/driver/pointer_support.h"
 
 namespace orvane::driver {
@@ -178,39 +181,103 @@ TEST_P(InterruptSweep, TheSwitchToADosProgram) {
             kHiColor});
 }
 
+// Whether this build exports the entry yet; the drawing entries arrive one by one.
+bool exports(const PointerDeviceCase& c, uint16_t ordinal) {
+  gdi::Session s(c.build, pointertest::configFor(c), gdi::Startup::LoadOnly);
+  const system::Module* m = s.machine().modules().byHandle(s.module());
+  return !s.machine().modules().address(*m, ordinal).isNull();
+}
+
+// 37 x 6 pixels of random colours from a bitmap to (90, 80), under the pointer, through the
+// bound screen-write routine.
+void hostTransfer(gdi::Session& s, int bpp) {
+  const int width = 37, height = 6;
+  const int widthBytes = bpp == 4 ? 20 : 38;
+  const int scanBytes = bpp == 16 ? 2 * widthBytes : widthBytes;
+  api::MemoryAccess& mem = s.machine().memory();
+  const FarPtr bits = s.allocate(static_cast<uint32_t>(scanBytes * height));
+  std::mt19937 rng(5);
+  uint8_t* p = mem.span(bits, static_cast<uint32_t>(scanBytes * height));
+  for (int i = 0; i < scanBytes * height; ++i) p[i] = static_cast<uint8_t>(rng());
+  BITMAP header{};
+  header.bmWidth = width;
+  header.bmHeight = height;
+  header.bmWidthBytes = static_cast<int16_t>(widthBytes);
+  header.bmPlanes = bpp == 16 ? 2 : 1;
+  header.bmBitsPixel = static_cast<uint8_t>(bpp == 16 ? 8 : bpp);
+  header.bmBits = bits.raw();
+  const FarPtr lpBitmap = s.allocate(sizeof header);
+  mem.store(lpBitmap, header);
+  HostTransfer request{};
+  request.screenX = 90;
+  request.screenY = 80;
+  request.width = width;
+  request.height = height;
+  const FarPtr lpRequest = s.allocate(sizeof request);
+  mem.store(lpRequest, request);
+  s.call(bpp == 4 ? 220 : 200, {uint16_t{7}, lpBitmap, lpRequest});
+}
+
+TEST_P(InterruptSweep, ABitBltFill) {
+  if (!exports(device(), gdi::ordinal::kBitBlt)) GTEST_SKIP() << "no BITBLT in this build yet";
+  sweepAll({"a BITBLT fill",
+            [this](gdi::Session& s) { startInCountdown(s); },
+            [](gdi::Session& s) {
+              const gdi::PhysicalObject brush = gdi::realizeBrush(s, {0, 0x0000FF, 0});
+              const FarPtr drawMode = gdi::createDrawMode(s, {});
+              gdi::BltCall call;
+              call.dst = s.pdevice();
+              call.dstX = 60;
+              call.dstY = 50;
+              call.width = 120;
+              call.height = 80;
+              call.rop = gdi::rop::kPatCopy;
+              call.brush = brush.buffer;
+              call.drawMode = drawMode;
+              ASSERT_EQ(gdi::bitBlt(s, call), 1u);
+            },
+            {&shapeA, 100, 90}});
+}
+
+constexpr RECT kSavedArea = {50, 40, 250, 200};
+// drv32k keeps no save-under store: it answers 0 at once.
+constexpr uint16_t kSaved = kHiColor ? 0 : 1;
+
+TEST_P(InterruptSweep, SaveScreenBitmapSave) {
+  if (!exports(device(), gdi::ordinal::kSaveScreenBitmap))
+    GTEST_SKIP() << "no SAVESCREENBITMAP in this build yet";
+  sweepAll({"SAVESCREENBITMAP save",
+            [this](gdi::Session& s) { startInCountdown(s); },
+            [](gdi::Session& s) {
+              ASSERT_EQ(gdi::saveScreenBitmap(s, kSavedArea, gdi::kSaveScreen), kSaved);
+            },
+            {&shapeA, 100, 90},
+            kHiColor});
+}
+
+TEST_P(InterruptSweep, SaveScreenBitmapRestore) {
+  if (!exports(device(), gdi::ordinal::kSaveScreenBitmap))
+    GTEST_SKIP() << "no SAVESCREENBITMAP in this build yet";
+  const int bpp = device().bpp;
+  sweepAll({"SAVESCREENBITMAP restore",
+            [this, bpp](gdi::Session& s) {
+              startInCountdown(s);
+              ASSERT_EQ(gdi::saveScreenBitmap(s, kSavedArea, gdi::kSaveScreen), kSaved);
+              // Something drawn over the saved area, for the restore to undo.
+              hostTransfer(s, bpp);
+            },
+            [](gdi::Session& s) {
+              ASSERT_EQ(gdi::saveScreenBitmap(s, kSavedArea, gdi::kRestoreScreen), kSaved);
+            },
+            {&shapeA, 100, 90},
+            kHiColor});
+}
+
 TEST_P(InterruptSweep, AHostTransfer) {
   const int bpp = device().bpp;
-  const uint16_t writeOrdinal = bpp == 4 ? 220 : 200;
   sweepAll({"a host transfer",
             [this](gdi::Session& s) { startInCountdown(s); },
-            [=](gdi::Session& s) {
-              // 37 x 6 pixels of random colours from a bitmap to (90, 80), under the pointer.
-              const int width = 37, height = 6;
-              const int widthBytes = bpp == 4 ? 20 : 38;
-              const int scanBytes = bpp == 16 ? 2 * widthBytes : widthBytes;
-              api::MemoryAccess& mem = s.machine().memory();
-              const FarPtr bits = s.allocate(static_cast<uint32_t>(scanBytes * height));
-              std::mt19937 rng(5);
-              uint8_t* p = mem.span(bits, static_cast<uint32_t>(scanBytes * height));
-              for (int i = 0; i < scanBytes * height; ++i) p[i] = static_cast<uint8_t>(rng());
-              BITMAP header{};
-              header.bmWidth = width;
-              header.bmHeight = height;
-              header.bmWidthBytes = static_cast<int16_t>(widthBytes);
-              header.bmPlanes = bpp == 16 ? 2 : 1;
-              header.bmBitsPixel = static_cast<uint8_t>(bpp == 16 ? 8 : bpp);
-              header.bmBits = bits.raw();
-              const FarPtr lpBitmap = s.allocate(sizeof header);
-              mem.store(lpBitmap, header);
-              HostTransfer request{};
-              request.screenX = 90;
-              request.screenY = 80;
-              request.width = width;
-              request.height = height;
-              const FarPtr lpRequest = s.allocate(sizeof request);
-              mem.store(lpRequest, request);
-              s.call(writeOrdinal, {uint16_t{7}, lpBitmap, lpRequest});
-            },
+            [bpp](gdi::Session& s) { hostTransfer(s, bpp); },
             {&shapeA, 100, 90}});
 }
 
