@@ -9,6 +9,7 @@
 #include "driver/color/color_state.h"
 #include "driver/core/records.h"
 #include "driver/cursor/pointer_state.h"
+#include "driver/cursor/save_screen_state.h"
 #include "driver/text/glyph_cache_state.h"
 #include "platform/api/platform.h"
 
@@ -59,6 +60,7 @@ struct DataSegment {
   GlyphCacheState glyphCache;
   BltState blt;
   PointerState pointer;
+  SaveScreenState saveScreen;
 };
 
 static_assert(std::is_trivially_copyable_v<DataSegment> && std::is_standard_layout_v<DataSegment>);

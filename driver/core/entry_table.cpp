@@ -13,6 +13,7 @@
 #include "driver/core/lib_entry.h"
 #include "driver/core/switch_hook.h"
 #include "driver/cursor/pointer_entries.h"
+#include "driver/cursor/save_screen_entries.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -57,6 +58,7 @@ constexpr void forEachRow(F f) {
   for (const EntryRow& r : kColorEntries) f(r);
   for (const EntryRow& r : kBltEntries) f(r);
   for (const EntryRow& r : kPointerEntries) f(r);
+  for (const EntryRow& r : kSaveScreenEntries) f(r);
 }
 
 constexpr size_t kProcedureCount = [] {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "gdi/blt.h"
+#include "gdi/draw_mode.h"
+#include "gdi/memory_bitmap.h"
 #include "gdi/objects.h"
 #include "tests/driver/pointer_support.h"
 
@@ -139,6 +142,23 @@ TEST_P(SwitchTest, WhileAwayDrawingAndThePointerAreRefused) {
                      {int16_t{0}, int16_t{0}, int16_t{10}, int16_t{10}, table}),
               0u);
   }
+  // BITBLT refuses the screen, and memory bitmaps too.
+  const gdi::PhysicalObject brush = gdi::realizeBrush(s, {0, 0x0000FF, 0});
+  const FarPtr drawMode = gdi::createDrawMode(s, {});
+  gdi::MemoryBitmap bitmap =
+      gdi::createMemoryBitmap(s, 16, 16, hiColor() ? 16 : device().bpp, 0x11);
+  for (const FarPtr dst : {s.pdevice(), bitmap.header}) {
+    gdi::BltCall call;
+    call.dst = dst;
+    call.width = 16;
+    call.height = 16;
+    call.rop = gdi::rop::kPatCopy;
+    call.brush = brush.buffer;
+    call.drawMode = drawMode;
+    EXPECT_EQ(gdi::bitBlt(s, call), 0u);
+  }
+  EXPECT_EQ(gdi::saveScreenBitmap(s, {0, 0, 10, 10}, gdi::kSaveScreen), 0u);
+  EXPECT_EQ(gdi::readBitmapBits(s, bitmap), std::vector<uint8_t>(bitmap.scanBytes() * 16, 0x11));
   EXPECT_EQ(s.machine().interrupts().portAccesses(), before);
   s.switchIn();
   EXPECT_EQ(gdi::setCursor(s, &shape), 1u);
