@@ -181,13 +181,6 @@ TEST_P(InterruptSweep, TheSwitchToADosProgram) {
             kHiColor});
 }
 
-// Whether this build exports the entry yet; the drawing entries arrive one by one.
-bool exports(const PointerDeviceCase& c, uint16_t ordinal) {
-  gdi::Session s(c.build, pointertest::configFor(c), gdi::Startup::LoadOnly);
-  const system::Module* m = s.machine().modules().byHandle(s.module());
-  return !s.machine().modules().address(*m, ordinal).isNull();
-}
-
 // 37 x 6 pixels of random colours from a bitmap to (90, 80), under the pointer, through the
 // bound screen-write routine.
 void hostTransfer(gdi::Session& s, int bpp) {
@@ -219,7 +212,6 @@ void hostTransfer(gdi::Session& s, int bpp) {
 }
 
 TEST_P(InterruptSweep, ABitBltFill) {
-  if (!exports(device(), gdi::ordinal::kBitBlt)) GTEST_SKIP() << "no BITBLT in this build yet";
   sweepAll({"a BITBLT fill",
             [this](gdi::Session& s) { startInCountdown(s); },
             [](gdi::Session& s) {
@@ -244,8 +236,6 @@ constexpr RECT kSavedArea = {50, 40, 250, 200};
 constexpr uint16_t kSaved = kHiColor ? 0 : 1;
 
 TEST_P(InterruptSweep, SaveScreenBitmapSave) {
-  if (!exports(device(), gdi::ordinal::kSaveScreenBitmap))
-    GTEST_SKIP() << "no SAVESCREENBITMAP in this build yet";
   sweepAll({"SAVESCREENBITMAP save",
             [this](gdi::Session& s) { startInCountdown(s); },
             [](gdi::Session& s) {
@@ -256,8 +246,6 @@ TEST_P(InterruptSweep, SaveScreenBitmapSave) {
 }
 
 TEST_P(InterruptSweep, SaveScreenBitmapRestore) {
-  if (!exports(device(), gdi::ordinal::kSaveScreenBitmap))
-    GTEST_SKIP() << "no SAVESCREENBITMAP in this build yet";
   const int bpp = device().bpp;
   sweepAll({"SAVESCREENBITMAP restore",
             [this, bpp](gdi::Session& s) {
