@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "gdi/blt.h"
+#include "gdi/draw_mode.h"
+#include "gdi/objects.h"
 #include "gdi/pointer.h"
 #include "gdi/session.h"
 #include "tests/reference/pointer_reference.h"
@@ -131,6 +134,22 @@ inline reference::PointerRegisters boardRegisters(gdi::Session& s) {
   for (int i = 0x45; i <= 0x4F; ++i)
     r.at(i) = s.machine().board().crtcRegister(static_cast<uint8_t>(i));
   return r;
+}
+
+// BITBLT filling a rectangle of `dst` with a solid blue brush (PATCOPY); the driver's result.
+inline uint16_t blueFill(gdi::Session& s, api::FarPtr dst, int16_t x, int16_t y, int16_t w,
+                         int16_t h) {
+  const gdi::PhysicalObject brush = gdi::realizeBrush(s, {0, 0x00FF0000, 0});
+  gdi::BltCall call;
+  call.dst = dst;
+  call.dstX = x;
+  call.dstY = y;
+  call.width = w;
+  call.height = h;
+  call.rop = gdi::rop::kPatCopy;
+  call.brush = brush.buffer;
+  call.drawMode = gdi::createDrawMode(s, {});
+  return gdi::bitBlt(s, call);
 }
 
 // Counts the first differing pixel for a readable failure.

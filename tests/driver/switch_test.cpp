@@ -143,20 +143,10 @@ TEST_P(SwitchTest, WhileAwayDrawingAndThePointerAreRefused) {
               0u);
   }
   // BITBLT refuses the screen, and memory bitmaps too.
-  const gdi::PhysicalObject brush = gdi::realizeBrush(s, {0, 0x0000FF, 0});
-  const FarPtr drawMode = gdi::createDrawMode(s, {});
   gdi::MemoryBitmap bitmap =
       gdi::createMemoryBitmap(s, 16, 16, hiColor() ? 16 : device().bpp, 0x11);
-  for (const FarPtr dst : {s.pdevice(), bitmap.header}) {
-    gdi::BltCall call;
-    call.dst = dst;
-    call.width = 16;
-    call.height = 16;
-    call.rop = gdi::rop::kPatCopy;
-    call.brush = brush.buffer;
-    call.drawMode = drawMode;
-    EXPECT_EQ(gdi::bitBlt(s, call), 0u);
-  }
+  for (const FarPtr dst : {s.pdevice(), bitmap.header})
+    EXPECT_EQ(blueFill(s, dst, 0, 0, 16, 16), 0u);
   EXPECT_EQ(gdi::saveScreenBitmap(s, {0, 0, 10, 10}, gdi::kSaveScreen), 0u);
   EXPECT_EQ(gdi::readBitmapBits(s, bitmap), std::vector<uint8_t>(bitmap.scanBytes() * 16, 0x11));
   EXPECT_EQ(s.machine().interrupts().portAccesses(), before);

@@ -215,18 +215,7 @@ TEST_P(InterruptSweep, ABitBltFill) {
   sweepAll({"a BITBLT fill",
             [this](gdi::Session& s) { startInCountdown(s); },
             [](gdi::Session& s) {
-              const gdi::PhysicalObject brush = gdi::realizeBrush(s, {0, 0x0000FF, 0});
-              const FarPtr drawMode = gdi::createDrawMode(s, {});
-              gdi::BltCall call;
-              call.dst = s.pdevice();
-              call.dstX = 60;
-              call.dstY = 50;
-              call.width = 120;
-              call.height = 80;
-              call.rop = gdi::rop::kPatCopy;
-              call.brush = brush.buffer;
-              call.drawMode = drawMode;
-              ASSERT_EQ(gdi::bitBlt(s, call), 1u);
+              ASSERT_EQ(pointertest::blueFill(s, s.pdevice(), 60, 50, 120, 80), 1u);
             },
             {&shapeA, 100, 90}});
 }
