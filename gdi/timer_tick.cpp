@@ -19,8 +19,9 @@ void TimerTick::run() {
   auto next = std::chrono::steady_clock::now() + period_;
   std::unique_lock lock(mutex_);
   while (!wake_.wait_until(lock, next, [this] { return stop_; })) {
-    session_.postTimerTick();
+    // Counted first, so that no delivered tick is ever missing from the count.
     ticks_.fetch_add(1);
+    session_.postTimerTick();
     next += period_;
   }
 }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -83,6 +84,14 @@ TEST(InfoCommandTest, BadOptionsExitWithStatusTwo) {
         "info --mode virtual", "info --rows 30", "info --frobnicate", "nosuchcommand", ""})
     EXPECT_EQ(exitStatus(args), 2) << args;
   EXPECT_EQ(exitStatus("info --build drv640 --memory 512k --rows 50"), 0);
+}
+
+TEST(InfoCommandTest, OutputThatCannotBeWrittenIsAFailure) {
+  if (!std::ifstream("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const std::string command = std::string(ORVANE_COMMAND) + " info >/dev/full 2>/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace

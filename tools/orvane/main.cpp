@@ -23,5 +23,10 @@ int main(int argc, char** argv) {
     std::cerr << "orvane: " << e.what() << "\n";
     return 1;
   }
+  // Output that never reached its file (a full disk, a closed pipe) is a failure.
+  if (!std::cout.flush()) {
+    std::cerr << "orvane: cannot write the output\n";
+    return 1;
+  }
   return 0;
 }

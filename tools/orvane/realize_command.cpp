@@ -1,20 +1,21 @@
 #include "tools/orvane/realize_command.h"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 
 #include "gdi/objects.h"
 #include "gdi/session.h"
-#include "tools/orvane/color_command.h"
+#include "tools/orvane/option_values.h"
 
 namespace orvane::tools {
 
 namespace {
 
 constexpr int kMaxPatternSide = 64;
+// A pattern file is small: the largest, 64 x 64 pixels of four hexadecimal digits, takes 20 KB.
+constexpr size_t kMaxPatternFileBytes = 32 << 10;
 
 const char* const kPenStyles[] = {"solid",      "dash", "dot",        "dashdot",
                                   "dashdotdot", "null", "insideframe"};
@@ -177,8 +178,7 @@ RealizeRequest parseRealizeArguments(const std::vector<std::string>& words) {
   } else if (kind == "pattern") {
     expectWords(words, 3);
     r.object = RealizeRequest::Object::Pattern;
-    std::ifstream file(words[2]);
-    if (!file) throw CLI::ValidationError("FILE", "cannot read '" + words[2] + "'");
+    std::istringstream file(readInputFile(words[2], kMaxPatternFileBytes, "FILE"));
     r.pattern = readPatternFile(file);
   } else {
     throw CLI::ValidationError("realize",
@@ -250,6 +250,8 @@ void addRealizeCommand(CLI::App& app, std::ostream& out) {
     RealizeRequest r = parseRealizeArguments(*words);
     r.machine = *options;
     if (!origin->empty()) {
+      if (r.object == RealizeRequest::Object::Pen)
+        throw CLI::ValidationError("--origin", "applies to brushes, not to pens");
       r.originX = static_cast<int16_t>(parseNumber((*origin)[0], 0x7FFF, "--origin X"));
       r.originY = static_cast<int16_t>(parseNumber((*origin)[1], 0x7FFF, "--origin Y"));
     }
