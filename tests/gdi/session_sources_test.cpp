@@ -115,10 +115,10 @@ TEST_F(SessionSources, TheTimerTicksAndLeavesTheControllerQuietBetween) {
   {
     TimerTick timer(s, 200ms);
     while (delivered < 3) {
-      const uint64_t n = s.pump(30s);
-      delivered += n;
-      if (n) {
-        EXPECT_TRUE(ic.quiet());
+      delivered += s.pump(30s);
+      // Anything pending now is a tick posted since: between ticks nothing is.
+      if (!ic.quiet()) {
+        EXPECT_GT(timer.ticks(), delivered);
       }
     }
     EXPECT_GE(timer.ticks(), 3u);
