@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/driver/full_queue.h"
 #include "tests/driver/pointer_support.h"
 
 namespace orvane::pointertest {
@@ -56,6 +57,8 @@ TEST_P(PointerTest, EachShapeLeavesThePatternTheReferenceHolds) {
     SCOPED_TRACE(c.name);
     const gdi::PointerShape shape =
         randomShape(c.width, c.height, c.hotX, c.hotY, picture++, c.padding);
+    // The upload pays for its own queue entries.
+    testkit::fillEngineQueue(s.machine().board());
     ASSERT_EQ(gdi::setCursor(s, &shape), 1u);
     gdi::moveCursor(s, 300, 200);
     expectShown(shape, 300, 200);
