@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libcli11-dev libpixman-1-dev
   fonts-wine
+  # Only the tests use these: readers of BMP files that nobody here wrote.
+  python3-pil imagemagick
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include "driver/core/records.h"
 #include "driver/cursor/pointer_state.h"
 #include "driver/cursor/save_screen_state.h"
+#include "driver/membitmap/dib_state.h"
 #include "driver/text/glyph_cache_state.h"
 #include "platform/api/platform.h"
 
@@ -61,6 +62,7 @@ struct DataSegment {
   BltState blt;
   PointerState pointer;
   SaveScreenState saveScreen;
+  DibState dib;
 };
 
 static_assert(std::is_trivially_copyable_v<DataSegment> && std::is_standard_layout_v<DataSegment>);

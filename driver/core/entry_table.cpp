@@ -14,6 +14,7 @@
 #include "driver/core/switch_hook.h"
 #include "driver/cursor/pointer_entries.h"
 #include "driver/cursor/save_screen_entries.h"
+#include "driver/membitmap/dib_entries.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -59,6 +60,7 @@ constexpr void forEachRow(F f) {
   for (const EntryRow& r : kBltEntries) f(r);
   for (const EntryRow& r : kPointerEntries) f(r);
   for (const EntryRow& r : kSaveScreenEntries) f(r);
+  for (const EntryRow& r : kDibEntries) f(r);
 }
 
 constexpr size_t kProcedureCount = [] {

@@ -87,14 +87,17 @@ std::string readInputFile(const std::string& path, size_t maxBytes, const std::s
     throw CLI::ValidationError(what, "'" + path + "' is a folder, not a file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw CLI::ValidationError(what, "cannot read '" + path + "'");
-  std::string text(maxBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) throw CLI::ValidationError(what, "cannot read '" + path + "'");
-  const auto got = static_cast<size_t>(in.gcount());
-  if (got > maxBytes)
-    throw CLI::ValidationError(
-        what, "'" + path + "' is longer than " + std::to_string(maxBytes) + " bytes");
-  text.resize(got);
+  // Chunk by chunk, so a small file costs a small buffer and an endless one stops at the bound.
+  std::string text;
+  char chunk[64 * 1024];
+  while (in) {
+    in.read(chunk, sizeof chunk);
+    if (in.bad()) throw CLI::ValidationError(what, "cannot read '" + path + "'");
+    text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (text.size() > maxBytes)
+      throw CLI::ValidationError(
+          what, "'" + path + "' is longer than " + std::to_string(maxBytes) + " bytes");
+  }
   return text;
 }
 

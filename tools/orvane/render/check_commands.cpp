@@ -60,6 +60,16 @@ Action parseDump(Arguments& args, ParseContext& context) {
       writeDump(file, bytes.data(), bytes.size());
     };
   }
+  // A DIB's bits (its stream when run-length encoded) as the driver left them.
+  if (const auto dib = context.findDib(args.peek())) {
+    args.word("DIB");
+    const std::string file(args.word("FILE"));
+    const int slot = *dib;
+    return [=](Renderer& r) {
+      const std::vector<uint8_t> bytes = gdi::readDib(r.session(), r.dib(slot)).bits;
+      writeDump(file, bytes.data(), bytes.size());
+    };
+  }
   const int slot = context.surface(args, "screen or NAME", false);
   const std::string file(args.word("FILE"));
   return [=](Renderer& r) {
@@ -87,9 +97,9 @@ Action parseExpect(Arguments& args, ParseContext&) {
 }  // namespace
 
 void addCheckCommands(CommandTable& table) {
-  table.add({"dump", "dump screen|pointer|NAME FILE",
-             "writes the raw pixel values of the screen or a bitmap, or the pointer's 1 KB "
-             "pattern, to FILE",
+  table.add({"dump", "dump screen|pointer|NAME|DIB FILE",
+             "writes the raw pixel values of the screen or a bitmap, a DIB's bits, or the "
+             "pointer's 1 KB pattern, to FILE",
              parseDump, false, false});
   table.add({"png", "png FILE", "writes what the monitor shows now as a PNG file", parsePng, false,
              false});

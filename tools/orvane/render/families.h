@@ -8,5 +8,6 @@
   FAMILY(DrawMode)                             \
   FAMILY(Blt)                                  \
   FAMILY(Palette)                              \
+  FAMILY(Dib)                                  \
   FAMILY(Check)                                \
   FAMILY(Pointer)

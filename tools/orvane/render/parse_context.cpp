@@ -68,4 +68,16 @@ int ParseContext::pen(Arguments& args, std::string_view what) const {
   return it->second;
 }
 
+std::optional<int> ParseContext::findDib(std::string_view name) const {
+  const auto it = dibs_.find(name);
+  if (it == dibs_.end()) return std::nullopt;
+  return it->second;
+}
+
+int ParseContext::dib(Arguments& args, std::string_view what) const {
+  const auto slot = findDib(args.word(what));
+  if (!slot) args.expected(std::string(what) + ", a DIB made above with 'dib' or 'getdibits'");
+  return *slot;
+}
+
 }  // namespace orvane::tools::render

@@ -15,6 +15,7 @@ Renderer::Renderer(gdi::Session& session, const Program& program, std::ostream& 
       bitmaps_(static_cast<size_t>(program.bitmapSlots)),
       brushes_(static_cast<size_t>(program.brushSlots)),
       pens_(static_cast<size_t>(program.penSlots)),
+      dibs_(static_cast<size_t>(program.dibSlots)),
       repaintsSeen_(session.machine().user().repaintCalls) {}
 
 std::string Renderer::where() const {
@@ -114,6 +115,18 @@ void Renderer::makeBitmap(int slot, int width, int height, bool mono) {
   if (b) gdi::freeMemoryBitmap(session_, *b);
   b.reset();
   b = gdi::createMemoryBitmap(session_, width, height, mono ? 1 : device_.depth);
+}
+
+void Renderer::setDib(int slot, const gdi::GdiDib& dib) {
+  auto& d = dibs_.at(static_cast<size_t>(slot));
+  if (d) gdi::freeDib(session_, *d);
+  d = dib;
+}
+
+gdi::GdiDib& Renderer::dib(int slot) {
+  auto& d = dibs_.at(static_cast<size_t>(slot));
+  if (!d) throw std::runtime_error("the DIB named here was not made: its line did not run");
+  return *d;
 }
 
 const gdi::MemoryBitmap& Renderer::bitmap(int slot) {

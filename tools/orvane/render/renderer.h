@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/core/records.h"
+#include "gdi/dib.h"
 #include "gdi/draw_mode.h"
 #include "gdi/memory_bitmap.h"
 #include "gdi/objects.h"
@@ -42,6 +43,10 @@ class Renderer {
   const gdi::MemoryBitmap& bitmap(int slot);
   void setBrush(int slot, gdi::PhysicalObject brush);
   void setPen(int slot, gdi::PhysicalObject pen);
+  // DIBs in GDI's memory, by slot; making one again frees the old.
+  void setDib(int slot, const gdi::GdiDib& dib);
+  gdi::GdiDib& dib(int slot);
+
   // The far pointer a driver call takes for kScreen (the PDEVICE), kNone (null) or a bitmap.
   api::FarPtr surface(int slot);
   api::FarPtr brush(int slot);  // null for kNone
@@ -84,6 +89,7 @@ class Renderer {
   std::ostream& report_;
   std::vector<std::optional<gdi::MemoryBitmap>> bitmaps_;
   std::vector<gdi::PhysicalObject> brushes_, pens_;
+  std::vector<std::optional<gdi::GdiDib>> dibs_;
   gdi::DrawModeSettings drawModeSettings_;
   bool drawModeStale_ = true;
   api::FarPtr drawModeRecord_;

@@ -72,6 +72,7 @@ class Parser {
     program_.bitmapSlots = context_.bitmapSlots();
     program_.brushSlots = context_.brushSlots();
     program_.penSlots = context_.penSlots();
+    program_.dibSlots = context_.dibSlots();
     return std::move(program_);
   }
 
