@@ -27,25 +27,6 @@ void PrintTo(const Device& d, std::ostream* os) {
   *os << d.machine.build << " at " << d.pointer.bitsPerPixel << " bits per pixel";
 }
 
-// A script run in a session the test keeps, to look at the board afterwards.
-struct Ran {
-  std::unique_ptr<gdi::Session> session;
-  render::Program program;
-  std::ostringstream report;
-  std::unique_ptr<render::Renderer> renderer;
-};
-
-std::unique_ptr<Ran> run(const Machine& m, const std::string& script) {
-  auto r = std::make_unique<Ran>();
-  system::MachineConfig c;
-  c.board.want256Colors = m.firmware == 256;
-  r->session = std::make_unique<gdi::Session>(m.build, c);
-  r->program = render::parseScript(script, "t.orv", render::deviceOf(*r->session));
-  r->renderer = std::make_unique<render::Renderer>(*r->session, r->program, r->report);
-  r->renderer->run();
-  return r;
-}
-
 reference::PointerMasks masksOf(const gdi::PointerShape& s) {
   return {s.hotX, s.hotY, s.width, s.height, s.andMask, s.xorMask};
 }
@@ -76,7 +57,7 @@ class ScriptPointerTest : public ::testing::TestWithParam<Device> {
 TEST_P(ScriptPointerTest, TheArrowWhereTheMouseTookItAndItsPatternDumped) {
   const std::string dump = scratch("pointer.bin");
   const auto r =
-      run(machine(), "cursor arrow\nexpect 1\nmove 300 200\ndump pointer " + dump + "\n");
+      runInSession("cursor arrow\nexpect 1\nmove 300 200\ndump pointer " + dump + "\n", machine());
   const reference::PointerMasks arrow = arrowOf(machine());
   const auto pattern = reference::pointerPattern(dev(), arrow);
   EXPECT_EQ(readBytes(dump), std::vector<uint8_t>(pattern.begin(), pattern.end()));
@@ -100,12 +81,12 @@ TEST_P(ScriptPointerTest, AShapeFromTwoMonochromeBitmapsAndNone) {
   const reference::PointerMasks m{
       2, 1, 10, 3, {0xCC, 0xC0, 0x00, 0x00, 0xFF, 0xC0}, {0x55, 0x40, 0xF0, 0x40, 0x00, 0x00}};
   const std::string dump = scratch("pointer.bin");
-  auto r = run(machine(), script + "dump pointer " + dump + "\n");
+  auto r = runInSession(script + "dump pointer " + dump + "\n", machine());
   const auto pattern = reference::pointerPattern(dev(), m);
   EXPECT_EQ(readBytes(dump), std::vector<uint8_t>(pattern.begin(), pattern.end()));
   EXPECT_EQ(registersOf(*r->session), expectedRegisters(dev(), m, 40, 30));
 
-  r = run(machine(), script + "cursor none\nexpect 1\n");
+  r = runInSession(script + "cursor none\nexpect 1\n", machine());
   EXPECT_EQ(r->session->machine().board().crtcRegister(0x45) & 1, 0);
 }
 
@@ -134,7 +115,7 @@ TEST_P(ScriptPointerTest, AnInterruptAtTheKthAccessLandsInsideTheNextCommand) {
     std::string script = c.script;
     const size_t png = script.find("PNG");
     if (png != std::string::npos) script.replace(png, 3, scratch("at.png"));
-    const auto r = run(machine(), script);
+    const auto r = runInSession(script, machine());
     EXPECT_EQ(registersOf(*r->session), expectedRegisters(dev(), arrow, c.x, c.y));
     EXPECT_EQ(r->session->machine().interrupts().scheduledCount(), 0u);
   }
@@ -188,7 +169,7 @@ TEST_P(ScriptPointerTest, TheDesktopEndsWithTheArrowOnATitleBarAfterASwitch) {
   // The whole scene drawn with the pointer already up leaves its pattern and registers alone.
   for (const std::string& script : {scene, "cursor arrow\nmove 500 400\n" + scene}) {
     const std::string dump = scratch("pointer.bin");
-    const auto r = run(machine(), script + "dump pointer " + dump + "\n");
+    const auto r = runInSession(script + "dump pointer " + dump + "\n", machine());
     EXPECT_EQ(r->report.str(), "");
     EXPECT_EQ(readBytes(dump), std::vector<uint8_t>(pattern.begin(), pattern.end()));
     EXPECT_EQ(registersOf(*r->session), expectedRegisters(dev(), arrow, 120, 28));

@@ -256,21 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, ScriptBitmapTest,
                          });
 
 // A session at 16 colours and the objects a script leaves in it.
-struct Ran {
-  std::unique_ptr<gdi::Session> session;
-  render::Program program;
-  std::ostringstream report;
-  std::unique_ptr<render::Renderer> renderer;
-};
-std::unique_ptr<Ran> runOnSixteenColours(const std::string& script) {
-  auto r = std::make_unique<Ran>();
-  system::MachineConfig c;
-  c.board.want256Colors = false;
-  r->session = std::make_unique<gdi::Session>("drv800", c);
-  r->program = render::parseScript(script, "t.orv", render::deviceOf(*r->session));
-  r->renderer = std::make_unique<render::Renderer>(*r->session, r->program, r->report);
-  r->renderer->run();
-  return r;
+std::unique_ptr<SessionRun> runOnSixteenColours(const std::string& script) {
+  return runInSession(script, {"drv800", 16});
 }
 
 TEST(ScriptObjectsTest, TheDrawingModeAsTheDriverGetsIt) {
