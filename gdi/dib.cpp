@@ -401,6 +401,14 @@ const std::vector<system::GdiStandIn::Rgb>& gdiPalette(Session& s) {
   return palette;
 }
 
+void setGdiPaletteEntries(Session& s, int start,
+                          const std::vector<system::GdiStandIn::Rgb>& entries) {
+  gdiPalette(s);  // the defaults first
+  auto& palette = s.machine().gdi().palette;
+  for (size_t i = 0; i < entries.size() && start + i < palette.size(); ++i)
+    palette[start + i] = entries[i];
+}
+
 uint16_t nearestPaletteIndex(Session& s, uint8_t red, uint8_t green, uint8_t blue) {
   const auto& palette = gdiPalette(s);
   return static_cast<uint16_t>(nearestOf(palette.size(), red, green, blue, [&](size_t i) {

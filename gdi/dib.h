@@ -70,6 +70,9 @@ api::FarPtr hugeOffset(Session& s, api::FarPtr p, uint32_t offset);
 // GDI's palette at 256 colours, the one GDI's colour routine matches against: the twenty
 // system colours at 0-9 and 246-255, black between until someone sets them.
 const std::vector<system::GdiStandIn::Rgb>& gdiPalette(Session& s);
+// GDI realizing a palette: the entries it hands SETPALETTE become its own view too.
+void setGdiPaletteEntries(Session& s, int start,
+                          const std::vector<system::GdiStandIn::Rgb>& entries);
 // The palette index GDI picks for a colour: the nearest entry, the lowest on a tie.
 uint16_t nearestPaletteIndex(Session& s, uint8_t red, uint8_t green, uint8_t blue);
 

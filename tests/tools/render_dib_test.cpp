@@ -91,6 +91,17 @@ TEST_P(ScriptDibTest, ScriptErrors) {
   EXPECT_EQ(c.status, 2);
   const RenderRun d = renderScript("bitmap b 4 4 color\ngetdibits b x 24 0 4 rle\n", GetParam());
   EXPECT_EQ(d.status, 2);
+  const RenderRun e = renderScript("\ndib w scene:nothing.bmp\n", GetParam());
+  EXPECT_EQ(e.status, 2);
+  EXPECT_NE(e.err.find(":2: dib: expected a picture of the built-in desktop"), std::string::npos)
+      << e.err;
+}
+
+// The desktop's own pictures, named by `scene:`, are the drawings the program carries.
+TEST_P(ScriptDibTest, ScenePicturesNeedNoFiles) {
+  const RenderRun r = renderScript("dib w scene:wallpaper.bmp\ndibtoscreen w 0 0\n", GetParam());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("0 refused"), std::string::npos) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, ScriptDibTest,

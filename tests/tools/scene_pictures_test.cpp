@@ -21,11 +21,13 @@ TEST(ScenePictures, ReadersSeeTheDrawings) {
   const gdi::Dib l = logo();
   EXPECT_EQ(l.header().biCompression, driver::kBiRle8);
   const oracle::Pixels p = oracle::imageMagick(gdi::bmpBytes(l));
-  ASSERT_EQ(p.width, 48);
+  ASSERT_EQ(p.width, 80);
   ASSERT_EQ(p.height, 24);
   EXPECT_EQ(p.at(0, 0), (std::array<uint8_t, 3>{0, 0, 0}));
   EXPECT_EQ(p.at(8, 2), (std::array<uint8_t, 3>{0x00, 0x00, 0xFF}));   // the ring
   EXPECT_EQ(p.at(19, 4), (std::array<uint8_t, 3>{0xFF, 0x00, 0x00}));  // R
+  EXPECT_EQ(p.at(40, 4), (std::array<uint8_t, 3>{0x00, 0xFF, 0x00}));  // the top of the A
+  EXPECT_EQ(p.at(46, 4), (std::array<uint8_t, 3>{0xFF, 0x00, 0xFF}));  // N
   EXPECT_EQ(p.at(1, 18), (std::array<uint8_t, 3>{0xFF, 0xFF, 0xFF}));  // the bar's frame
 
   const oracle::Pixels g = oracle::pillow(gdi::bmpBytes(gradient()));

@@ -84,6 +84,7 @@ int runRender(const RenderRequest& request, std::istream& in, std::ostream& out,
 
   int status = 0;
   render::Renderer renderer(session, program, err);
+  renderer.printTo(out);
   try {
     renderer.run();
   } catch (const render::RenderFailure& e) {

@@ -9,13 +9,14 @@
 #include "tools/orvane/render/command_table.h"
 #include "tools/orvane/render/renderer.h"
 #include "tools/orvane/render/script_error.h"
+#include "tools/orvane/scene_pictures.h"
 
 namespace orvane::tools::render {
 
 namespace {
 
 // `dib NAME FILE.bmp [at OFFSET]`: the file is read when the script is, so a file that is no
-// BMP is the script's error.
+// BMP is the script's error. `scene:NAME.bmp` names a picture of the built-in desktop.
 Action parseDib(Arguments& args, ParseContext& context) {
   const std::string name(args.newName("NAME"));
   const std::string file(args.word("FILE.bmp"));
@@ -26,10 +27,19 @@ Action parseDib(Arguments& args, ParseContext& context) {
   }
   args.end();
   gdi::Dib dib;
-  try {
-    dib = gdi::readBmp(file);
-  } catch (const gdi::BmpError& e) {
-    throw ScriptError(e.what());
+  if (file.starts_with(kScenePicturePrefix)) {
+    const auto picture = scenePicture(std::string_view(file).substr(kScenePicturePrefix.size()));
+    if (!picture)
+      args.expected(
+          "a picture of the built-in desktop: scene:wallpaper.bmp, scene:logo.bmp or "
+          "scene:gradient.bmp");
+    dib = *picture;
+  } else {
+    try {
+      dib = gdi::readBmp(file);
+    } catch (const gdi::BmpError& e) {
+      throw ScriptError(e.what());
+    }
   }
   const int slot = context.defineDib(name);
   return [=](Renderer& r) { r.setDib(slot, gdi::placeDib(r.session(), dib, offset)); };
@@ -168,7 +178,9 @@ void addDibCommands(CommandTable& table) {
              parseGetDibits});
   table.add({"dibtoscreen", "dibtoscreen DIB X Y [START COUNT] [clip L T R B]",
              "SetDIBitsToDevice: DIB scans onto the screen at (X, Y)", parseDibToScreen});
-  table.add({"savebmp", "savebmp DIB FILE.bmp", "writes the DIB as a BMP file", parseSaveBmp});
+  // Writing a file is looking, not drawing: a repaint does not write it again.
+  table.add({"savebmp", "savebmp DIB FILE.bmp", "writes the DIB as a BMP file", parseSaveBmp, false,
+             false});
 }
 
 }  // namespace orvane::tools::render

@@ -10,4 +10,6 @@
   FAMILY(Stretch)                              \
   FAMILY(Palette)                              \
   FAMILY(Dib)                                  \
-  FAMILY(Check)
+  FAMILY(Text)                                 \
+  FAMILY(Check)                                \
+  FAMILY(Pointer)

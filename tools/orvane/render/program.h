@@ -27,6 +27,7 @@ struct Program {
     int line = 0;
     Kind kind = Kind::Act;
     bool testsResult = false;  // a 0 returned by the line before is the script's to judge
+    bool replayed = false;     // run again when USER repaints the screen
     Action action;
     uint32_t value = 0;
     size_t target = 0;
@@ -35,7 +36,7 @@ struct Program {
   std::string file;  // as messages name it
   ScriptDevice device;
   std::vector<Step> steps;
-  int bitmapSlots = 0, brushSlots = 0, penSlots = 0, dibSlots = 0;
+  int bitmapSlots = 0, brushSlots = 0, penSlots = 0, dibSlots = 0, fontSlots = 0;
 };
 
 // Parses a whole script for a device; throws ScriptSyntaxError naming FILE:LINE and what

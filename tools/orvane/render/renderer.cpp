@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "gdi/blt.h"
 #include "platform/api/protection_fault.h"
 #include "platform/board/protocol_checker.h"
 #include "tools/orvane/render/parse_context.h"
@@ -16,7 +17,9 @@ Renderer::Renderer(gdi::Session& session, const Program& program, std::ostream& 
       bitmaps_(static_cast<size_t>(program.bitmapSlots)),
       brushes_(static_cast<size_t>(program.brushSlots)),
       pens_(static_cast<size_t>(program.penSlots)),
-      dibs_(static_cast<size_t>(program.dibSlots)) {}
+      dibs_(static_cast<size_t>(program.dibSlots)),
+      fonts_(static_cast<size_t>(program.fontSlots)),
+      repaintsSeen_(session.machine().user().repaintCalls) {}
 
 std::string Renderer::where() const {
   return program_.file + ":" + std::to_string(line_);
@@ -36,10 +39,15 @@ void Renderer::run() {
     line_ = step.line;
     try {
       switch (step.kind) {
-        case Kind::Act:
+        case Kind::Act: {
+          const bool armedForIt = armed_;
+          armed_ = false;
           step.action(*this);
+          // An `at` line arms again: its interrupt waits, with any armed before, for the next.
+          if (!armed_) afterLine(step, next, armedForIt);
           ++next;
           break;
+        }
         case Kind::UnlessJump:
           if (!lastResult_)
             throw std::runtime_error("if result: no call has returned a result yet");
@@ -55,7 +63,36 @@ void Renderer::run() {
       throw RenderFailure(where() + ": " + e.what());
     }
   }
+  if (armed_) {
+    try {
+      session_.deliverScheduled();
+    } catch (const board::ProtocolViolation& e) {
+      throw RenderFailure(where() + ": protocol violation: " + e.what());
+    } catch (const api::ProtectionFault& e) {
+      throw RenderFailure(where() + ": protection fault: " + e.what());
+    }
+  }
   flushRefusal();
+}
+
+void Renderer::afterLine(const Program::Step& step, size_t index, bool armedForIt) {
+  if (step.replayed && !session_.switchedOut()) drawn_.push_back(index);
+  if (armedForIt) session_.deliverScheduled();
+  const int repaints = session_.machine().user().repaintCalls;
+  if (repaints != repaintsSeen_) {
+    repaintsSeen_ = repaints;
+    repaint();
+  }
+}
+
+void Renderer::repaint() {
+  replaying_ = true;
+  // A mode set came between: the save-under store's area is gone, and USER repaints it with
+  // everything else.
+  gdi::saveScreenBitmap(session_, {}, gdi::kDiscardScreen);
+  const std::vector<size_t> lines = drawn_;
+  for (const size_t i : lines) program_.steps[i].action(*this);
+  replaying_ = false;
 }
 
 void Renderer::flushRefusal() {
@@ -71,7 +108,20 @@ void Renderer::flushRefusal() {
   pendingRefusal_.clear();
 }
 
+void Renderer::setFont(int slot, api::FarPtr font) {
+  fonts_.at(static_cast<size_t>(slot)) = font;
+}
+
+api::FarPtr Renderer::font(int slot) {
+  const api::FarPtr f = fonts_.at(static_cast<size_t>(slot));
+  if (f.isNull())
+    throw std::runtime_error("the font named here was not made: its line did not run");
+  return f;
+}
+
 void Renderer::returned(uint32_t result, std::string_view entry, uint32_t refusal) {
+  // The script saw these results the first time; a repaint's are USER's.
+  if (replaying_) return;
   lastResult_ = result;
   if (result == refusal) {
     pendingRefusal_ = entry;

@@ -51,6 +51,9 @@ class Renderer {
   api::FarPtr surface(int slot);
   api::FarPtr brush(int slot);  // null for kNone
   api::FarPtr pen(int slot);
+  // Fonts, as GDI hands them to the driver: the far pointer to their FONTINFO.
+  void setFont(int slot, api::FarPtr font);
+  api::FarPtr font(int slot);
 
   // The brush origin for brushes realized from now on.
   driver::POINT origin{0, 0};
@@ -61,37 +64,57 @@ class Renderer {
   // changed; the physical colours are the same for every device of a build.
   api::FarPtr drawMode();
 
-  // A driver call with a result: `entry` names it in reports. `refusal` (0 for most entries,
-  // FFFFh for STRETCHBLT) is a refusal, reported with the line unless the next line tests the
-  // result.
+  // A driver call with a result: `entry` names it in reports. `refusal` is the value that
+  // means refused (0 for most entries, 80000000h for the text entries, FFFFh for STRETCHBLT),
+  // reported with the line unless the next line tests the result.
   void returned(uint32_t result, std::string_view entry, uint32_t refusal = 0);
+  // A line of what the script asked to see (an extent, character widths), on the output
+  // stream (the report stream until one is given).
+  void say(const std::string& line) { (output_ ? *output_ : report_) << line << "\n"; }
+  void printTo(std::ostream& output) { output_ = &output; }
   std::optional<uint32_t> lastResult() const { return lastResult_; }
 
   // Calls refused so far.
   int refused() const { return refused_; }
+
+  // An `at K` form scheduled an interrupt for the next command's port accesses; what that
+  // command does not reach is delivered when it ends (or when the script ends).
+  void armInterrupt() { armed_ = true; }
 
   // Where messages about the running line start: FILE:LINE.
   std::string where() const;
 
  private:
   void flushRefusal();
+  // After a line: the interrupts armed for it, and USER's repaint if it was asked for.
+  void afterLine(const Program::Step& step, size_t index, bool armedForIt);
+  // USER repaints the whole screen: the drawing lines run so far, again, in their order.
+  void repaint();
 
   gdi::Session& session_;
   const Program& program_;
   ScriptDevice device_;
   std::ostream& report_;
+  std::ostream* output_ = nullptr;
   std::vector<std::optional<gdi::MemoryBitmap>> bitmaps_;
   std::vector<gdi::PhysicalObject> brushes_, pens_;
   std::vector<std::optional<gdi::GdiDib>> dibs_;
+  std::vector<api::FarPtr> fonts_;
   gdi::DrawModeSettings drawModeSettings_;
   bool drawModeStale_ = true;
   api::FarPtr drawModeRecord_;
   std::optional<uint32_t> lastResult_;
   std::string pendingRefusal_;  // the refused call of the previous line, if any
-  uint32_t pendingValue_ = 0;   // what it returned
+  uint32_t pendingValue_ = 0;    // what it returned
   int pendingLine_ = 0;
   int refused_ = 0;
   int line_ = 0;
+  bool armed_ = false;
+  // The lines that drew so far (and made what they drew with), for USER's repaints; none of
+  // those that ran while a DOS program had the screen, whose drawing the driver refused.
+  std::vector<size_t> drawn_;
+  int repaintsSeen_ = 0;
+  bool replaying_ = false;
 };
 
 }  // namespace orvane::tools::render
