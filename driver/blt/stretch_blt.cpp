@@ -12,6 +12,8 @@
 #include "driver/blt/stretch_source.h"
 #include "driver/core/entry_table.h"
 #include "driver/core/stack_reserve.h"
+#include "driver/membitmap/bitmap_rows.h"
+#include "driver/membitmap/dib_format.h"
 #include "driver/membitmap/huge_object.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -83,16 +85,6 @@ std::optional<Operand> operandOf(Driver& d, FarPtr device) {
   return o;
 }
 
-// Whether a memory source's header describes bits the stretch can walk: each plane holds its
-// row, and a huge bitmap keeps whole scans in each segment.
-bool walkableSource(const BITMAP& bm) {
-  const uint32_t planeBytes = static_cast<uint16_t>(bm.bmWidthBytes);
-  if (bm.bmWidthBytes < bm.bmWidth) return false;
-  return bm.bmSegmentIndex == 0 ||
-         (bm.bmScanSegment > 0 &&
-          static_cast<uint32_t>(bm.bmScanSegment) * 2 * planeBytes <= kSegmentBytes);
-}
-
 StretchAxis axisOf(int16_t dstExtent, int16_t srcExtent) {
   StretchAxis a;
   a.D = std::abs(int32_t{dstExtent});
@@ -133,7 +125,7 @@ uint16_t stretch(Driver& d, const Args& a) {
   const std::optional<Operand> dst = operandOf(d, a.dstDev);
   const std::optional<Operand> src = operandOf(d, a.srcDev);
   if (!dst || !src || src->mono) return kStretchRefused;
-  if (!src->screen && !walkableSource(src->bm)) return kStretchRefused;
+  if (!src->screen && !InDeviceFormat(d.ds, src->bm)) return kStretchRefused;
   if ((dst->screen || src->screen) && d.ds.core.deviceEnabled != 1) return 0;
 
   // Clipping: the clip rectangle (the whole destination without one), held to the
@@ -156,10 +148,9 @@ uint16_t stretch(Driver& d, const Args& a) {
   const int columns = a.srcX + h.sourceOf(across.u1 - 1) - firstColumn + 1;
   const int firstRow = a.srcY + v.sourceOf(down.u0);
   const int lastRow = a.srcY + v.sourceOf(down.u1 - 1);
+  if (!src->screen && !BitmapRowsInside(d.mem, src->bm, firstRow, lastRow)) return kStretchRefused;
   const uint16_t planeBytes = static_cast<uint16_t>(src->bm.bmWidthBytes);
   StretchSource source = src->screen ? StretchSource(d, planeBytes) : StretchSource(d, src->bm);
-  for (int y = firstRow; y <= lastRow; ++y)
-    if (!source.rowInside(y, firstColumn, static_cast<uint32_t>(columns))) return kStretchRefused;
 
   const StackReservation frame(d.platform, kLocalsBytes);
   if (!frame.ok()) return kStretchRefused;

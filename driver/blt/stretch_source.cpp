@@ -27,13 +27,6 @@ api::FarPtr StretchSource::scanAddress(int y) const {
   return FirstScanAddress(bm_, t, 2 * planeBytes_);
 }
 
-bool StretchSource::rowInside(int y, int x, uint32_t bytes) const {
-  if (screen_) return true;
-  const api::FarPtr scan = scanAddress(y);
-  return SegmentHolds(d_.mem, scan.selector(), uint64_t{scan.offset()} + static_cast<uint32_t>(x),
-                      uint64_t{planeBytes_} + bytes);
-}
-
 void StretchSource::row(int y, int x, uint32_t bytes, uint8_t* lowBuffer, uint8_t* highBuffer,
                         const uint8_t*& low, const uint8_t*& high) {
   if (!screen_) {

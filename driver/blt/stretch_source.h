@@ -13,14 +13,10 @@ namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 class StretchSource {
  public:
-  // A memory bitmap; its header has been checked.
+  // A memory bitmap; its header and the rows read have been checked.
   StretchSource(Driver& d, const BITMAP& bitmap);
   // The screen, `planeBytes` (the PDEVICE's bmWidthBytes) bytes a plane.
   StretchSource(Driver& d, uint16_t planeBytes);
-
-  // Whether the `bytes` bytes from column x of both planes of row y lie inside the bitmap's
-  // segment (the screen's rows always do).
-  bool rowInside(int y, int x, uint32_t bytes) const;
 
   // Host views of `bytes` bytes from column x of row y, low plane and high plane. Memory rows
   // are seen in place; screen rows are copied out of the window into the buffers given.
