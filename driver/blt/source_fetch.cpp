@@ -1,0 +1,192 @@
+#include "driver/blt/source_fetch.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
+
+namespace {
+
+using memory_rows::RowKernel;
+
+// A row is staged this many bytes at a time; a multiple of 16 keeps the pattern line's phase.
+constexpr size_t kStageBytes = 2048;
+
+// Bit i of a byte, most significant first, spread to byte i: FFh for 1, 00h for 0.
+constexpr std::array<uint64_t, 256> kSpread8 = [] {
+  std::array<uint64_t, 256> t{};
+  for (int v = 0; v < 256; ++v)
+    for (int i = 0; i < 8; ++i)
+      if (v & (0x80 >> i)) t[v] |= uint64_t{0xFF} << (8 * i);
+  return t;
+}();
+
+// The same, two bits a byte: bit 2i to the high nibble of byte i, bit 2i + 1 to its low one.
+constexpr std::array<uint32_t, 256> kSpread4 = [] {
+  std::array<uint32_t, 256> t{};
+  for (int v = 0; v < 256; ++v)
+    for (int i = 0; i < 4; ++i) {
+      if (v & (0x80 >> (2 * i))) t[v] |= uint32_t{0xF0} << (8 * i);
+      if (v & (0x40 >> (2 * i))) t[v] |= uint32_t{0x0F} << (8 * i);
+    }
+  return t;
+}();
+
+uint64_t loadBigEndian64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_bswap64(v);
+}
+void storeBigEndian64(uint8_t* p, uint64_t v) {
+  v = __builtin_bswap64(v);
+  std::memcpy(p, &v, sizeof v);
+}
+
+// `count` bits from bit `bit` of a scan (count at most 8), most significant first; bits
+// outside [lo, hi) come as 0 and their bytes are not read.
+uint8_t checkedBits(const uint8_t* scan, int32_t bit, int count, int32_t lo, int32_t hi) {
+  unsigned v = 0;
+  for (int k = 0; k < count; ++k) {
+    const int32_t b = bit + k;
+    v <<= 1;
+    if (b >= lo && b < hi) v |= (scan[b >> 3] >> (7 - (b & 7))) & 1u;
+  }
+  return static_cast<uint8_t>(v);
+}
+
+uint8_t colourOf(unsigned bit, const SourceFetch& f) {
+  return bit ? f.background : f.text;
+}
+
+const uint8_t* at(const uint8_t* scan, int32_t byte) {
+  return scan + static_cast<ptrdiff_t>(byte);
+}
+
+// Destination byte j at an edge of the rectangle, where the source may lie partly outside it.
+uint8_t edgeByte(const SourceFetch& f, const uint8_t* scan, size_t j) {
+  const auto jj = static_cast<int32_t>(j);
+  switch (f.shape) {
+    case fetch_shape::kShifted:
+      return checkedBits(scan, f.firstBit + 8 * jj, 8, f.validLo, f.validHi);
+    case fetch_shape::kExpand8:
+      return colourOf(checkedBits(scan, f.firstBit + jj, 1, f.validLo, f.validHi), f);
+    case fetch_shape::kExpand4: {
+      const uint8_t two = checkedBits(scan, f.firstBit + 2 * jj, 2, f.validLo, f.validHi);
+      return static_cast<uint8_t>(colourOf(two >> 1, f) << 4 | colourOf(two & 1u, f));
+    }
+    default: return *at(scan, (f.firstBit >> 3) + jj);
+  }
+}
+
+// Destination bytes [a, b), all of whose source bits lie inside the rectangle.
+void shiftedBulk(const SourceFetch& f, const uint8_t* scan, size_t a, size_t b, uint8_t* out) {
+  const int p = f.firstBit & 7;
+  const uint8_t* s = at(scan, (f.firstBit >> 3) + static_cast<int32_t>(a));
+  const size_t m = b - a;
+  size_t k = 0;
+  for (; k + 8 <= m; k += 8)
+    storeBigEndian64(out + k, loadBigEndian64(s + k) << p | s[k + 8] >> (8 - p));
+  for (; k < m; ++k) out[k] = static_cast<uint8_t>(s[k] << p | s[k + 1] >> (8 - p));
+}
+
+void expand8Bulk(const SourceFetch& f, const uint8_t* scan, size_t a, size_t b, uint8_t* out) {
+  const int32_t bit = f.firstBit + static_cast<int32_t>(a);
+  const uint8_t* s = at(scan, bit >> 3);
+  const int q = bit & 7;
+  const size_t m = b - a;
+  const uint64_t text = f.text * 0x0101010101010101ull;
+  const uint64_t flip = (f.background * 0x0101010101010101ull) ^ text;
+  size_t k = 0;
+  if (q == 0) {
+    for (; k + 8 <= m; k += 8) {
+      const uint64_t c = (kSpread8[s[k / 8]] & flip) ^ text;
+      std::memcpy(out + k, &c, 8);
+    }
+  } else {
+    for (; k + 8 <= m; k += 8) {
+      const auto v = static_cast<uint8_t>(s[k / 8] << q | s[k / 8 + 1] >> (8 - q));
+      const uint64_t c = (kSpread8[v] & flip) ^ text;
+      std::memcpy(out + k, &c, 8);
+    }
+  }
+  for (; k < m; ++k) {
+    const int32_t bb = bit + static_cast<int32_t>(k);
+    out[k] = colourOf((scan[bb >> 3] >> (7 - (bb & 7))) & 1u, f);
+  }
+}
+
+void expand4Bulk(const SourceFetch& f, const uint8_t* scan, size_t a, size_t b, uint8_t* out) {
+  const int32_t bit = f.firstBit + 2 * static_cast<int32_t>(a);
+  const uint8_t* s = at(scan, bit >> 3);
+  const int q = bit & 7;
+  const size_t m = b - a;
+  const uint32_t text = (f.text & 0x0Fu) * 0x11111111u;
+  const uint32_t flip = ((f.background & 0x0Fu) * 0x11111111u) ^ text;
+  size_t k = 0;
+  if (q == 0) {
+    for (; k + 4 <= m; k += 4) {
+      const uint32_t c = (kSpread4[s[k / 4]] & flip) ^ text;
+      std::memcpy(out + k, &c, 4);
+    }
+  } else {
+    for (; k + 4 <= m; k += 4) {
+      const auto v = static_cast<uint8_t>(s[k / 4] << q | s[k / 4 + 1] >> (8 - q));
+      const uint32_t c = (kSpread4[v] & flip) ^ text;
+      std::memcpy(out + k, &c, 4);
+    }
+  }
+  for (; k < m; ++k) {
+    const int32_t b0 = bit + 2 * static_cast<int32_t>(k), b1 = b0 + 1;
+    const unsigned hi = (scan[b0 >> 3] >> (7 - (b0 & 7))) & 1u;
+    const unsigned lo = (scan[b1 >> 3] >> (7 - (b1 & 7))) & 1u;
+    out[k] = static_cast<uint8_t>((colourOf(hi, f) & 0x0F) << 4 | (colourOf(lo, f) & 0x0F));
+  }
+}
+
+}  // namespace
+
+uint64_t ExpandedColors(uint8_t bits, uint8_t background, uint8_t text) {
+  const uint64_t t = text * 0x0101010101010101ull;
+  return (kSpread8[bits] & ((background * 0x0101010101010101ull) ^ t)) ^ t;
+}
+
+void FetchSource(const SourceFetch& f, const uint8_t* scan, size_t j0, size_t j1, size_t n,
+                 uint8_t* out) {
+  if (f.shape == fetch_shape::kDirect) {
+    std::memcpy(out, at(scan, (f.firstBit >> 3) + static_cast<int32_t>(j0)), j1 - j0);
+    return;
+  }
+  size_t a = j0, b = j1;
+  if (a == 0) out[0] = edgeByte(f, scan, 0), a = 1;
+  if (b == n && n >= 2 && b > a) out[n - 1 - j0] = edgeByte(f, scan, n - 1), b = n - 1;
+  if (b <= a) return;
+  uint8_t* o = out + (a - j0);
+  switch (f.shape) {
+    case fetch_shape::kShifted: shiftedBulk(f, scan, a, b, o); break;
+    case fetch_shape::kExpand8: expand8Bulk(f, scan, a, b, o); break;
+    default: expand4Bulk(f, scan, a, b, o); break;
+  }
+}
+
+void CombineRow(RowKernel kernel, uint8_t* d, const uint8_t* sourceScan, const SourceFetch& f,
+                const uint8_t* line, size_t n, uint8_t flags) {
+  if (f.shape == fetch_shape::kNone) {
+    kernel(d, nullptr, line, n);
+    return;
+  }
+  if (f.shape == fetch_shape::kDirect && !(flags & row_flag::kStage)) {
+    kernel(d, at(sourceScan, f.firstBit >> 3), line, n);
+    return;
+  }
+  alignas(16) uint8_t stage[kStageBytes];
+  const size_t pieces = (n + kStageBytes - 1) / kStageBytes;
+  for (size_t k = 0; k < pieces; ++k) {
+    const size_t i = (flags & row_flag::kRightToLeft) ? pieces - 1 - k : k;
+    const size_t j0 = i * kStageBytes, j1 = std::min(n, j0 + kStageBytes);
+    FetchSource(f, sourceScan, j0, j1, n, stage);
+    kernel(d + j0, stage, line, j1 - j0);
+  }
+}
+
+}  // namespace orvane::driver::ORVANE_BUILD_NAME
