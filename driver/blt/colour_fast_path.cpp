@@ -65,7 +65,8 @@ void expandLoop(uint8_t* d, const uint8_t* s, int bit, int width, uint8_t backgr
   }
   if (width > 0) {
     const uint8_t b = *s;
-    for (int k = 0; k < width; ++k) d[k] = storeByte<Index>(d[k], ((b >> (7 - k)) & 1) ? background : text);
+    for (int k = 0; k < width; ++k)
+      d[k] = storeByte<Index>(d[k], ((b >> (7 - k)) & 1) ? background : text);
   }
 }
 
@@ -127,9 +128,9 @@ void patternScan(uint8_t* d, const uint8_t* row, int x, int n) {
 struct Call {
   Driver& d;
   const BitBltRecord& r;
-  bool wide;        // 386 or 486: double words
-  bool bottomUp;    // backward on other rows: scans bottom to top
-  bool sameRowBack; // backward on the same rows: bytes right to left
+  bool wide;         // 386 or 486: double words
+  bool bottomUp;     // backward on other rows: scans bottom to top
+  bool sameRowBack;  // backward on the same rows: bytes right to left
   bool monoSource;
   const uint8_t* pattern;
   bool solid;
@@ -257,7 +258,9 @@ void expandScans(const Call& c, BitBltRecord& rec, uint8_t op) {
   const int sx = c.r.srcX, w = c.r.width;
   const auto bg = static_cast<uint8_t>(c.r.conversionBackground);
   const auto text = static_cast<uint8_t>(c.r.conversionText);
-  forEachScan(c, true, [&](uint8_t* d, const uint8_t* s, int) { loop(d, s + (sx >> 3), sx & 7, w, bg, text); });
+  forEachScan(c, true, [&](uint8_t* d, const uint8_t* s, int) {
+    loop(d, s + (sx >> 3), sx & 7, w, bg, text);
+  });
 }
 
 }  // namespace
@@ -315,4 +318,4 @@ uint16_t ColourFastPath(Driver& d, BitBltRecord& rec) {
   return 1;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

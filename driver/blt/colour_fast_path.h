@@ -14,7 +14,8 @@
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // The store operations of the monochrome-expansion loop, by their index, as ROP3 codes.
-inline constexpr uint8_t kExpandStoreOps[9] = {0xCC, 0xEE, 0x88, 0x66, 0x44, 0x11, 0x33, 0xBB, 0x22};
+inline constexpr uint8_t kExpandStoreOps[9] = {0xCC, 0xEE, 0x88, 0x66, 0x44,
+                                               0x11, 0x33, 0xBB, 0x22};
 
 // Whether the call is one the fast path serves: a one-byte-a-pixel colour destination and
 // one of the seventeen codes.
@@ -23,4 +24,4 @@ bool ColourFastPathServes(const Driver& d, const BitBltRecord& rec);
 // Draws the call; always 1.
 uint16_t ColourFastPath(Driver& d, BitBltRecord& rec);
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

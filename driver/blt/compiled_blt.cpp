@@ -23,8 +23,7 @@ uint8_t mergeMasked(uint8_t now, uint8_t before, uint8_t mask) {
   return static_cast<uint8_t>((now & mask) | (before & ~mask));
 }
 
-ScanWindow windowOf(const BltSurface& s, PixelFormat f, int firstScan, int firstByte,
-                    int bytes) {
+ScanWindow windowOf(const BltSurface& s, PixelFormat f, int firstScan, int firstByte, int bytes) {
   ScanWindow w{};
   w.bits = s.bits;
   w.scanBytes = static_cast<uint16_t>(s.widthBytes * f.planes);
@@ -196,4 +195,4 @@ uint16_t CompiledBlt(Driver& d, BitBltRecord& rec) {
   return 1;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -35,7 +35,8 @@ void buildPatternLines(PixelFormat f, const uint8_t* pattern, int firstByte, Pat
         } else if (f.bits == 4) {
           // Two pixels a byte, the left one in the high nibble.
           const uint8_t* cells = pattern + 8 * row;
-          v = static_cast<uint8_t>((cells[(2 * at) & 7] & 0x0F) << 4 | (cells[(2 * at + 1) & 7] & 0x0F));
+          v = static_cast<uint8_t>((cells[(2 * at) & 7] & 0x0F) << 4 |
+                                   (cells[(2 * at + 1) & 7] & 0x0F));
         } else if (f.planes == 2) {
           v = pattern[16 * row + 8 * plane + (at & 7)];
         } else {
@@ -45,4 +46,4 @@ void buildPatternLines(PixelFormat f, const uint8_t* pattern, int firstByte, Pat
       }
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

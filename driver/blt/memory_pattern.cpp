@@ -17,8 +17,7 @@ void pointAt(BitBltRecord& rec, api::FarPtr record, int offset) {
 
 // An 8 x 8 pattern from monochrome rows (leftmost pixel in the most significant bit): 1 bits
 // take `one`, 0 bits `zero`. One byte a cell, or (planes 2) rows of 8 low bytes and 8 high.
-void twoColourCells(const uint8_t* rows, uint16_t zero, uint16_t one, int planes,
-                    uint8_t* out) {
+void twoColourCells(const uint8_t* rows, uint16_t zero, uint16_t one, int planes, uint8_t* out) {
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 8; ++c) {
       const uint16_t v = ((rows[r] >> (7 - c)) & 1) ? one : zero;
@@ -120,9 +119,7 @@ bool prepareHiColor(Driver& d, api::FarPtr brush, api::FarPtr drawMode, bool dst
                      2, rec.pattern);
       return true;
     }
-    case kBrushColorPattern:
-      std::memcpy(rec.pattern, b + brush15::kColorPattern, 128);
-      return true;
+    case kBrushColorPattern: std::memcpy(rec.pattern, b + brush15::kColorPattern, 128); return true;
     default: return false;
   }
 }
@@ -138,4 +135,4 @@ bool prepareMemoryPattern(Driver& d, api::FarPtr brush, api::FarPtr drawMode, bo
     return prepareS3(d, brush, drawMode, dstColor, record, rec);
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -16,13 +16,13 @@ namespace orvane::driver::inline ORVANE_BUILD_NAME {
 // Where an operand's scans are and which of their bytes a call touches.
 #pragma pack(push, 1)
 struct ScanWindow {
-  uint32_t bits;            // far pointer to the bitmap's bits
-  uint16_t scanBytes;       // from one scan to the next
-  uint16_t segmentStep;     // selector step between 64 KB segments; 0: one segment
+  uint32_t bits;         // far pointer to the bitmap's bits
+  uint16_t scanBytes;    // from one scan to the next
+  uint16_t segmentStep;  // selector step between 64 KB segments; 0: one segment
   uint16_t scansPerSegment;
-  int16_t firstScan;        // y of the first scan processed
-  uint16_t firstByte;       // of each scan, the first byte touched
-  uint16_t touchBytes;      // and how many
+  int16_t firstScan;    // y of the first scan processed
+  uint16_t firstByte;   // of each scan, the first byte touched
+  uint16_t touchBytes;  // and how many
 };
 #pragma pack(pop)
 
@@ -52,15 +52,15 @@ class MemoryScans {
     const int perSegment = w_.segmentStep ? w_.scansPerSegment : 0x7FFF;
     const int segment = w_.segmentStep ? y_ / perSegment : 0;
     const int inSegment = w_.segmentStep ? y_ % perSegment : y_;
-    const int count = step_ < 0 ? std::min(left_, inSegment + 1)
-                                : std::min(left_, perSegment - inSegment);
+    const int count =
+        step_ < 0 ? std::min(left_, inSegment + 1) : std::min(left_, perSegment - inSegment);
     const int lowest = step_ < 0 ? inSegment - count + 1 : inSegment;
     const api::FarPtr bits = api::FarPtr::fromRaw(w_.bits);
     const auto selector = static_cast<uint16_t>(bits.selector() + segment * w_.segmentStep);
     const uint32_t offset = bits.offset() + static_cast<uint32_t>(lowest) * w_.scanBytes;
     const uint32_t length = static_cast<uint32_t>(count - 1) * w_.scanBytes + w_.touchBytes;
-    uint8_t* first = d_.mem.span(api::FarPtr(selector, static_cast<uint16_t>(offset + w_.firstByte)),
-                                 length);
+    uint8_t* first =
+        d_.mem.span(api::FarPtr(selector, static_cast<uint16_t>(offset + w_.firstByte)), length);
     scan_ = first - w_.firstByte +
             static_cast<ptrdiff_t>(inSegment - lowest) * static_cast<ptrdiff_t>(w_.scanBytes);
     segmentLeft_ = count;
@@ -75,4 +75,4 @@ class MemoryScans {
   uint8_t* scan_ = nullptr;
 };
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -87,12 +87,18 @@ struct Registers {
   V r, t, u, p, s, d;
   template <uint8_t Which>
   constexpr V& at() {
-    if constexpr (Which == op::kR) return r;
-    else if constexpr (Which == op::kT) return t;
-    else if constexpr (Which == op::kU) return u;
-    else if constexpr (Which == op::kP) return p;
-    else if constexpr (Which == op::kS) return s;
-    else return d;
+    if constexpr (Which == op::kR)
+      return r;
+    else if constexpr (Which == op::kT)
+      return t;
+    else if constexpr (Which == op::kU)
+      return u;
+    else if constexpr (Which == op::kP)
+      return p;
+    else if constexpr (Which == op::kS)
+      return s;
+    else
+      return d;
   }
 };
 
@@ -129,8 +135,7 @@ constexpr V run(V p, V s, V d, std::index_sequence<I...>) {
 // V is any unsigned integer or vector of them; the operations work bit by bit.
 template <uint8_t Index, typename V>
 constexpr V combine(V p, V s, V d) {
-  return detail::run<Index>(p, s, d,
-                            std::make_index_sequence<sequenceOf(wordFor(Index)).length>{});
+  return detail::run<Index>(p, s, d, std::make_index_sequence<sequenceOf(wordFor(Index)).length>{});
 }
 
 }  // namespace orvane::driver::rop3

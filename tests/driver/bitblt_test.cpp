@@ -63,7 +63,6 @@ class BitBltTest : public BltSessionTest {
 // ---- refusals ----
 
 TEST_P(BitBltTest, RefusalsDrawNothing) {
-  const PatternBrush brush = distinctPatternBrush(1);
   const FarPtr hollow = solidBrush(0x00123456, 1);
   const DrawMode dm = complementaryDrawMode();
   Bitmap colour = randomBitmap(40, 30, bpp(), 2);
@@ -85,12 +84,6 @@ TEST_P(BitBltTest, RefusalsDrawNothing) {
   if (!hiColor())
     cases.push_back({"hollow PATCOPY onto a colour bitmap",
                      {colour.gdi.header, 1, 1, {}, 0, 0, 20, 20, kPatCopy, hollow, dm.record}});
-  for (uint8_t index : reference::kPlanlessRop3) {
-    gdi::BltCall c =
-        from(onScreen(30, 40, 17, 9, gdi::kRop3Codes[index].code), colour.gdi.header, 3, 2);
-    c.brush = brush.brush;
-    cases.push_back({"a raster operation without a plan", c});
-  }
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.call.drawMode.isNull()) c.call.drawMode = dm.record;
@@ -416,13 +409,11 @@ TEST_P(BitBltTest, ColourOntoMonochromeThroughATemporaryBitmap) {
     heap.failNextAllocations(0);
   }
 
-  // With memory: drawn right, or (while the memory-to-memory routines are missing) refused
-  // untouched; the temporary bitmap is gone either way.
-  const uint16_t result = bitBlt(call(kNotSrcCopy));
-  if (result == 1)
-    for (int y = 0; y < 15; ++y)
-      for (int x = 0; x < 30; ++x)
-        mono.pixels.set(3 + x, 2 + y, static_cast<uint16_t>(!reduced(x, y)));
+  // With memory: drawn, and the temporary bitmap is gone.
+  ASSERT_EQ(bitBlt(call(kNotSrcCopy)), 1);
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 30; ++x)
+      mono.pixels.set(3 + x, 2 + y, static_cast<uint16_t>(!reduced(x, y)));
   EXPECT_TRUE(bitmapIs(mono.gdi, mono.pixels));
   EXPECT_EQ(heap.liveObjects(), live);
   EXPECT_TRUE(board().violations().empty());

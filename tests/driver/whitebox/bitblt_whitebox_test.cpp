@@ -8,7 +8,7 @@
 #include "driver/blt/engine_blt.h"
 #include "driver/blt/memory_path.h"
 #include "driver/blt/memory_pattern.h"
-#include "driver/blt/temp_mono_bitmap.h"
+#include "driver/blt/temp_bitmap.h"
 #include "driver/color/physical_objects.h"
 #include "driver/cursor/save_screen.h"
 #include "driver/cursor/save_screen_state.h"
