@@ -114,8 +114,8 @@ def main():
         out.append(f"    0x{word:04X},  // {i:02X}h: {text}")
     out.append("};\n")
     out.append(f"inline constexpr std::array<uint8_t, {len(pool)}> kLogic = {{")
-    for k in range(0, len(pool), 12):
-        out.append("    " + ", ".join(f"0x{b:02X}" for b in pool[k:k + 12]) + ",")
+    for k in range(0, len(pool), 16):
+        out.append("    " + ", ".join(f"0x{b:02X}" for b in pool[k:k + 16]) + ",")
     out.append("};\n")
     out.append("}  // namespace orvane::driver::rop3::data")
     print("\n".join(out))

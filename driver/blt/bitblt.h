@@ -15,4 +15,4 @@ inline constexpr uint16_t kBitBltArgBytes = 32;
 
 uint32_t BITBLT(api::CallContext& ctx);
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

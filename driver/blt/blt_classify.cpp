@@ -68,4 +68,4 @@ void classifyOperands(Driver& d, BitBltRecord& r) {
   }
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

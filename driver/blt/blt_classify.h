@@ -14,4 +14,4 @@ BltSurface surfaceOf(Driver& d, api::FarPtr device);
 // colours of the conversion.
 void classifyOperands(Driver& d, BitBltRecord& r);
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

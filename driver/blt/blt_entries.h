@@ -26,4 +26,4 @@ inline constexpr std::array<EntryRow, 9> kBltEntries = {{
     {{0, "IntersectRect", IntersectRectFar, 8}, false},
 }};
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

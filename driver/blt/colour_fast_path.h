@@ -24,4 +24,4 @@ bool ColourFastPathServes(const Driver& d, const BitBltRecord& rec);
 // Draws the call; always 1.
 uint16_t ColourFastPath(Driver& d, BitBltRecord& rec);
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

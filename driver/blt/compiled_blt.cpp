@@ -195,4 +195,4 @@ uint16_t CompiledBlt(Driver& d, BitBltRecord& rec) {
   return 1;
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -56,4 +56,4 @@ void runCompiledBlt(Driver& d, api::FarPtr code);
 // alias selector cannot be made.
 uint16_t CompiledBlt(Driver& d, BitBltRecord& rec);
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

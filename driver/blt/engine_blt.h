@@ -44,4 +44,4 @@ constexpr bool isScreenDevice(int16_t bmType) {
 // Reads the eleven arguments from a far call's frame.
 EngineBltArgs readBltArgs(api::FrameArgs& args);
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -58,4 +58,4 @@ uint32_t PatternFillFar(api::CallContext& ctx);
 uint32_t OpaqueFillMemoryFar(api::CallContext& ctx);
 uint32_t IntersectRectFar(api::CallContext& ctx);
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -150,4 +150,4 @@ const EnginePlan& EngineRopPlan(uint8_t index) {
   return kEngineRopPlan[index & 0x7F];
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

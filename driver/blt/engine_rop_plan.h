@@ -42,4 +42,4 @@ const EnginePlan& EngineRopPlan(uint8_t index);
 // WHITENESS does not use the table: one pattern operation with mix 2.
 inline constexpr EnginePlan kWhitenessPlan{0, 1, {0x24}};
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

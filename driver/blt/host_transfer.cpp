@@ -389,4 +389,4 @@ uint32_t READSCREENCOLOR4(api::CallContext& ctx) {
   return 0;
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

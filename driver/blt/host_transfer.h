@@ -23,4 +23,4 @@ uint32_t READSCREENCOLOR8(api::CallContext& ctx);
 uint32_t WRITESCREENCOLOR4(api::CallContext& ctx);
 uint32_t READSCREENCOLOR4(api::CallContext& ctx);
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

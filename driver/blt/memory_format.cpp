@@ -46,4 +46,4 @@ void buildPatternLines(PixelFormat f, const uint8_t* pattern, int firstByte, Pat
       }
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

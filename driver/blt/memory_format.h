@@ -39,4 +39,4 @@ constexpr uint32_t patternBytesFor(PixelFormat f) {
   return f.bits == 1 ? 8 : (f.planes == 2 ? 128 : 64);
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -344,4 +344,4 @@ void GetMemory(Driver& d) {
     getMonoS3(d, work, t, firstScan);
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -89,4 +89,4 @@ uint16_t RunMemoryPath(Driver& d, BitBltRecord& rec, FarPtr record) {
   return CompiledBlt(d, rec);
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

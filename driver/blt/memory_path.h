@@ -16,4 +16,4 @@ uint16_t RunMemoryPath(Driver& d, BitBltRecord& rec, api::FarPtr record);
 // The geometry the memory routines read, from the record's rectangle, class and devices.
 void prepareMemoryGeometry(BitBltRecord& rec);
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -135,4 +135,4 @@ bool prepareMemoryPattern(Driver& d, api::FarPtr brush, api::FarPtr drawMode, bo
     return prepareS3(d, brush, drawMode, dstColor, record, rec);
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

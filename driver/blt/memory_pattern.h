@@ -14,4 +14,4 @@ namespace orvane::driver::inline ORVANE_BUILD_NAME {
 bool prepareMemoryPattern(Driver& d, api::FarPtr brush, api::FarPtr drawMode, bool dstColor,
                           api::FarPtr record, BitBltRecord& rec);
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

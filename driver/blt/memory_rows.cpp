@@ -60,4 +60,4 @@ void fillRow(uint8_t* d, const uint8_t*, const uint8_t* line, size_t n) {
   for (; i < n; ++i) d[i] = line[i & 15];
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME::memory_rows
+}  // namespace orvane::driver::ORVANE_BUILD_NAME::memory_rows

@@ -36,4 +36,4 @@ void moveRow(uint8_t* d, const uint8_t* s, const uint8_t* line, size_t n);
 // d := the pattern line repeated.
 void fillRow(uint8_t* d, const uint8_t* s, const uint8_t* line, size_t n);
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME::memory_rows
+}  // namespace orvane::driver::ORVANE_BUILD_NAME::memory_rows

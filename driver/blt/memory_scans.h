@@ -75,4 +75,4 @@ class MemoryScans {
   uint8_t* scan_ = nullptr;
 };
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -24,4 +24,4 @@ inline void restoreClipColumns(Driver& d) {
   d.engine.out(port::kMultifunction, mfValue(mf::kClipRight, c.right - 1));
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

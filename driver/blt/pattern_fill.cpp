@@ -272,4 +272,4 @@ uint32_t PatternFillFar(api::CallContext& ctx) {
   return 0;
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

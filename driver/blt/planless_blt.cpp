@@ -134,4 +134,4 @@ uint16_t PlanlessBlt(Driver& d, BitBltRecord& r, FarPtr record) {
   return drawn ? 1 : 0;
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

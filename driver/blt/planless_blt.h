@@ -22,4 +22,4 @@ bool hasNoEnginePlan(uint8_t rop3);
 // refuses. `record` is the far address of `rec`.
 uint16_t PlanlessBlt(Driver& d, BitBltRecord& rec, api::FarPtr record);
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

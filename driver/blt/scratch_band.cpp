@@ -9,4 +9,4 @@ uint16_t scratchBandRows(Driver& d, int rows) {
   return d.ds.core.scratchRows;
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -32,4 +32,4 @@ constexpr ScratchLayout scratchLayout(bool memoryDestination, bool withTemporary
 // restore then fails). 0 when the band has no rows at all.
 uint16_t scratchBandRows(Driver& d, int rows);
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

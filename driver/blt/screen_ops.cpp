@@ -75,4 +75,4 @@ void CopyScreen(Driver& d) {
   }
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

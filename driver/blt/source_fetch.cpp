@@ -189,4 +189,4 @@ void CombineRow(RowKernel kernel, uint8_t* d, const uint8_t* sourceScan, const S
   }
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

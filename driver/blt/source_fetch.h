@@ -53,4 +53,4 @@ void CombineRow(memory_rows::RowKernel kernel, uint8_t* d, const uint8_t* source
 // of `bits` become bytes 0-7.
 uint64_t ExpandedColors(uint8_t bits, uint8_t background, uint8_t text);
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

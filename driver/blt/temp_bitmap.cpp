@@ -72,4 +72,4 @@ void freeTempMonoBitmap(Driver& d, BitBltRecord& rec) {
   rec.tempBits = 0;
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -27,4 +27,4 @@ void freeTempBitmap(Driver& d, TempBitmap& t);
 api::FarPtr makeTempMonoBitmap(Driver& d, BitBltRecord& rec, int width, int height);
 void freeTempMonoBitmap(Driver& d, BitBltRecord& rec);
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -112,4 +112,4 @@ uint32_t IntersectRectFar(api::CallContext& ctx) {
   return overlap ? 1 : 0;
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME
