@@ -44,6 +44,9 @@ bool prepareS3(Driver& d, api::FarPtr brush, api::FarPtr drawMode, bool dstColor
   // nor laid out like its monochrome view.
   if (kind == kBrushSolid || kind == kBrushTwoColor) {
     std::memcpy(out, b, s3brush::kBytes);
+    // A solid brush's one colour is its colour byte, which a translated copy carries.
+    if (dstColor && kind == kBrushSolid)
+      std::memset(out + s3brush::kColorView, b[s3brush::kColor], 64);
     if (dstColor && kind == kBrushTwoColor)
       twoColourCells(b + s3brush::kMono, b[s3brush::kZeroIndex], b[s3brush::kOneIndex], 1,
                      out + s3brush::kColorView);

@@ -265,7 +265,227 @@ TEST_P(MemoryBltTest, PatternCellsFollowTheBrushOrigin) {
     }
 }
 
+// ---- the fixed loops ----
+
+// A monochrome source expanded onto colour: from any bit of its first byte, through whole
+// source bytes, to a tail, with every store operation of the loop and the two codes that
+// combine the expanded colour with the pattern.
+TEST_P(MemoryBltTest, MonochromeSourcesExpandFromAnyBit) {
+  if (!colourOnMemoryPath()) GTEST_SKIP() << "colour bitmaps go to the engine in this build";
+  const DrawMode dm = complementaryDrawMode();
+  const PatternBrush brush = distinctPatternBrush(91, 2, 3);
+  Bitmap dst = randomBitmap(64, 8, bpp(), 92);
+  const Bitmap mono = randomBitmap(48, 8, 1, 93);
+  const std::pair<int, int> spans[] = {{5, 20}, {0, 16}, {7, 1}, {3, 4}, {0, 8}, {2, 37}, {1, 7}};
+  for (uint8_t index : {0xCC, 0xEE, 0x88, 0x66, 0x44, 0x11, 0x33, 0xBB, 0x22, 0xC0, 0xFB})
+    for (auto [sx, w] : spans) {
+      SCOPED_TRACE(testing::Message() << "ROP3 " << std::hex << int(index) << std::dec
+                                      << ", source x " << sx << ", width " << w);
+      const PlainBitmap before = dst.pixels;
+      ASSERT_EQ(bitBlt({dst.gdi.header, 3, 1, mono.gdi.header, static_cast<int16_t>(sx), 2,
+                        static_cast<int16_t>(w), 5, code(index), brush.brush, dm.record}),
+                1);
+      for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < w; ++x) {
+          const uint16_t sv = mono.pixels.get(sx + x, 2 + y) ? dm.bk : dm.text;
+          dst.pixels.set(
+              3 + x, 1 + y,
+              rop3(index, brush.at(3 + x, 1 + y), sv, before.get(3 + x, 1 + y)) & pixelMask());
+        }
+      ASSERT_TRUE(bitmapIs(dst.gdi, dst.pixels));
+    }
+}
+
+// A solid brush is one colour wherever it is drawn, by the fixed loops (PATCOPY, NOTPATCOPY,
+// PATINVERT, MERGECOPY, PATPAINT) and by the generated routine (P AND D, DSPDxax) alike.
+TEST_P(MemoryBltTest, SolidBrushesAreOneColour) {
+  if (!colourOnMemoryPath()) GTEST_SKIP() << "colour bitmaps go to the engine in this build";
+  const DrawMode red = drawMode(0x00000080, kBlack);  // red.bk: the pixel value of dark red
+  const FarPtr brush = solidBrush(0x00000080);
+  Bitmap dst = randomBitmap(60, 20, bpp(), 94);
+  const Bitmap colour = randomBitmap(60, 20, bpp(), 95);
+  for (uint8_t index : {0xF0, 0x0F, 0x5A, 0xC0, 0xFB, 0xA0, 0xE2}) {
+    SCOPED_TRACE(testing::Message() << "ROP3 " << std::hex << int(index));
+    const PlainBitmap before = dst.pixels;
+    ASSERT_EQ(bitBlt({dst.gdi.header, 5, 2, colour.gdi.header, 1, 3, 43, 15, code(index), brush,
+                      red.record}),
+              1);
+    for (int y = 0; y < 15; ++y)
+      for (int x = 0; x < 43; ++x)
+        dst.pixels.set(
+            5 + x, 2 + y,
+            rop3(index, red.bk, colour.pixels.get(1 + x, 3 + y), before.get(5 + x, 2 + y)) &
+                pixelMask());
+    ASSERT_TRUE(bitmapIs(dst.gdi, dst.pixels));
+  }
+}
+
+// The operation word beside the index selects a fast loop only where it means that index; a
+// word that disagrees draws what the index says.
+TEST_P(MemoryBltTest, AnOperationWordThatDisagreesWithItsIndex) {
+  std::vector<int> depths = {1};
+  if (colourOnMemoryPath()) depths.push_back(bpp());
+  const PatternBrush brush = distinctPatternBrush(96, 0, 0);
+  const MonoBrush mono = monoPatternBrush(97, 0, 0);
+  const DrawMode dm = drawMode(kWhite, kBlack);
+  // Index, word: SRCINVERT with SRCCOPY's word, PATINVERT with PATCOPY's, DSTINVERT and
+  // NOTSRCCOPY with BLACKNESS's and WHITENESS's, PATCOPY with NOTPATCOPY's.
+  const std::pair<uint8_t, uint16_t> cases[] = {
+      {0x66, 0x0020}, {0x5A, 0x0021}, {0x55, 0x0042}, {0x33, 0x0062}, {0xF0, 0x0001}};
+  for (int depth : depths) {
+    Bitmap dst = randomBitmap(50, 12, depth, 98);
+    const Bitmap src = randomBitmap(50, 12, depth, 99);
+    for (auto [index, word] : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << depth << " bits, index " << std::hex << int(index) << ", word " << word);
+      const PlainBitmap before = dst.pixels;
+      const uint32_t rop = static_cast<uint32_t>(index) << 16 | word;
+      ASSERT_EQ(bitBlt({dst.gdi.header, 2, 1, src.gdi.header, 9, 2, 40, 10, rop,
+                        depth == 1 ? mono.brush : brush.brush, dm.record}),
+                1);
+      const uint16_t mask = depth == 1 ? 1 : pixelMask();
+      for (int y = 1; y < 11; ++y)
+        for (int x = 2; x < 42; ++x) {
+          const uint16_t p = depth == 1 ? static_cast<uint16_t>(mono.at(x, y)) : brush.at(x, y);
+          dst.pixels.set(x, y,
+                         rop3(index, p, src.pixels.get(x + 7, y + 1), before.get(x, y)) & mask);
+        }
+      ASSERT_TRUE(bitmapIs(dst.gdi, dst.pixels));
+    }
+  }
+}
+
+// ---- huge bitmaps ----
+
+// Bitmaps of more than 64 KB, their scans in segments with fill bytes after the last scan of
+// each: copies and combinations between two of them and within one, forward and backward,
+// reaching the last scan and the right edge. The fill bytes stay as they were, and nothing
+// past the last scan is read (its bits end there, so a read past it faults).
+TEST_P(MemoryBltTest, HugeBitmapsAcrossTheirSegments) {
+  std::vector<int> depths = {1};
+  if (colourOnMemoryPath()) depths.push_back(bpp());
+  const PatternBrush brush = distinctPatternBrush(101, 1, 1);
+  const MonoBrush mono = monoPatternBrush(102, 1, 1);
+  const DrawMode dm = drawMode(kWhite, kBlack);
+  for (int depth : depths) {
+    const int width = 5600 / depth, rows = 300;
+    SCOPED_TRACE(testing::Message() << depth << " bits");
+    auto hugeBitmap = [&](uint32_t noise) {
+      Bitmap b{gdi::createMemoryBitmap(s, width, rows, depth, 0xEE), {}};
+      EXPECT_NE(b.gdi.bm.bmSegmentIndex, 0);
+      EXPECT_NE(b.gdi.bm.bmFillBytes, 0);
+      b.pixels = PlainBitmap(width, rows, b.gdi.bm.bmWidthBytes, depth);
+      std::mt19937 rng(noise);
+      for (uint8_t& v : b.pixels.bytes) v = static_cast<uint8_t>(rng());
+      gdi::writeBitmapBits(s, b.gdi, b.pixels.bytes);
+      return b;
+    };
+    Bitmap dst = hugeBitmap(103);
+    const Bitmap src = hugeBitmap(104);
+    struct Case {
+      bool self;
+      uint8_t index;
+      int dx, dy, sx, sy, w, h;
+    };
+    const Case cases[] = {
+        {false, 0xCC, 3, 0, 0, 0, width - 3, rows},             // into the last scan
+        {false, 0xB8, 0, 17, width - 200, 20, 200, rows - 20},  // from the right edge, last scan
+        {true, 0xCC, 3, 1, 0, 0, width - 3, rows - 1},          // one row down: backward
+        {true, 0x66, 0, 0, 5, 2, width - 5, rows - 2},          // up and left: forward
+        {true, 0xE2, 7, 90, 2, 89, width - 7, 150},             // across segment boundaries
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << "ROP3 " << std::hex << int(c.index) << std::dec << " at (" << c.dx << ", "
+                   << c.dy << ")" << (c.self ? ", onto itself" : ""));
+      const PlainBitmap before = dst.pixels;
+      const PlainBitmap& from = c.self ? before : src.pixels;
+      ASSERT_EQ(
+          bitBlt({dst.gdi.header, static_cast<int16_t>(c.dx), static_cast<int16_t>(c.dy),
+                  c.self ? dst.gdi.header : src.gdi.header, static_cast<int16_t>(c.sx),
+                  static_cast<int16_t>(c.sy), static_cast<int16_t>(c.w), static_cast<int16_t>(c.h),
+                  code(c.index), depth == 1 ? mono.brush : brush.brush, dm.record}),
+          1);
+      const uint16_t mask = depth == 1 ? 1 : pixelMask();
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+          const int px = c.dx + x, py = c.dy + y;
+          const uint16_t p = depth == 1 ? static_cast<uint16_t>(mono.at(px, py)) : brush.at(px, py);
+          dst.pixels.set(px, py,
+                         rop3(c.index, p, from.get(c.sx + x, c.sy + y), before.get(px, py)) & mask);
+        }
+      ASSERT_TRUE(bitmapIs(dst.gdi, dst.pixels));
+    }
+    for (const Bitmap* b : {static_cast<const Bitmap*>(&dst), &src}) {
+      const int perSegment = b->gdi.bm.bmScanSegment;
+      for (int k = 1; k * perSegment < rows; ++k) {
+        const FarPtr end = b->gdi.scan(k * perSegment - 1) + b->gdi.scanBytes();
+        const uint8_t* fill = mem().span(end, static_cast<uint32_t>(b->gdi.bm.bmFillBytes));
+        for (int i = 0; i < b->gdi.bm.bmFillBytes; ++i) ASSERT_EQ(fill[i], 0xEE) << "segment " << k;
+      }
+    }
+  }
+  EXPECT_TRUE(board().violations().empty());
+}
+
+// ---- the stack ----
+
+// The generated routine needs 484 more bytes of stack than BITBLT's own record: without them
+// the call is refused, nothing drawn, and the task's low-water word marks the limit. The
+// fixed loops need none of it.
+TEST_P(MemoryBltTest, TheGeneratedRoutineNeedsItsStack) {
+  memory::TaskStack& stack = s.machine().taskStack();
+  const MonoBrush brush = monoPatternBrush(111, 0, 0);
+  const DrawMode dm = drawMode(kWhite, kBlack);
+  Bitmap mono = randomBitmap(40, 10, 1, 112);
+  const Bitmap monoSource = randomBitmap(40, 10, 1, 113);
+  Bitmap colour = randomBitmap(40, 10, bpp() == 16 ? 1 : bpp(), 114);
+  const Bitmap colourSource = randomBitmap(40, 10, bpp() == 16 ? 1 : bpp(), 115);
+  // The entry's frame and record fit above the limit; the routine's 484 bytes do not.
+  const uint16_t limit = static_cast<uint16_t>(stack.sp() - 40 - 308 - 200);
+  stack.setLimitWord(limit);
+  const gdi::BltCall generated{
+      mono.gdi.header, 1,           1,        monoSource.gdi.header, 3, 0, 30, 8,
+      code(0xB8),      brush.brush, dm.record};
+  EXPECT_EQ(bitBlt(generated), 0);
+  EXPECT_EQ(stack.lowWaterWord(), limit);
+  EXPECT_TRUE(bitmapIs(mono.gdi, mono.pixels));
+  if (bpp() == 8) {
+    ASSERT_EQ(bitBlt({colour.gdi.header,
+                      0,
+                      0,
+                      colourSource.gdi.header,
+                      0,
+                      0,
+                      40,
+                      10,
+                      gdi::rop::kSrcCopy,
+                      {},
+                      {}}),
+              1)
+        << "SRCCOPY runs in a fixed loop";
+    colour.pixels = colourSource.pixels;
+    EXPECT_TRUE(bitmapIs(colour.gdi, colour.pixels));
+  }
+  stack.setLimitWord(static_cast<uint16_t>(limit - 300));
+  const PlainBitmap before = mono.pixels;
+  ASSERT_EQ(bitBlt(generated), 1);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 30; ++x)
+      mono.pixels.set(1 + x, 1 + y,
+                      rop3(0xB8, static_cast<uint16_t>(brush.at(1 + x, 1 + y)),
+                           monoSource.pixels.get(3 + x, y), before.get(1 + x, 1 + y)));
+  EXPECT_TRUE(bitmapIs(mono.gdi, mono.pixels));
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, MemoryBltTest, ::testing::ValuesIn(kBltDevices), deviceName);
+
+// On a 286 the fixed loops move words instead of double words.
+INSTANTIATE_TEST_SUITE_P(
+    On286, MemoryBltTest,
+    ::testing::Values(BltDevice{"drv1024_256", "drv1024", true, 8, system::Cpu::i286},
+                      BltDevice{"drv800_16", "drv800", false, 4, system::Cpu::i286}),
+    deviceName);
 
 }  // namespace
 }  // namespace orvane::blttest
