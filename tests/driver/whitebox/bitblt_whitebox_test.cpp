@@ -67,8 +67,8 @@ TEST_P(BitBltWhiteboxTest, MemoryPatternsOfTheS3Brushes) {
     EXPECT_TRUE(std::equal(b + s3brush::kMono, b + s3brush::kMono + 8, patternOf(r, 8)));
     ASSERT_TRUE(prepareMemoryPattern(d, brush, dm, true, at, r));
     if (kind == kBrushSolid) {
-      EXPECT_TRUE(
-          std::equal(b + s3brush::kColorView, b + s3brush::kColorView + 64, patternOf(r, 64)));
+      // One colour: the colour byte, which a translated copy of the brush carries too.
+      for (int i = 0; i < 64; ++i) EXPECT_EQ(patternOf(r, 64)[i], b[s3brush::kColor]) << i;
     } else {
       // Onto colour bitmaps as on the screen: the monochrome view in the brush's two colours.
       for (int i = 0; i < 64; ++i)
