@@ -1,5 +1,7 @@
 #include "driver/blt/compiled_blt.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "driver/blt/memory_format.h"
@@ -130,6 +132,7 @@ void compileBlt(Driver& d, const BitBltRecord& r, FarPtr buffer) {
 
   const std::optional<uint16_t> fast = fastLoopOf(r, byteAligned);
   c.kernel = fast ? *fast : r.rop3;
+  if (c.kernel == 0xCC && !(c.rowFlags & row_flag::kStage)) c.rowFlags |= row_flag::kFetchOnly;
   c.patternRow = r.patternRow;
   if (r.bltClass & blt_class::kUsesPattern) {
     const uint8_t* pattern = d.mem.span(FarPtr::fromRaw(r.patternPointer), patternBytesFor(df));
@@ -151,33 +154,73 @@ void compileBlt(Driver& d, const BitBltRecord& r, FarPtr buffer) {
 
 void runCompiledBlt(Driver& d, FarPtr code) {
   const CompiledBltCode c = d.mem.load<CompiledBltCode>(code);
-  const bool withSource = c.fetch[0].shape != fetch_shape::kNone;
-  MemoryScans dst(d, c.dst, c.scans, c.bottomUp);
-  std::optional<MemoryScans> src;
-  if (withSource) src.emplace(d, c.src, c.scans, c.bottomUp);
+  // Everything the loop reads, out of the record: the routine's stores through byte pointers
+  // would otherwise make the compiler read it again after each one.
+  const uint8_t shape = c.fetch[0].shape;
+  const bool withSource = shape != fetch_shape::kNone;
   const RowKernel kernel = kernelOf(c.kernel);
   const bool wholeRow = c.kernel >= row_kernel::kMove;
   const size_t n = c.bytes;
+  const int planes = c.planes, scans = c.scans;
+  const uint8_t firstMask = c.firstMask, lastMask = c.lastMask, rowFlags = c.rowFlags;
+  const bool masked = firstMask != 0xFF || lastMask != 0xFF;
+  const uint16_t firstByte = c.dst.firstByte, dstPlane = c.dstPlaneBytes,
+                 srcPlane = c.srcPlaneBytes;
+  const uint16_t stride = c.dst.scanBytes;
+  const SourceFetch fetch[2] = {c.fetch[0], c.fetch[1]};
   const int rowStep = c.bottomUp ? 7 : 1;
   int row = c.patternRow & 7;
-  for (int scan = 0; scan < c.scans; ++scan) {
-    uint8_t* dstScan = dst.scan() + c.dst.firstByte;
-    const uint8_t* srcScan = withSource ? src->scan() : nullptr;
-    for (int plane = 0; plane < c.planes; ++plane) {
-      uint8_t* dp = dstScan + plane * c.dstPlaneBytes;
-      const uint8_t* sp = withSource ? srcScan + plane * c.srcPlaneBytes : nullptr;
-      const uint8_t* line = c.lines[plane][row];
-      const uint8_t before0 = dp[0], before1 = dp[n - 1];
-      if (wholeRow)
-        kernel(dp, sp ? sp + (c.fetch[plane].firstBit >> 3) : nullptr, line, n);
-      else
-        CombineRow(kernel, dp, sp, c.fetch[plane], line, n, c.rowFlags);
-      dp[0] = mergeMasked(dp[0], before0, c.firstMask);
-      if (n > 1) dp[n - 1] = mergeMasked(dp[n - 1], before1, c.lastMask);
+
+  // Scans that cover their whole width, in one format, top down, with one pattern line for
+  // all rows, follow each other in memory in both bitmaps: a run of them in one segment is done
+  // as one long scan (the source bits run on from scan to scan as the destination bytes do).
+  bool oneLine = true;
+  for (int r = 1; r < 8; ++r)
+    oneLine = oneLine && std::memcmp(c.lines[0][r], c.lines[0][0], 16) == 0;
+  const bool runs = planes == 1 && !c.bottomUp && !(rowFlags & row_flag::kStage) && oneLine &&
+                    n == stride && shape <= fetch_shape::kShifted &&
+                    (!withSource || c.src.scanBytes == stride);
+  constexpr int kMaxRun = 256;
+  uint8_t edges[2][kMaxRun];
+
+  MemoryScans dst(d, c.dst, scans, c.bottomUp);
+  std::optional<MemoryScans> src;
+  if (withSource) src.emplace(d, c.src, scans, c.bottomUp);
+  for (int scan = 0; scan < scans;) {
+    int k = 1;
+    if (runs) {
+      k = std::min({dst.segmentLeft(), scans - scan, kMaxRun});
+      if (withSource) k = std::min(k, src->segmentLeft());
     }
-    row = (row + rowStep) & 7;
-    dst.next();
-    if (withSource) src->next();
+    const size_t length = static_cast<size_t>(k - 1) * stride + n;
+    uint8_t* dstScan = dst.scan() + firstByte;
+    const uint8_t* srcScan = withSource ? src->scan() : nullptr;
+    for (int plane = 0; plane < planes; ++plane) {
+      uint8_t* dp = dstScan + plane * dstPlane;
+      const uint8_t* sp = withSource ? srcScan + plane * srcPlane : nullptr;
+      const uint8_t* line = c.lines[plane][row];
+      if (masked)
+        for (int i = 0; i < k; ++i) {
+          edges[0][i] = dp[i * stride];
+          edges[1][i] = dp[i * stride + n - 1];
+        }
+      SourceFetch f = fetch[plane];
+      f.validHi += (k - 1) * 8 * stride;
+      if (wholeRow)
+        kernel(dp, sp ? sp + (f.firstBit >> 3) : nullptr, line, length);
+      else
+        CombineRow(kernel, dp, sp, f, line, length, rowFlags);
+      if (masked)
+        for (int i = 0; i < k; ++i) {
+          uint8_t* at = dp + i * stride;
+          at[0] = mergeMasked(at[0], edges[0][i], firstMask);
+          if (n > 1) at[n - 1] = mergeMasked(at[n - 1], edges[1][i], lastMask);
+        }
+    }
+    row = (row + k * rowStep) & 7;
+    scan += k;
+    dst.advance(k);
+    if (withSource) src->advance(k);
   }
 }
 

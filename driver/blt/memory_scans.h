@@ -36,16 +36,23 @@ class MemoryScans {
   // Byte 0 of the current scan.
   uint8_t* scan() const { return scan_; }
 
-  // To the next scan in processing order; nothing after the last.
-  void next() {
-    if (--left_ <= 0) return;
-    y_ += step_;
-    if (--segmentLeft_ == 0) {
+  // Scans from the current one to the end of its segment, in processing order; they follow
+  // each other in memory.
+  int segmentLeft() const { return segmentLeft_; }
+
+  // On by k scans (k at most segmentLeft()); nothing after the last.
+  void advance(int k) {
+    left_ -= k;
+    if (left_ <= 0) return;
+    y_ += k * step_;
+    segmentLeft_ -= k;
+    if (segmentLeft_ == 0) {
       resolve();
       return;
     }
-    scan_ += step_ * static_cast<int>(w_.scanBytes);
+    scan_ += k * step_ * static_cast<int>(w_.scanBytes);
   }
+  void next() { advance(1); }
 
  private:
   void resolve() {

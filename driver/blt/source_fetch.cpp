@@ -33,26 +33,16 @@ constexpr std::array<uint32_t, 256> kSpread4 = [] {
   return t;
 }();
 
-uint64_t loadBigEndian64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return __builtin_bswap64(v);
-}
-void storeBigEndian64(uint8_t* p, uint64_t v) {
-  v = __builtin_bswap64(v);
-  std::memcpy(p, &v, sizeof v);
-}
-
-// `count` bits from bit `bit` of a scan (count at most 8), most significant first; bits
-// outside [lo, hi) come as 0 and their bytes are not read.
+// `count` bits from bit `bit` of a scan (count at most 8), most significant first, reading
+// only the bytes that hold bits of [lo, hi); the bits outside come as whatever those bytes or
+// zeros give, for they land under the edge masks.
 uint8_t checkedBits(const uint8_t* scan, int32_t bit, int count, int32_t lo, int32_t hi) {
-  unsigned v = 0;
-  for (int k = 0; k < count; ++k) {
-    const int32_t b = bit + k;
-    v <<= 1;
-    if (b >= lo && b < hi) v |= (scan[b >> 3] >> (7 - (b & 7))) & 1u;
-  }
-  return static_cast<uint8_t>(v);
+  const int32_t first = std::max(bit, lo), last = std::min(bit + count, hi);
+  const int32_t b0 = first >> 3, b1 = (last - 1) >> 3;
+  const uint32_t window = uint32_t{scan[b0]} << 24 | (b1 != b0 ? uint32_t{scan[b1]} << 16 : 0);
+  const int32_t shift = bit - 8 * b0;
+  const uint32_t aligned = shift >= 0 ? window << shift : window >> -shift;
+  return static_cast<uint8_t>(aligned >> (32 - count));
 }
 
 uint8_t colourOf(unsigned bit, const SourceFetch& f) {
@@ -79,14 +69,24 @@ uint8_t edgeByte(const SourceFetch& f, const uint8_t* scan, size_t j) {
   }
 }
 
-// Destination bytes [a, b), all of whose source bits lie inside the rectangle.
+// Destination bytes [a, b), all of whose source bits lie inside the rectangle: each from the
+// low bits of one byte and the high bits of the next, sixteen at a time.
 void shiftedBulk(const SourceFetch& f, const uint8_t* scan, size_t a, size_t b, uint8_t* out) {
+  using memory_rows::Block;
   const int p = f.firstBit & 7;
   const uint8_t* s = at(scan, (f.firstBit >> 3) + static_cast<int32_t>(a));
   const size_t m = b - a;
   size_t k = 0;
-  for (; k + 8 <= m; k += 8)
-    storeBigEndian64(out + k, loadBigEndian64(s + k) << p | s[k + 8] >> (8 - p));
+  for (; k + memory_rows::kBlockBytes <= m; k += memory_rows::kBlockBytes) {
+    const Block high = memory_rows::loadBlock(s + k), low = memory_rows::loadBlock(s + k + 1);
+    memory_rows::storeBlock(out + k, static_cast<Block>((high << p) | (low >> (8 - p))));
+  }
+  for (; k + 8 <= m; k += 8) {
+    uint64_t high;
+    std::memcpy(&high, s + k, 8);
+    const uint64_t v = __builtin_bswap64(__builtin_bswap64(high) << p | s[k + 8] >> (8 - p));
+    std::memcpy(out + k, &v, 8);
+  }
   for (; k < m; ++k) out[k] = static_cast<uint8_t>(s[k] << p | s[k + 1] >> (8 - p));
 }
 
@@ -157,16 +157,24 @@ void FetchSource(const SourceFetch& f, const uint8_t* scan, size_t j0, size_t j1
     std::memcpy(out, at(scan, (f.firstBit >> 3) + static_cast<int32_t>(j0)), j1 - j0);
     return;
   }
+  // The edge bytes are read first and stored last, so that the source may be the scan being
+  // written, right of it: nothing is read after it was written.
   size_t a = j0, b = j1;
-  if (a == 0) out[0] = edgeByte(f, scan, 0), a = 1;
-  if (b == n && n >= 2 && b > a) out[n - 1 - j0] = edgeByte(f, scan, n - 1), b = n - 1;
-  if (b <= a) return;
-  uint8_t* o = out + (a - j0);
-  switch (f.shape) {
-    case fetch_shape::kShifted: shiftedBulk(f, scan, a, b, o); break;
-    case fetch_shape::kExpand8: expand8Bulk(f, scan, a, b, o); break;
-    default: expand4Bulk(f, scan, a, b, o); break;
+  const bool firstEdge = a == 0, lastEdge = b == n && n >= 2;
+  const uint8_t first = firstEdge ? edgeByte(f, scan, 0) : 0;
+  const uint8_t last = lastEdge ? edgeByte(f, scan, n - 1) : 0;
+  if (firstEdge) a = 1;
+  if (lastEdge) b = n - 1;
+  if (b > a) {
+    uint8_t* o = out + (a - j0);
+    switch (f.shape) {
+      case fetch_shape::kShifted: shiftedBulk(f, scan, a, b, o); break;
+      case fetch_shape::kExpand8: expand8Bulk(f, scan, a, b, o); break;
+      default: expand4Bulk(f, scan, a, b, o); break;
+    }
   }
+  if (firstEdge) out[0] = first;
+  if (lastEdge) out[n - 1 - j0] = last;
 }
 
 void CombineRow(RowKernel kernel, uint8_t* d, const uint8_t* sourceScan, const SourceFetch& f,
@@ -177,6 +185,10 @@ void CombineRow(RowKernel kernel, uint8_t* d, const uint8_t* sourceScan, const S
   }
   if (f.shape == fetch_shape::kDirect && !(flags & row_flag::kStage)) {
     kernel(d, at(sourceScan, f.firstBit >> 3), line, n);
+    return;
+  }
+  if (flags & row_flag::kFetchOnly) {
+    FetchSource(f, sourceScan, 0, n, n, d);
     return;
   }
   alignas(16) uint8_t stage[kStageBytes];

@@ -37,6 +37,8 @@ namespace row_flag {
 inline constexpr uint8_t kStage = 0x01;
 // Pieces right to left (the source lies left of the destination in the same scan).
 inline constexpr uint8_t kRightToLeft = 0x02;
+// The lined-up source is the result (SRCCOPY): fetched straight into the destination.
+inline constexpr uint8_t kFetchOnly = 0x04;
 }  // namespace row_flag
 
 // Source bytes for destination bytes [j0, j1) of a scan of n into out.
