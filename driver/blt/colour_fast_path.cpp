@@ -209,9 +209,37 @@ void logicScans(const Call& c, uint8_t index) {
   });
 }
 
+// f(destination, source, bytes) over the rectangle's scans: a run of scans at a time when
+// they cover their whole width and follow each other in memory in both bitmaps (within one
+// segment each), else scan by scan.
+template <typename F>
+void forEachRun(const Call& c, bool withSource, F f) {
+  const BitBltRecord& r = c.r;
+  const int stride = r.dst.widthBytes;
+  const bool whole = !c.bottomUp && !c.sameRowBack && r.dstX == 0 && r.width == stride &&
+                     (!withSource || (r.srcX == 0 && r.src.widthBytes == stride));
+  const auto n = static_cast<size_t>(r.width);
+  if (!whole) {
+    forEachScan(c, withSource, [&](uint8_t* d, const uint8_t* s, int) {
+      f(d, withSource ? s + r.srcX : nullptr, n);
+    });
+    return;
+  }
+  MemoryScans dst(c.d, windowOf(r.dst, r.dstY, 0, stride), r.height, false);
+  std::optional<MemoryScans> src;
+  if (withSource) src.emplace(c.d, windowOf(r.src, r.srcY, 0, stride), r.height, false);
+  for (int scan = 0; scan < r.height;) {
+    int k = std::min(dst.segmentLeft(), r.height - scan);
+    if (withSource) k = std::min(k, src->segmentLeft());
+    f(dst.scan(), withSource ? src->scan() : nullptr, static_cast<size_t>(k) * n);
+    scan += k;
+    dst.advance(k);
+    if (withSource) src->advance(k);
+  }
+}
+
 void fillScans(const Call& c, uint8_t value) {
-  const auto n = static_cast<size_t>(c.r.width);
-  forEachScan(c, false, [&](uint8_t* d, const uint8_t*, int) { std::memset(d, value, n); });
+  forEachRun(c, false, [&](uint8_t* d, const uint8_t*, size_t n) { std::memset(d, value, n); });
 }
 
 template <PatternStore Kind>
@@ -238,7 +266,7 @@ void patternCopy(const Call& c) {
   MemoryScans from(c.d, windowOf(r.dst, r.dstY, r.dstX, r.width), r.height - 8, false);
   MemoryScans to(c.d, windowOf(r.dst, r.dstY + 8, r.dstX, r.width), r.height - 8, false);
   for (int k = 8; k < r.height; ++k) {
-    std::memcpy(to.scan() + r.dstX, from.scan() + r.dstX, n);
+    memory_rows::moveBytes(to.scan() + r.dstX, from.scan() + r.dstX, n);
     from.next();
     to.next();
   }
@@ -247,9 +275,8 @@ void patternCopy(const Call& c) {
 // The nine store operations with a colour source; SRCCOPY as a string move.
 void sourceScans(const Call& c, uint8_t index) {
   if (index != 0xCC) return logicScans(c, index);
-  const auto n = static_cast<size_t>(c.r.width);
-  const int sx = c.r.srcX;
-  forEachScan(c, true, [&](uint8_t* d, const uint8_t* s, int) { std::memmove(d, s + sx, n); });
+  forEachRun(c, true,
+             [&](uint8_t* d, const uint8_t* s, size_t n) { memory_rows::moveBytes(d, s, n); });
 }
 
 void expandScans(const Call& c, BitBltRecord& rec, uint8_t op) {

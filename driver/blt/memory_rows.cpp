@@ -1,5 +1,6 @@
 #include "driver/blt/memory_rows.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -95,15 +96,49 @@ constexpr std::array<RowKernel, 256> kWideKernels = wideTable(std::make_index_se
 
 }  // namespace
 
-RowKernel logicKernel(uint8_t index) {
+bool wideKernelsAvailable() {
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) return kWideKernels[index];
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
 #endif
+}
+
+RowKernel logicKernel(uint8_t index, bool wide) {
+#if defined(__x86_64__)
+  if (wide) return kWideKernels[index];
+#endif
+  (void)wide;
   return kLogicKernels[index];
 }
 
+RowKernel logicKernel(uint8_t index) {
+  return logicKernel(index, wideKernelsAvailable());
+}
+
+void moveBytes(uint8_t* d, const uint8_t* s, size_t n) {
+  // The C library's string move of large blocks is many times slower when source and
+  // destination are not aligned alike, so such moves go in pieces it does with vectors: from
+  // the end when the destination overlaps the source from above.
+  constexpr size_t kPiece = 2048;
+  const bool alike = ((reinterpret_cast<uintptr_t>(d) ^ reinterpret_cast<uintptr_t>(s)) & 63) == 0;
+  if (n <= kPiece || alike) {
+    std::memmove(d, s, n);
+    return;
+  }
+  if (d > s && d < s + n) {
+    for (size_t end = n; end > 0;) {
+      const size_t k = std::min(end, kPiece);
+      end -= k;
+      std::memmove(d + end, s + end, k);
+    }
+    return;
+  }
+  for (size_t at = 0; at < n; at += kPiece) std::memmove(d + at, s + at, std::min(kPiece, n - at));
+}
+
 void moveRow(uint8_t* d, const uint8_t* s, const uint8_t*, size_t n) {
-  std::memmove(d, s, n);
+  moveBytes(d, s, n);
 }
 
 void fillRow(uint8_t* d, const uint8_t*, const uint8_t* line, size_t n) {

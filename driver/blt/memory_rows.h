@@ -28,8 +28,15 @@ inline void storeBlock(uint8_t* p, Block b) {
 // pattern line: line[j mod 16] is the pattern byte of destination byte j.
 using RowKernel = void (*)(uint8_t* d, const uint8_t* s, const uint8_t* line, size_t n);
 
-// The logic loop of an index (00h-FFh).
+// The logic loop of an index (00h-FFh), the widest the processor runs.
 RowKernel logicKernel(uint8_t index);
+// The loops of both widths: sixteen bytes at a time, or thirty-two where the processor has the
+// wider vectors.
+bool wideKernelsAvailable();
+RowKernel logicKernel(uint8_t index, bool wide);
+
+// d := s for n bytes, overlapping or not.
+void moveBytes(uint8_t* d, const uint8_t* s, size_t n);
 
 // d := s, overlapping or not.
 void moveRow(uint8_t* d, const uint8_t* s, const uint8_t* line, size_t n);

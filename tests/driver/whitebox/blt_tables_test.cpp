@@ -3,7 +3,11 @@
 // monochrome value of brush colour indices, and reserveStack against the task's limit.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "driver/blt/engine_rop_plan.h"
+#include "driver/blt/memory_rows.h"
 #include "driver/blt/rop3_table.h"
 #include "driver/core/data_segment.h"
 #include "driver/core/stack_reserve.h"
@@ -148,6 +152,33 @@ void expectCombinations(std::index_sequence<I...>) {
 }
 TEST(Rop3TableTest, TheUnrolledLogicOfEveryIndex) {
   expectCombinations(std::make_index_sequence<256>{});
+}
+
+// The row kernels of both widths against the truth table, byte by byte, for every index and
+// every length up to a few steps of the widest loop (each length ends in another tail).
+TEST(RowKernelTest, BothWidthsGiveEveryIndex) {
+  std::mt19937 rng(7);
+  std::vector<bool> widths = {false};
+  if (memory_rows::wideKernelsAvailable()) widths.push_back(true);
+  uint8_t line[16];
+  for (uint8_t& b : line) b = static_cast<uint8_t>(rng());
+  for (bool wide : widths)
+    for (int i = 0; i < 256; ++i) {
+      SCOPED_TRACE(testing::Message() << (wide ? "wide" : "narrow") << ", index " << std::hex << i);
+      const auto kernel = memory_rows::logicKernel(static_cast<uint8_t>(i), wide);
+      for (size_t n : {0, 1, 2, 3, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 200}) {
+        std::vector<uint8_t> src(n + 1), dst(n + 1), before;
+        for (uint8_t& b : src) b = static_cast<uint8_t>(rng());
+        for (uint8_t& b : dst) b = static_cast<uint8_t>(rng());
+        before = dst;
+        kernel(dst.data(), src.data(), line, n);
+        for (size_t k = 0; k < n; ++k)
+          ASSERT_EQ(dst[k],
+                    reference::rop3(static_cast<uint8_t>(i), line[k & 15], src[k], before[k], 8))
+              << "byte " << k << " of " << n;
+        ASSERT_EQ(dst[n], before[n]) << "past the row";
+      }
+    }
 }
 
 TEST(MonoOfIndexTest, TheFixedTable) {
