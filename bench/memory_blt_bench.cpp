@@ -190,6 +190,22 @@ void BM_MemoryBltMonoSrcCopyPhase3(benchmark::State& state) {
   copyBetween(state, d, 1, 3, kBytes1);
 }
 
+// A rectangle inside the bitmaps (its scans cannot run on into each other): 1000 pixels from
+// x 11 to x 8, every scan on its own.
+void insideCopy(benchmark::State& state, Driver& d, int bits) {
+  gdi::MemoryBitmap src = d.bitmap(bits, 1), dst = d.bitmap(bits, 2);
+  const gdi::BltCall c{dst.header,         8,  0, src.header, 11, 0, 1000, kHeight,
+                       gdi::rop::kSrcCopy, {}, {}};
+  for (auto _ : state) benchmark::DoNotOptimize(d.blt(c));
+  state.SetBytesProcessed(
+      static_cast<int64_t>(state.iterations() * static_cast<size_t>(1000 * bits / 8) * kHeight));
+}
+
+void BM_MemoryBltMonoSrcCopyPhase3Inside(benchmark::State& state) {
+  Driver d;
+  insideCopy(state, d, 1);
+}
+
 void BM_Memcpy1(benchmark::State& state) {
   memcpyOf(state, kBytes1);
 }
@@ -197,6 +213,11 @@ void BM_Memcpy1(benchmark::State& state) {
 void BM_MemoryBlt4BitSrcCopyOddNibble(benchmark::State& state) {
   Driver d(false);
   copyBetween(state, d, 4, 1, kBytes4);
+}
+
+void BM_MemoryBlt4BitSrcCopyOddNibbleInside(benchmark::State& state) {
+  Driver d(false);
+  insideCopy(state, d, 4);
 }
 
 void BM_Memcpy4(benchmark::State& state) {
@@ -215,8 +236,10 @@ BENCHMARK(BM_Memset8);
 BENCHMARK(BM_PixmanFill8);
 BENCHMARK(BM_MemoryBltRop3)->DenseRange(0, 255);
 BENCHMARK(BM_MemoryBltMonoSrcCopyPhase3);
+BENCHMARK(BM_MemoryBltMonoSrcCopyPhase3Inside);
 BENCHMARK(BM_Memcpy1);
 BENCHMARK(BM_MemoryBlt4BitSrcCopyOddNibble);
+BENCHMARK(BM_MemoryBlt4BitSrcCopyOddNibbleInside);
 BENCHMARK(BM_Memcpy4);
 
 BENCHMARK_MAIN();

@@ -57,8 +57,15 @@ const uint8_t* at(const uint8_t* scan, int32_t byte) {
 uint8_t edgeByte(const SourceFetch& f, const uint8_t* scan, size_t j) {
   const auto jj = static_cast<int32_t>(j);
   switch (f.shape) {
-    case fetch_shape::kShifted:
-      return checkedBits(scan, f.firstBit + 8 * jj, 8, f.validLo, f.validHi);
+    case fetch_shape::kShifted: {
+      // The high bits from byte u, the low ones from byte u + 1, each read only when it
+      // holds bits of the rectangle.
+      const int p = f.firstBit & 7;
+      const int32_t u = (f.firstBit >> 3) + jj;
+      const unsigned high = u >= (f.validLo >> 3) ? *at(scan, u) : 0u;
+      const unsigned low = u + 1 <= ((f.validHi - 1) >> 3) ? *at(scan, u + 1) : 0u;
+      return static_cast<uint8_t>(high << p | low >> (8 - p));
+    }
     case fetch_shape::kExpand8:
       return colourOf(checkedBits(scan, f.firstBit + jj, 1, f.validLo, f.validHi), f);
     case fetch_shape::kExpand4: {
@@ -70,16 +77,24 @@ uint8_t edgeByte(const SourceFetch& f, const uint8_t* scan, size_t j) {
 }
 
 // Destination bytes [a, b), all of whose source bits lie inside the rectangle: each from the
-// low bits of one byte and the high bits of the next, sixteen at a time.
-void shiftedBulk(const SourceFetch& f, const uint8_t* scan, size_t a, size_t b, uint8_t* out) {
-  using memory_rows::Block;
-  const int p = f.firstBit & 7;
-  const uint8_t* s = at(scan, (f.firstBit >> 3) + static_cast<int32_t>(a));
-  const size_t m = b - a;
+// low bits of one byte and the high bits of the next, a vector at a time (the byte shifts as
+// shifts of 16-bit lanes with the bits that cross into the neighbour masked off), then eight
+// bytes as one big-endian word, then byte by byte.
+template <typename V, typename Lanes>
+[[gnu::always_inline]] inline void shiftedLoop(int p, const uint8_t* s, size_t m, uint8_t* out) {
+  V keepHigh, keepLow;
+  for (size_t i = 0; i < sizeof(V); ++i) {
+    keepHigh[i] = static_cast<uint8_t>(0xFF << p);
+    keepLow[i] = static_cast<uint8_t>(0xFF >> (8 - p));
+  }
   size_t k = 0;
-  for (; k + memory_rows::kBlockBytes <= m; k += memory_rows::kBlockBytes) {
-    const Block high = memory_rows::loadBlock(s + k), low = memory_rows::loadBlock(s + k + 1);
-    memory_rows::storeBlock(out + k, static_cast<Block>((high << p) | (low >> (8 - p))));
+  for (; k + sizeof(V) <= m; k += sizeof(V)) {
+    V high, low;
+    std::memcpy(&high, s + k, sizeof high);
+    std::memcpy(&low, s + k + 1, sizeof low);
+    const V v = (reinterpret_cast<V>(reinterpret_cast<Lanes>(high) << p) & keepHigh) |
+                (reinterpret_cast<V>(reinterpret_cast<Lanes>(low) >> (8 - p)) & keepLow);
+    std::memcpy(out + k, &v, sizeof v);
   }
   for (; k + 8 <= m; k += 8) {
     uint64_t high;
@@ -88,6 +103,23 @@ void shiftedBulk(const SourceFetch& f, const uint8_t* scan, size_t a, size_t b, 
     std::memcpy(out + k, &v, 8);
   }
   for (; k < m; ++k) out[k] = static_cast<uint8_t>(s[k] << p | s[k + 1] >> (8 - p));
+}
+
+typedef uint16_t Lanes8 __attribute__((vector_size(16)));
+void shiftedNarrow(int p, const uint8_t* s, size_t m, uint8_t* out) {
+  shiftedLoop<memory_rows::Block, Lanes8>(p, s, m, out);
+}
+#if defined(__x86_64__)
+typedef uint8_t Block32 __attribute__((vector_size(32)));
+typedef uint16_t Lanes16 __attribute__((vector_size(32)));
+[[gnu::target("avx2")]] void shiftedWide(int p, const uint8_t* s, size_t m, uint8_t* out) {
+  shiftedLoop<Block32, Lanes16>(p, s, m, out);
+}
+#endif
+
+void shiftedBulk(const SourceFetch& f, const uint8_t* scan, size_t a, size_t b, uint8_t* out) {
+  ShiftedBytes(f.firstBit & 7, at(scan, (f.firstBit >> 3) + static_cast<int32_t>(a)), b - a, out,
+               memory_rows::wideKernelsAvailable());
 }
 
 void expand8Bulk(const SourceFetch& f, const uint8_t* scan, size_t a, size_t b, uint8_t* out) {
@@ -145,6 +177,14 @@ void expand4Bulk(const SourceFetch& f, const uint8_t* scan, size_t a, size_t b, 
 }
 
 }  // namespace
+
+void ShiftedBytes(int phase, const uint8_t* s, size_t m, uint8_t* out, bool wide) {
+#if defined(__x86_64__)
+  if (wide) return shiftedWide(phase, s, m, out);
+#endif
+  (void)wide;
+  shiftedNarrow(phase, s, m, out);
+}
 
 uint64_t ExpandedColors(uint8_t bits, uint8_t background, uint8_t text) {
   const uint64_t t = text * 0x0101010101010101ull;

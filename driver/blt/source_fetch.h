@@ -51,6 +51,10 @@ void FetchSource(const SourceFetch& f, const uint8_t* scan, size_t j0, size_t j1
 void CombineRow(memory_rows::RowKernel kernel, uint8_t* d, const uint8_t* sourceScan,
                 const SourceFetch& f, const uint8_t* line, size_t n, uint8_t flags);
 
+// out[k] := bits 8k + phase to 8k + phase + 7 of s (phase 1-7), most significant first, for k
+// below m; reads s[0..m]. `wide`: the loop for the processor's wider vectors.
+void ShiftedBytes(int phase, const uint8_t* s, size_t m, uint8_t* out, bool wide);
+
 // The colour of a bit, as (bit ? background : text) for all bits of a byte at once: bits 7-0
 // of `bits` become bytes 0-7.
 uint64_t ExpandedColors(uint8_t bits, uint8_t background, uint8_t text);

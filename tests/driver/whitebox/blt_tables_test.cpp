@@ -9,6 +9,7 @@
 #include "driver/blt/engine_rop_plan.h"
 #include "driver/blt/memory_rows.h"
 #include "driver/blt/rop3_table.h"
+#include "driver/blt/source_fetch.h"
 #include "driver/core/data_segment.h"
 #include "driver/core/stack_reserve.h"
 #include "platform/system/machine.h"
@@ -179,6 +180,31 @@ TEST(RowKernelTest, BothWidthsGiveEveryIndex) {
         ASSERT_EQ(dst[n], before[n]) << "past the row";
       }
     }
+}
+
+// The shifted source bytes of both widths against shifting bit by bit.
+TEST(RowKernelTest, ShiftedSourcesOfBothWidths) {
+  std::mt19937 rng(8);
+  std::vector<bool> widths = {false};
+  if (memory_rows::wideKernelsAvailable()) widths.push_back(true);
+  std::vector<uint8_t> src(300);
+  for (uint8_t& b : src) b = static_cast<uint8_t>(rng());
+  for (bool wide : widths)
+    for (int p = 1; p < 8; ++p)
+      for (size_t m : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 64, 100, 299}) {
+        std::vector<uint8_t> out(m + 1, 0x5A);
+        ShiftedBytes(p, src.data(), m, out.data(), wide);
+        for (size_t k = 0; k < m; ++k) {
+          unsigned v = 0;
+          for (int i = 0; i < 8; ++i) {
+            const size_t bit = 8 * k + static_cast<size_t>(p + i);
+            v = v << 1 | ((src[bit / 8] >> (7 - bit % 8)) & 1u);
+          }
+          ASSERT_EQ(out[k], v) << (wide ? "wide" : "narrow") << ", phase " << p << ", byte " << k
+                               << " of " << m;
+        }
+        ASSERT_EQ(out[m], 0x5A);
+      }
 }
 
 TEST(MonoOfIndexTest, TheFixedTable) {
