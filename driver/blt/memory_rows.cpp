@@ -117,12 +117,12 @@ RowKernel logicKernel(uint8_t index) {
 }
 
 void moveBytes(uint8_t* d, const uint8_t* s, size_t n) {
-  // The C library's string move of large blocks is many times slower when source and
-  // destination are not aligned alike, so such moves go in pieces it does with vectors: from
-  // the end when the destination overlaps the source from above.
+  // The C library's string move of large blocks is many times slower when the destination
+  // lies a little way past the source modulo 4 KB, as two bitmaps easily do, so large moves
+  // go in pieces it does with vectors: from the end when the destination overlaps the source
+  // from above.
   constexpr size_t kPiece = 2048;
-  const bool alike = ((reinterpret_cast<uintptr_t>(d) ^ reinterpret_cast<uintptr_t>(s)) & 63) == 0;
-  if (n <= kPiece || alike) {
+  if (n <= kPiece) {
     std::memmove(d, s, n);
     return;
   }
