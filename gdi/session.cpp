@@ -8,6 +8,7 @@ Session::Session(const std::string& build, const system::MachineConfig& config, 
     : build_(build), machine_(std::make_unique<system::Machine>(config)) {
   module_ = machine_->loadLibrary(build);
   if (module_ == 0) throw std::runtime_error(build + ": the driver refused to load");
+  makeInterruptSources();
   if (startup == Startup::Enabled) {
     requestGdiInfo();
     enableDevice();
@@ -21,7 +22,9 @@ api::FarPtr Session::entry(uint16_t ordinal) {
 }
 
 uint32_t Session::call(uint16_t ordinal, std::initializer_list<api::CallArg> args) {
-  return machine_->callFar(entry(ordinal), args);
+  const api::FarPtr procedure = entry(ordinal);
+  ++calls_;
+  return machine_->callFar(procedure, args);
 }
 
 api::FarPtr Session::allocate(uint32_t bytes) {

@@ -8,14 +8,13 @@ namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 
-constexpr uint16_t kLargeGlyphsInBand = 0x0002;  // bit of scratchBandFlags
-
 void drainReadData(Engine& e) {
   while (e.ports().in16(port::kStatus) & status::kDataReady) e.ports().in16(port::kPixelData);
 }
 
+// Both times within what the last wait freed: after the queue was emptied and two writes,
+// and after a row's write command.
 void setMixes(Engine& e, uint16_t mix) {
-  e.WaitQueue(2);
   e.out(port::kForegroundMix, mix);
   e.out(port::kBackgroundMix, mix);
 }
@@ -55,7 +54,8 @@ uint32_t UPDATECOLORS(api::CallContext& ctx) {
   drainReadData(e);
   setMixes(e, mix::kSourceHost | mix::kReplace);
 
-  uint8_t* line = d.ds.color.lineBuffer;
+  // The row lives in the large-font directory, which is why the call gives up the large glyphs.
+  uint8_t* line = reinterpret_cast<uint8_t*>(d.ds.text.largeFontDir);
   const int words = (width + 1) / 2;
   uint16_t units[kLineBufferBytes / 2];
   for (int y = top; width > 0 && y < bottom; ++y) {
@@ -73,7 +73,7 @@ uint32_t UPDATECOLORS(api::CallContext& ctx) {
       line[k] = table[(k & 1) ? unit >> 8 : unit & 0xFF];
     }
 
-    e.WaitQueue(3);
+    // Data ready means the queue has run up to the read command: it is empty.
     e.out(port::kCurrentX, static_cast<uint16_t>(left));
     e.out(port::kCurrentY, static_cast<uint16_t>(y));
     e.out(port::kCommand, command::kWriteRow);
@@ -89,4 +89,4 @@ uint32_t UPDATECOLORS(api::CallContext& ctx) {
   return 0;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -8,8 +8,10 @@
 #include "driver/builds/this_build.h"
 #include "driver/color/color_state.h"
 #include "driver/core/records.h"
+#include "driver/cursor/pointer_state.h"
 #include "driver/cursor/save_screen_state.h"
-#include "driver/text/glyph_cache_state.h"
+#include "driver/membitmap/dib_state.h"
+#include "driver/text/text_state.h"
 #include "platform/api/platform.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -47,6 +49,7 @@ struct SwitchState {
   uint8_t repaintPending;
   uint32_t previousInt2F;  // far pointer
   uint32_t repaintProc;    // far pointer
+  uint8_t savedDac[768];   // the DAC as the system gave it back, kept across the re-initialisation
 };
 
 // The driver's one data segment, placed in platform memory when the module loads; far
@@ -55,13 +58,15 @@ struct DataSegment {
   CoreState core;
   SwitchState switching;
   ColorState color;
-  GlyphCacheState glyphCache;
+  TextState text;
   BltState blt;
+  PointerState pointer;
   SaveScreenState saveScreen;
+  DibState dib;
 };
 
 static_assert(std::is_trivially_copyable_v<DataSegment> && std::is_standard_layout_v<DataSegment>);
 
 void initDataSegment(uint8_t* data, uint32_t size);
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
