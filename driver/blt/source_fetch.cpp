@@ -122,57 +122,41 @@ void shiftedBulk(const SourceFetch& f, const uint8_t* scan, size_t a, size_t b, 
                memory_rows::wideKernelsAvailable());
 }
 
-void expand8Bulk(const SourceFetch& f, const uint8_t* scan, size_t a, size_t b, uint8_t* out) {
-  const int32_t bit = f.firstBit + static_cast<int32_t>(a);
+// A monochrome source expanded, kBits source bits to a destination byte (1: 8 bits a pixel, 2:
+// 4 bits a pixel): a source byte at a time through the spread table, then byte by byte.
+template <int kBits, typename Word>
+void expandBulk(const SourceFetch& f, const uint8_t* scan, size_t a, size_t b, uint8_t* out,
+                const std::array<Word, 256>& spread) {
+  constexpr size_t kPerByte = 8 / kBits;  // destination bytes a source byte gives
+  constexpr int kShift = 8 / kBits;       // bits of one pixel in a destination byte
+  constexpr unsigned kMask = 0xFFu >> (8 - kShift);
+  const int32_t bit = f.firstBit + kBits * static_cast<int32_t>(a);
   const uint8_t* s = at(scan, bit >> 3);
   const int q = bit & 7;
   const size_t m = b - a;
-  const uint64_t text = f.text * 0x0101010101010101ull;
-  const uint64_t flip = (f.background * 0x0101010101010101ull) ^ text;
+  const Word repeat = static_cast<Word>(~Word{0} / kMask);
+  const Word text = static_cast<Word>((f.text & kMask) * repeat);
+  const Word flip = static_cast<Word>(((f.background & kMask) * repeat) ^ text);
   size_t k = 0;
   if (q == 0) {
-    for (; k + 8 <= m; k += 8) {
-      const uint64_t c = (kSpread8[s[k / 8]] & flip) ^ text;
-      std::memcpy(out + k, &c, 8);
+    for (; k + kPerByte <= m; k += kPerByte) {
+      const Word c = static_cast<Word>((spread[s[k / kPerByte]] & flip) ^ text);
+      std::memcpy(out + k, &c, sizeof c);
     }
   } else {
-    for (; k + 8 <= m; k += 8) {
-      const auto v = static_cast<uint8_t>(s[k / 8] << q | s[k / 8 + 1] >> (8 - q));
-      const uint64_t c = (kSpread8[v] & flip) ^ text;
-      std::memcpy(out + k, &c, 8);
+    for (; k + kPerByte <= m; k += kPerByte) {
+      const auto v = static_cast<uint8_t>(s[k / kPerByte] << q | s[k / kPerByte + 1] >> (8 - q));
+      const Word c = static_cast<Word>((spread[v] & flip) ^ text);
+      std::memcpy(out + k, &c, sizeof c);
     }
   }
   for (; k < m; ++k) {
-    const int32_t bb = bit + static_cast<int32_t>(k);
-    out[k] = colourOf((scan[bb >> 3] >> (7 - (bb & 7))) & 1u, f);
-  }
-}
-
-void expand4Bulk(const SourceFetch& f, const uint8_t* scan, size_t a, size_t b, uint8_t* out) {
-  const int32_t bit = f.firstBit + 2 * static_cast<int32_t>(a);
-  const uint8_t* s = at(scan, bit >> 3);
-  const int q = bit & 7;
-  const size_t m = b - a;
-  const uint32_t text = (f.text & 0x0Fu) * 0x11111111u;
-  const uint32_t flip = ((f.background & 0x0Fu) * 0x11111111u) ^ text;
-  size_t k = 0;
-  if (q == 0) {
-    for (; k + 4 <= m; k += 4) {
-      const uint32_t c = (kSpread4[s[k / 4]] & flip) ^ text;
-      std::memcpy(out + k, &c, 4);
+    unsigned v = 0;
+    for (int i = 0; i < kBits; ++i) {
+      const int32_t pos = bit + kBits * static_cast<int32_t>(k) + i;
+      v = v << kShift | (colourOf((scan[pos >> 3] >> (7 - (pos & 7))) & 1u, f) & kMask);
     }
-  } else {
-    for (; k + 4 <= m; k += 4) {
-      const auto v = static_cast<uint8_t>(s[k / 4] << q | s[k / 4 + 1] >> (8 - q));
-      const uint32_t c = (kSpread4[v] & flip) ^ text;
-      std::memcpy(out + k, &c, 4);
-    }
-  }
-  for (; k < m; ++k) {
-    const int32_t b0 = bit + 2 * static_cast<int32_t>(k), b1 = b0 + 1;
-    const unsigned hi = (scan[b0 >> 3] >> (7 - (b0 & 7))) & 1u;
-    const unsigned lo = (scan[b1 >> 3] >> (7 - (b1 & 7))) & 1u;
-    out[k] = static_cast<uint8_t>((colourOf(hi, f) & 0x0F) << 4 | (colourOf(lo, f) & 0x0F));
+    out[k] = static_cast<uint8_t>(v);
   }
 }
 
@@ -209,8 +193,8 @@ void FetchSource(const SourceFetch& f, const uint8_t* scan, size_t j0, size_t j1
     uint8_t* o = out + (a - j0);
     switch (f.shape) {
       case fetch_shape::kShifted: shiftedBulk(f, scan, a, b, o); break;
-      case fetch_shape::kExpand8: expand8Bulk(f, scan, a, b, o); break;
-      default: expand4Bulk(f, scan, a, b, o); break;
+      case fetch_shape::kExpand8: expandBulk<1>(f, scan, a, b, o, kSpread8); break;
+      default: expandBulk<2>(f, scan, a, b, o, kSpread4); break;
     }
   }
   if (firstEdge) out[0] = first;
