@@ -10,9 +10,11 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "gdi/blt.h"
@@ -104,6 +106,28 @@ void BM_MemoryBltSrcCopy(benchmark::State& state) {
 
 void BM_Memcpy8(benchmark::State& state) {
   memcpyOf(state, kBytes8);
+}
+
+// memcpy between the two bitmaps' own bits, segment by segment: the same bytes in the same
+// places as BM_MemoryBltSrcCopy moves them (their blocks lie 16 bytes apart modulo 4 KB).
+void BM_MemcpyBitmapBits(benchmark::State& state) {
+  Driver d;
+  gdi::MemoryBitmap src = d.bitmap(8, 1), dst = d.bitmap(8, 2);
+  orvane::api::MemoryAccess& mem = d.s.machine().memory();
+  std::vector<std::pair<uint8_t*, const uint8_t*>> segments;
+  std::vector<uint32_t> sizes;
+  const int perSegment = src.bm.bmScanSegment;
+  for (int y = 0; y < kHeight; y += perSegment) {
+    const auto bytes = static_cast<uint32_t>(std::min(perSegment, kHeight - y) * kWidth);
+    segments.emplace_back(mem.span(dst.scan(y), bytes), mem.span(src.scan(y), bytes));
+    sizes.push_back(bytes);
+  }
+  for (auto _ : state) {
+    for (size_t k = 0; k < segments.size(); ++k)
+      std::memcpy(segments[k].first, segments[k].second, sizes[k]);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes8));
 }
 
 // pixman_blt refuses 8 bits a pixel; a SRC composite of a8 images moves the same bytes.
@@ -228,6 +252,7 @@ void BM_Memcpy4(benchmark::State& state) {
 
 BENCHMARK(BM_MemoryBltSrcCopy);
 BENCHMARK(BM_Memcpy8);
+BENCHMARK(BM_MemcpyBitmapBits);
 BENCHMARK(BM_PixmanSrcA8);
 BENCHMARK(BM_MemoryBltOnePixel);
 BENCHMARK(BM_MemoryBltBlackness);
