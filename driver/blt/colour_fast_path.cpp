@@ -97,8 +97,9 @@ enum class PatternStore { kCopy, kInvert, kXor };
 
 // One pattern scan at destination column x: a head from column x mod 8 to the end of the
 // pattern row (cut at the width), whole groups of the eight bytes of the row, a tail from its
-// start.
-template <PatternStore Kind, typename Unit>
+// start. The groups go through a row kernel with the row as its line, sixteen bytes a step or
+// more; the stores of the head and tail take a byte each.
+template <PatternStore Kind>
 void patternScan(uint8_t* d, const uint8_t* row, int x, int n) {
   auto one = [](uint8_t& out, uint8_t p) {
     if constexpr (Kind == PatternStore::kCopy) out = p;
@@ -110,17 +111,20 @@ void patternScan(uint8_t* d, const uint8_t* row, int x, int n) {
   for (int k = 0; k < head; ++k) one(d[k], row[column + k]);
   d += head;
   n -= head;
-  for (; n >= 8; n -= 8, d += 8)
-    for (size_t k = 0; k < 8; k += sizeof(Unit)) {
-      Unit p, out;
-      std::memcpy(&p, row + k, sizeof(Unit));
-      std::memcpy(&out, d + k, sizeof(Unit));
-      if constexpr (Kind == PatternStore::kCopy) out = p;
-      if constexpr (Kind == PatternStore::kInvert) out = static_cast<Unit>(~p);
-      if constexpr (Kind == PatternStore::kXor) out = static_cast<Unit>(out ^ p);
-      std::memcpy(d + k, &out, sizeof(Unit));
+  const int groups = n & ~7;
+  if (groups > 0) {
+    uint8_t line[16];
+    for (int k = 0; k < 16; ++k) {
+      const uint8_t p = row[k & 7];
+      line[k] = Kind == PatternStore::kInvert ? static_cast<uint8_t>(~p) : p;
     }
-  for (int k = 0; k < n; ++k) one(d[k], row[k]);
+    if constexpr (Kind == PatternStore::kXor)
+      memory_rows::logicKernel(0x5A)(d, nullptr, line, static_cast<size_t>(groups));
+    else
+      memory_rows::fillRow(d, nullptr, line, static_cast<size_t>(groups));
+  }
+  d += groups;
+  for (int k = 0; k < n - groups; ++k) one(d[k], row[k]);
 }
 
 // ---- scans ----
@@ -247,10 +251,7 @@ void patternScans(const Call& c) {
   const int x = c.r.dstX, n = c.r.width;
   forEachScan(c, false, [&](uint8_t* d, const uint8_t*, int y) {
     const uint8_t* row = c.pattern + 8 * (y & 7);
-    if (c.wide)
-      patternScan<Kind, uint32_t>(d, row, x, n);
-    else
-      patternScan<Kind, uint16_t>(d, row, x, n);
+    patternScan<Kind>(d, row, x, n);
   });
 }
 
