@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libcli11-dev libpixman-1-dev
   fonts-wine
+  # orvane view: the window (SDL2), and for its smoke test a real X server and window capture
+  libsdl2-dev xvfb x11-apps
 )
 
 missing=()

@@ -11,41 +11,38 @@ namespace {
 
 constexpr int kCursorSize = 64;
 constexpr uint32_t kCursorXorOffset = 1024;  // 32768-colour form: XOR plane after the AND plane
-constexpr Rgb kTextInk{0xAA, 0xAA, 0xAA};
+constexpr uint32_t kTextInk = 0xAAAAAA;
 
-Rgb dacColor(const Dac& dac, uint8_t index) {
-  const DacEntry& e = dac.entry(index & dac.pixelMask());
-  return {expandComponent6(e.red), expandComponent6(e.green), expandComponent6(e.blue)};
+constexpr uint32_t word(Rgb c) {
+  return static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
 }
 
-Rgb color15(uint16_t v) {
-  return {expandComponent5(static_cast<uint8_t>(v >> 10)),
-          expandComponent5(static_cast<uint8_t>(v >> 5)),
-          expandComponent5(static_cast<uint8_t>(v))};
+uint32_t dacWord(const Dac& dac, uint8_t index) {
+  const DacEntry& e = dac.entry(index & dac.pixelMask());
+  return word({expandComponent6(e.red), expandComponent6(e.green), expandComponent6(e.blue)});
+}
+
+uint32_t word15(uint16_t v) {
+  return word({expandComponent5(static_cast<uint8_t>(v >> 10)),
+               expandComponent5(static_cast<uint8_t>(v >> 5)), expandComponent5(static_cast<uint8_t>(v))});
 }
 
 uint8_t memoryByte(const VideoMemory& vram, uint32_t address) {
   return vram.bytes()[address % vram.size()];
 }
 
-Frame renderText(const TextConsole& console) {
-  const int rows = console.rows();
-  const int cellHeight = rows <= 25 ? 16 : 8;  // the 8x8 forms doubled on a 25-row screen
-  Frame f;
-  f.width = TextConsole::kColumns * 8;
-  f.height = rows * cellHeight;
-  f.bytes.assign(static_cast<size_t>(f.width) * f.height * 3, 0);
-  const int repeat = cellHeight / 8;
-  for (int row = 0; row < rows; ++row)
-    for (int col = 0; col < TextConsole::kColumns; ++col) {
-      const uint8_t* glyph = glyphRows(console.at(row, col));
-      for (int gy = 0; gy < cellHeight; ++gy) {
-        const uint8_t bits = glyph[gy / repeat];
-        for (int gx = 0; gx < 8; ++gx)
-          if (bits & (0x80 >> gx)) f.set(col * 8 + gx, row * cellHeight + gy, kTextInk);
-      }
-    }
-  return f;
+int textCellHeight(const TextConsole& console) {
+  return console.rows() <= 25 ? 16 : 8;  // the 8x8 forms doubled on a 25-row screen
+}
+
+void textRow(const TextConsole& console, int y, uint32_t* out) {
+  const int cellHeight = textCellHeight(console);
+  const int row = y / cellHeight;
+  const int gy = (y % cellHeight) / (cellHeight / 8);
+  for (int col = 0; col < TextConsole::kColumns; ++col) {
+    const uint8_t bits = glyphRows(console.at(row, col))[gy];
+    for (int gx = 0; gx < 8; ++gx) *out++ = (bits & (0x80 >> gx)) ? kTextInk : 0;
+  }
 }
 
 // Cursor bits for pattern unit (u, v): AND and XOR planes.
@@ -69,99 +66,153 @@ CursorBits cursorBitsPlanar(const VideoMemory& vram, uint32_t base, int u, int v
           (memoryByte(vram, base + kCursorXorOffset + offset) & mask) != 0};
 }
 
-void renderIndexed(const ScanOutSource& src, Frame& f) {
-  const VideoMemory& vram = src.vram;
-  std::array<Rgb, 256> lut;
-  for (int i = 0; i < 256; ++i) lut[i] = dacColor(src.dac, static_cast<uint8_t>(i));
-  // Row by row straight from memory; pixels off the grid show as index 0.
-  const int onGrid = std::min(f.width, vram.width());
-  const bool eight = vram.bitsPerPixel() == 8;
-  for (int y = 0; y < f.height; ++y) {
-    uint8_t* out = &f.bytes[static_cast<size_t>(y) * f.width * 3];
-    int x = 0;
-    if (y < vram.height()) {
-      const uint8_t* row = vram.row(y);
-      for (; x < onGrid; ++x, out += 3) {
-        const Rgb& c = lut[eight ? row[x] : (row[x >> 1] >> ((~x & 1) * 4)) & 0x0F];
-        out[0] = c.r;
-        out[1] = c.g;
-        out[2] = c.b;
-      }
-    }
-    for (; x < f.width; ++x, out += 3) {
-      out[0] = lut[0].r;
-      out[1] = lut[0].g;
-      out[2] = lut[0].b;
-    }
-  }
-
-  const Crtc& crtc = src.crtc;
-  if (!crtc.cursorEnabled()) return;
-  const int ox = crtc.cursorX(), oy = crtc.cursorY();
-  const int hideX = crtc.cursorOffsetX(), hideY = crtc.cursorOffsetY();
-  const uint8_t invertMask = vram.pixelMask();  // pixel bits of the mode
-  for (int v = hideY; v < kCursorSize; ++v)
-    for (int u = hideX; u < kCursorSize; ++u) {
-      const int sx = ox + u - hideX, sy = oy + v - hideY;
-      if (sx >= f.width || sy >= f.height) continue;
-      const CursorBits bits = cursorBitsIndexed(vram, crtc.cursorAddress(), u, v);
-      if (bits.andBit && !bits.xorBit) continue;
-      // Only the mode's pixel bits reach the DAC, the cursor colours' as well.
-      uint8_t index;
-      if (!bits.andBit)
-        index = (bits.xorBit ? crtc.cursorForeground() : crtc.cursorBackground()) & invertMask;
-      else
-        index = static_cast<uint8_t>(vram.pixel(sx, sy) ^ invertMask);
-      f.set(sx, sy, lut[index]);
-    }
+// The pattern row v the cursor shows on screen row y, or -1.
+int cursorPatternRow(const Crtc& crtc, int y) {
+  if (!crtc.cursorEnabled()) return -1;
+  const int v = y - crtc.cursorY() + crtc.cursorOffsetY();
+  return v >= crtc.cursorOffsetY() && v < kCursorSize ? v : -1;
 }
 
-void renderDirect15(const ScanOutSource& src, Frame& f) {
+void indexedRow(const ScanOutSource& src, const std::array<uint32_t, 256>& lut, int width, int y,
+                uint32_t* out) {
   const VideoMemory& vram = src.vram;
-  auto pixel = [&](int x, int y) {
-    return static_cast<uint16_t>(vram.pixel(x, y) | (vram.pixel(x + 1024, y) << 8));
-  };
-  for (int y = 0; y < f.height; ++y)
-    for (int x = 0; x < f.width; ++x) f.set(x, y, color15(pixel(x, y)));
+  // Straight from memory; pixels off the grid show as index 0.
+  const int onGrid = std::min(width, vram.width());
+  int x = 0;
+  if (y < vram.height()) {
+    const uint8_t* row = vram.row(y);
+    if (vram.bitsPerPixel() == 8) {
+      for (; x < onGrid; ++x) out[x] = lut[row[x]];
+    } else {
+      for (; x + 1 < onGrid; x += 2) {
+        out[x] = lut[row[x >> 1] >> 4];
+        out[x + 1] = lut[row[x >> 1] & 0x0F];
+      }
+      if (x < onGrid) {
+        out[x] = lut[row[x >> 1] >> 4];
+        ++x;
+      }
+    }
+  }
+  std::fill(out + x, out + width, lut[0]);
 
   const Crtc& crtc = src.crtc;
-  if (!crtc.cursorEnabled()) return;
+  const int v = cursorPatternRow(crtc, y);
+  if (v < 0) return;
+  const int ox = crtc.cursorX(), hideX = crtc.cursorOffsetX();
+  const uint8_t invertMask = vram.pixelMask();  // pixel bits of the mode
+  for (int u = hideX; u < kCursorSize; ++u) {
+    const int sx = ox + u - hideX;
+    if (sx >= width) break;
+    const CursorBits bits = cursorBitsIndexed(vram, crtc.cursorAddress(), u, v);
+    if (bits.andBit && !bits.xorBit) continue;
+    // Only the mode's pixel bits reach the DAC, the cursor colours' as well.
+    uint8_t index;
+    if (!bits.andBit)
+      index = (bits.xorBit ? crtc.cursorForeground() : crtc.cursorBackground()) & invertMask;
+    else
+      index = static_cast<uint8_t>(vram.pixel(sx, y) ^ invertMask);
+    out[sx] = lut[index];
+  }
+}
+
+void direct15Row(const ScanOutSource& src, int width, int y, uint32_t* out) {
+  const VideoMemory& vram = src.vram;
+  auto pixel = [&](int x) {
+    return static_cast<uint16_t>(vram.pixel(x, y) | (vram.pixel(x + 1024, y) << 8));
+  };
+  for (int x = 0; x < width; ++x) out[x] = word15(pixel(x));
+
+  const Crtc& crtc = src.crtc;
+  const int v = cursorPatternRow(crtc, y);
+  if (v < 0) return;
   // The cursor frame's 64 units are half-pixels, its X origin and offset too; a screen pixel
   // shows the unit over its left half.
-  const int ox = crtc.cursorX(), oy = crtc.cursorY();
-  const int hideX = crtc.cursorOffsetX(), hideY = crtc.cursorOffsetY();
+  const int ox = crtc.cursorX(), hideX = crtc.cursorOffsetX();
   const auto colorOf = [](uint8_t c) { return static_cast<uint16_t>(((c << 8) | c) & 0x7FFF); };
-  for (int sy = 0; sy < f.height; ++sy) {
-    const int v = sy - oy + hideY;
-    if (v < hideY || v >= kCursorSize) continue;
-    for (int sx = 0; sx < f.width; ++sx) {
-      const int u = 2 * sx - ox + hideX;
-      if (u < hideX || u >= kCursorSize) continue;
-      const CursorBits bits = cursorBitsPlanar(vram, crtc.cursorAddress(), u, v);
-      if (bits.andBit && !bits.xorBit) continue;
-      uint16_t value;
-      if (!bits.andBit)
-        value = colorOf(bits.xorBit ? crtc.cursorForeground() : crtc.cursorBackground());
-      else
-        value = static_cast<uint16_t>(pixel(sx, sy) ^ 0x7FFF);
-      f.set(sx, sy, color15(value));
-    }
+  for (int sx = (ox + 1) / 2; sx < width; ++sx) {
+    const int u = 2 * sx - ox + hideX;
+    if (u >= kCursorSize) break;
+    const CursorBits bits = cursorBitsPlanar(vram, crtc.cursorAddress(), u, v);
+    if (bits.andBit && !bits.xorBit) continue;
+    uint16_t value;
+    if (!bits.andBit)
+      value = colorOf(bits.xorBit ? crtc.cursorForeground() : crtc.cursorBackground());
+    else
+      value = static_cast<uint16_t>(pixel(sx) ^ 0x7FFF);
+    out[sx] = word15(value);
   }
 }
 
 }  // namespace
 
+bool showsText(const ScanOutSource& src) {
+  return src.mode.format == ScreenFormat::Text || !src.enhancedDisplay;
+}
+
+FrameSize frameSize(const ScanOutSource& src) {
+  if (showsText(src))
+    return {TextConsole::kColumns * 8, src.console.rows() * textCellHeight(src.console)};
+  return {src.mode.width, src.mode.height};
+}
+
+// Converts rows one after another with what every row shares worked out once.
+class RowRenderer {
+ public:
+  explicit RowRenderer(const ScanOutSource& src) : src_(src), size_(frameSize(src)) {
+    text_ = showsText(src);
+    direct_ = src.mode.format == ScreenFormat::Direct15;
+    if (!text_ && !direct_)
+      for (int i = 0; i < 256; ++i) lut_[i] = dacWord(src.dac, static_cast<uint8_t>(i));
+  }
+  const FrameSize& size() const { return size_; }
+
+  void row(int y, uint32_t* out) const {
+    if (text_)
+      textRow(src_.console, y, out);
+    else if (direct_)
+      direct15Row(src_, size_.width, y, out);
+    else
+      indexedRow(src_, lut_, size_.width, y, out);
+  }
+
+ private:
+  const ScanOutSource& src_;
+  FrameSize size_;
+  bool text_ = false, direct_ = false;
+  std::array<uint32_t, 256> lut_{};
+};
+
+void renderRows(const ScanOutSource& src, int y0, int y1, uint32_t* out, size_t pitch) {
+  const RowRenderer r(src);
+  for (int y = y0; y < y1; ++y, out += pitch) r.row(y, out);
+}
+
 Frame renderFrame(const ScanOutSource& src) {
-  if (src.mode.format == ScreenFormat::Text || !src.enhancedDisplay) return renderText(src.console);
+  const RowRenderer r(src);
   Frame f;
-  f.width = src.mode.width;
-  f.height = src.mode.height;
-  f.bytes.assign(static_cast<size_t>(f.width) * f.height * 3, 0);
-  if (src.mode.format == ScreenFormat::Direct15)
-    renderDirect15(src, f);
-  else
-    renderIndexed(src, f);
+  f.width = r.size().width;
+  f.height = r.size().height;
+  f.bytes.resize(static_cast<size_t>(f.width) * f.height * 3);
+  std::vector<uint32_t> row(static_cast<size_t>(f.width));
+  uint8_t* p = f.bytes.data();
+  for (int y = 0; y < f.height; ++y) {
+    r.row(y, row.data());
+    for (uint32_t w : row) {
+      *p++ = static_cast<uint8_t>(w >> 16);
+      *p++ = static_cast<uint8_t>(w >> 8);
+      *p++ = static_cast<uint8_t>(w);
+    }
+  }
   return f;
+}
+
+RowRange cursorRows(const ScanOutSource& src) {
+  if (showsText(src) || !src.crtc.cursorEnabled()) return {};
+  const int top = src.crtc.cursorY();
+  const int height = frameSize(src).height;
+  return {std::min(top, height),
+          std::min(top + kCursorSize - src.crtc.cursorOffsetY(), height)};
 }
 
 }  // namespace orvane::board
