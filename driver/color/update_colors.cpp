@@ -8,8 +8,6 @@ namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
 
-constexpr uint16_t kLargeGlyphsInBand = 0x0002;  // bit of scratchBandFlags
-
 void drainReadData(Engine& e) {
   while (e.ports().in16(port::kStatus) & status::kDataReady) e.ports().in16(port::kPixelData);
 }
@@ -56,7 +54,8 @@ uint32_t UPDATECOLORS(api::CallContext& ctx) {
   drainReadData(e);
   setMixes(e, mix::kSourceHost | mix::kReplace);
 
-  uint8_t* line = d.ds.color.lineBuffer;
+  // The row lives in the large-font directory, which is why the call gives up the large glyphs.
+  uint8_t* line = reinterpret_cast<uint8_t*>(d.ds.text.largeFontDir);
   const int words = (width + 1) / 2;
   uint16_t units[kLineBufferBytes / 2];
   for (int y = top; width > 0 && y < bottom; ++y) {

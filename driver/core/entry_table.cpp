@@ -12,7 +12,9 @@
 #include "driver/core/inquire.h"
 #include "driver/core/lib_entry.h"
 #include "driver/core/switch_hook.h"
+#include "driver/text/text_entries.h"
 #include "driver/cursor/save_screen_entries.h"
+#include "driver/membitmap/dib_entries.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -55,7 +57,9 @@ constexpr void forEachRow(F f) {
   for (const EntryRow& r : kCoreEntries) f(r);
   for (const EntryRow& r : kColorEntries) f(r);
   for (const EntryRow& r : kBltEntries) f(r);
+  for (const EntryRow& r : kTextEntries) f(r);
   for (const EntryRow& r : kSaveScreenEntries) f(r);
+  for (const EntryRow& r : kDibEntries) f(r);
 }
 
 constexpr size_t kProcedureCount = [] {
@@ -110,4 +114,4 @@ api::FarPtr procedureAddress(uint16_t codeSelector, api::ProcedureFn fn) {
   return {};
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

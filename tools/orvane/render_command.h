@@ -38,10 +38,10 @@ std::string scriptName(const std::string& script);
 // throws std::runtime_error when the build does not enable the device.
 std::unique_ptr<gdi::Session> startSession(const MachineOptions& machine);
 // Parses and runs a script on the session: 0 done, 1 the run failed (a failed expect, a
-// protocol violation or fault), 2 it could not be parsed (nothing drawn). Messages go to
-// `err`; `refused` counts the calls the driver refused.
+// protocol violation or fault), 2 it could not be parsed (nothing drawn). What the script
+// prints goes to `out`, messages to `err`; `refused` counts the calls the driver refused.
 int drawScript(gdi::Session& session, const std::string& text, const std::string& name,
-               std::ostream& err, int& refused);
+               std::ostream& out, std::ostream& err, int& refused);
 
 // The built-in scene's script and the name messages give it.
 std::string_view builtInScene();

@@ -8,4 +8,6 @@
   FAMILY(DrawMode)                             \
   FAMILY(Blt)                                  \
   FAMILY(Palette)                              \
+  FAMILY(Dib)                                  \
+  FAMILY(Text)                                 \
   FAMILY(Check)

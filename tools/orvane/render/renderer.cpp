@@ -13,7 +13,9 @@ Renderer::Renderer(gdi::Session& session, const Program& program, std::ostream& 
       report_(report),
       bitmaps_(static_cast<size_t>(program.bitmapSlots)),
       brushes_(static_cast<size_t>(program.brushSlots)),
-      pens_(static_cast<size_t>(program.penSlots)) {}
+      pens_(static_cast<size_t>(program.penSlots)),
+      dibs_(static_cast<size_t>(program.dibSlots)),
+      fonts_(static_cast<size_t>(program.fontSlots)) {}
 
 std::string Renderer::where() const {
   return program_.file + ":" + std::to_string(line_);
@@ -63,9 +65,20 @@ void Renderer::flushRefusal() {
   pendingRefusal_.clear();
 }
 
-void Renderer::returned(uint32_t result, std::string_view entry) {
+void Renderer::setFont(int slot, api::FarPtr font) {
+  fonts_.at(static_cast<size_t>(slot)) = font;
+}
+
+api::FarPtr Renderer::font(int slot) {
+  const api::FarPtr f = fonts_.at(static_cast<size_t>(slot));
+  if (f.isNull())
+    throw std::runtime_error("the font named here was not made: its line did not run");
+  return f;
+}
+
+void Renderer::returned(uint32_t result, std::string_view entry, uint32_t refusal) {
   lastResult_ = result;
-  if (result == 0) {
+  if (result == refusal) {
     pendingRefusal_ = entry;
     pendingLine_ = line_;
   }
@@ -76,6 +89,18 @@ void Renderer::makeBitmap(int slot, int width, int height, bool mono) {
   if (b) gdi::freeMemoryBitmap(session_, *b);
   b.reset();
   b = gdi::createMemoryBitmap(session_, width, height, mono ? 1 : device_.depth);
+}
+
+void Renderer::setDib(int slot, const gdi::GdiDib& dib) {
+  auto& d = dibs_.at(static_cast<size_t>(slot));
+  if (d) gdi::freeDib(session_, *d);
+  d = dib;
+}
+
+gdi::GdiDib& Renderer::dib(int slot) {
+  auto& d = dibs_.at(static_cast<size_t>(slot));
+  if (!d) throw std::runtime_error("the DIB named here was not made: its line did not run");
+  return *d;
 }
 
 const gdi::MemoryBitmap& Renderer::bitmap(int slot) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/core/records.h"
+#include "gdi/dib.h"
 #include "gdi/draw_mode.h"
 #include "gdi/memory_bitmap.h"
 #include "gdi/objects.h"
@@ -42,10 +43,17 @@ class Renderer {
   const gdi::MemoryBitmap& bitmap(int slot);
   void setBrush(int slot, gdi::PhysicalObject brush);
   void setPen(int slot, gdi::PhysicalObject pen);
+  // DIBs in GDI's memory, by slot; making one again frees the old.
+  void setDib(int slot, const gdi::GdiDib& dib);
+  gdi::GdiDib& dib(int slot);
+
   // The far pointer a driver call takes for kScreen (the PDEVICE), kNone (null) or a bitmap.
   api::FarPtr surface(int slot);
   api::FarPtr brush(int slot);  // null for kNone
   api::FarPtr pen(int slot);
+  // Fonts, as GDI hands them to the driver: the far pointer to their FONTINFO.
+  void setFont(int slot, api::FarPtr font);
+  api::FarPtr font(int slot);
 
   // The brush origin for brushes realized from now on.
   driver::POINT origin{0, 0};
@@ -58,7 +66,12 @@ class Renderer {
 
   // A driver call with a result: `entry` names it in reports. A 0 is a refusal, reported with
   // the line unless the next line tests the result.
-  void returned(uint32_t result, std::string_view entry);
+  // `refusal` is the value that means refused (80000000h for the text entries).
+  void returned(uint32_t result, std::string_view entry, uint32_t refusal = 0);
+  // A line of what the script asked to see (an extent, character widths), on the output
+  // stream (the report stream until one is given).
+  void say(const std::string& line) { (output_ ? *output_ : report_) << line << "\n"; }
+  void printTo(std::ostream& output) { output_ = &output; }
   std::optional<uint32_t> lastResult() const { return lastResult_; }
 
   // Calls refused so far.
@@ -74,8 +87,11 @@ class Renderer {
   const Program& program_;
   ScriptDevice device_;
   std::ostream& report_;
+  std::ostream* output_ = nullptr;
   std::vector<std::optional<gdi::MemoryBitmap>> bitmaps_;
   std::vector<gdi::PhysicalObject> brushes_, pens_;
+  std::vector<std::optional<gdi::GdiDib>> dibs_;
+  std::vector<api::FarPtr> fonts_;
   gdi::DrawModeSettings drawModeSettings_;
   bool drawModeStale_ = true;
   api::FarPtr drawModeRecord_;
