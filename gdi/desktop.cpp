@@ -5,6 +5,8 @@
 
 #include "gdi/blt.h"
 #include "gdi/draw_mode.h"
+#include "gdi/fonts.h"
+#include "gdi/text.h"
 
 namespace orvane::gdi {
 
@@ -26,6 +28,12 @@ constexpr int kPaletteCount = 236;
 constexpr int kPaletteCycleStep = 4;  // entries a press of F11 turns the palette by
 constexpr int kStripWidth = 256;
 constexpr int kStripHeight = 24;
+
+// Text in the system font, 16 rows: one line to a bar, a menu item or a line of the Notepad.
+constexpr const char* kSystemFont = "vgasys.fon";
+constexpr int kLineHeight = 16;
+constexpr int kTextMargin = 4;
+constexpr size_t kMaxLineLength = 80;
 
 driver::RECT rectOf(const Box& b) {
   return {static_cast<int16_t>(b.left), static_cast<int16_t>(b.top),
@@ -91,6 +99,13 @@ Desktop::Desktop(Session& session, std::vector<Window> windows)
   face_ = solidBrush(s_, 192, 192, 192);
   navy_ = solidBrush(s_, 0, 0, 128);
   drawMode_ = createDrawMode(s_, DrawModeSettings{});
+  DrawModeSettings title;
+  title.textColor = 0x00FFFFFF;
+  title.bkColor = 0x00800000;
+  activeTitle_ = createDrawMode(s_, title);
+  FontRequest system;
+  system.file = kSystemFont;
+  font_ = loadFont(s_, resolveFont(system), boundLayout(s_));
 
   strip_ = createMemoryBitmap(s_, kStripWidth, kStripHeight, depth_);
   for (int y = 0; y < kStripHeight; ++y)
@@ -150,6 +165,23 @@ Box Desktop::menuLabel(const Window& w) {
   return {bar.left, bar.top, bar.left + kMenuLabelWidth, bar.bottom};
 }
 
+const char* Desktop::title(Kind kind) {
+  switch (kind) {
+    case Kind::Palette: return "Palette";
+    case Kind::Shapes: return "Shapes";
+    case Kind::Notepad: return "Notepad";
+  }
+  return "";
+}
+
+Box Desktop::textLine(int line) const {
+  const Window* w = notepad();
+  if (!w) return {};
+  const Box c = client(*w);
+  const int top = c.top + kTextMargin / 2 + line * kLineHeight;
+  return {c.left + kTextMargin / 2, top, c.right - kTextMargin / 2, top + kLineHeight};
+}
+
 const Desktop::Window* Desktop::notepad() const {
   for (const Window& w : windows_)
     if (w.kind == Kind::Notepad) return &w;
@@ -196,6 +228,38 @@ void Desktop::copyBitmap(const MemoryBitmap& bitmap, int x, int y, const Box& cl
               {}, drawMode_});
 }
 
+void Desktop::drawText(int x, int y, const std::string& text, api::FarPtr drawMode,
+                       const Box& clip) {
+  const Box b = clip.intersect(screen_);
+  if (b.empty() || text.empty()) return;
+  TextOut call;
+  call.x = static_cast<int16_t>(x);
+  call.y = static_cast<int16_t>(y);
+  call.clip = rectOf(b);
+  call.text = text;
+  call.font = font_;
+  call.drawMode = drawMode;
+  extTextOut(s_, call);
+}
+
+// A line of the Notepad over its whole width, so that what it showed before is gone.
+void Desktop::drawLine(int line, const Box& clip) {
+  const Window* w = notepad();
+  const Box box = textLine(line);
+  const Box b = box.intersect(client(*w)).intersect(clip).intersect(screen_);
+  if (b.empty()) return;
+  TextOut call;
+  call.x = static_cast<int16_t>(box.left + kTextMargin / 2);
+  call.y = static_cast<int16_t>(box.top);
+  call.clip = rectOf(b);
+  call.text = lines_[static_cast<size_t>(line)];
+  call.font = font_;
+  call.drawMode = drawMode_;
+  call.opaque = rectOf(box);
+  call.options = kEtoOpaque | kEtoClipped;
+  extTextOut(s_, call);
+}
+
 void Desktop::paintBackground(const Box& clip) {
   if (wallpaper_)
     copyBitmap(*wallpaper_, 0, 0, clip);
@@ -208,8 +272,17 @@ void Desktop::paintWindow(const Window& w, bool active, const Box& clip) {
   fill(w.frame, black_, clip);
   fill(w.frame.inset(1), face_, clip);
   fill(w.frame.inset(kFrame - 1), black_, clip);
-  fill(titleBar(w), active ? navy_ : white_, clip);
-  fill(menuBar(w), white_, clip);
+  const Box bar = titleBar(w);
+  fill(bar, active ? navy_ : white_, clip);
+  const std::string name = title(w.kind);
+  const int width = static_cast<uint16_t>(textExtent(s_, font_, drawMode_, name));
+  drawText(bar.left + (bar.width() - width) / 2, bar.top + (bar.height() - kLineHeight) / 2, name,
+           active ? activeTitle_ : drawMode_, bar.intersect(clip));
+  const Box menu = menuBar(w);
+  fill(menu, white_, clip);
+  if (!menu.empty())
+    drawText(menuLabel(w).left + kTextMargin * 2, menu.top + 1, "File", drawMode_,
+             menu.intersect(clip));
   const Box inside = client(w);
   fill(inside, white_, clip);
   if (w.kind == Kind::Palette) {
@@ -217,12 +290,20 @@ void Desktop::paintWindow(const Window& w, bool active, const Box& clip) {
     fill(strip.inset(-1), black_, clip);
     copyBitmap(strip_, strip.left, strip.top, clip);
   }
+  if (w.kind == Kind::Notepad)
+    for (size_t line = 0; line < lines_.size(); ++line)
+      if (!lines_[line].empty()) drawLine(static_cast<int>(line), clip);
 }
 
 void Desktop::paintMenu(const Box& clip) {
   const Box a = menuArea();
   fill(a, black_, clip);
   fill(a.inset(1), white_, clip);
+  const char* items[kMenuItems] = {"New", "Exit"};
+  for (int i = 0; i < kMenuItems; ++i) {
+    const Box item = menuItem(i);
+    drawText(item.left + kTextMargin * 2, item.top, items[i], drawMode_, item.intersect(clip));
+  }
 }
 
 void Desktop::repaint(const Box& area) {
@@ -287,8 +368,13 @@ void Desktop::closeMenu() {
 void Desktop::mouseDown(int x, int y) {
   if (menu_) {
     // The click that closes a menu does nothing else.
+    const bool clear = menuItem(0).contains(x, y);
     const bool exit = menuItem(1).contains(x, y);
     closeMenu();
+    if (clear) {
+      lines_.assign(1, std::string());
+      repaint(client(*notepad()));
+    }
     if (exit) quit_ = true;
     return;
   }
@@ -312,9 +398,45 @@ void Desktop::mouseUp(int x, int y) {
 }
 
 void Desktop::key(Key key) {
-  if (key == Key::Escape && menu_) closeMenu();
+  if (menu_) {
+    if (key == Key::Escape) closeMenu();
+    return;
+  }
+  const Window* w = notepad();
+  if (!w) return;
+  bringNotepadToFront();
+  if (key == Key::Enter) {
+    // A new line while one more fits.
+    if (textLine(static_cast<int>(lines_.size())).bottom <= client(*w).bottom - kTextMargin / 2)
+      lines_.emplace_back();
+    return;
+  }
+  if (key == Key::Backspace) {
+    std::string& last = lines_.back();
+    if (!last.empty()) {
+      last.pop_back();
+    } else if (lines_.size() > 1) {
+      lines_.pop_back();
+    }
+    drawLine(static_cast<int>(lines_.size()) - 1, screen_);
+  }
 }
 
-void Desktop::character(uint8_t) {}
+void Desktop::character(uint8_t code) {
+  if (menu_ || !notepad()) return;
+  bringNotepadToFront();
+  std::string& last = lines_.back();
+  if (last.size() >= kMaxLineLength) return;
+  last.push_back(static_cast<char>(code));
+  drawLine(static_cast<int>(lines_.size()) - 1, screen_);
+}
+
+// Typing goes to the Notepad, which comes to the front for it: only the front window is
+// drawn into without a repaint of what lies over it.
+void Desktop::bringNotepadToFront() {
+  for (size_t i = 0; i < windows_.size(); ++i)
+    if (windows_[i].kind == Kind::Notepad && i + 1 != windows_.size())
+      bringToFront(static_cast<int>(i));
+}
 
 }  // namespace orvane::gdi

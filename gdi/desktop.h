@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "gdi/box.h"
@@ -15,8 +16,8 @@ namespace orvane::gdi {
 // exercise the driver as Windows does: windows over a background, dragged by their title
 // bars (a screen-to-screen BITBLT, then a repaint of what the move uncovers), a menu that
 // opens over the screen with the save-under store and closes with its restore (repainting
-// instead when the restore fails), and palette animation at 256 colours. It is not a window
-// system: three windows, one menu, nothing else.
+// instead when the restore fails), typed text drawn with EXTTEXTOUT in the system font, and
+// palette animation at 256 colours. It is not a window system: three windows, one menu.
 class Desktop {
  public:
   enum class Kind { Palette, Shapes, Notepad };
@@ -29,8 +30,9 @@ class Desktop {
   // The windows on a screen of the given size, back to front.
   static std::vector<Window> defaultWindows();
 
-  // Realizes the brushes and makes the bitmaps it draws with, and at 256 colours sets GDI's
-  // part of the palette; draws nothing yet.
+  // Realizes the brushes, loads the system font (vgasys.fon; FontError when it cannot be
+  // found) and makes the bitmaps it draws with, and at 256 colours sets GDI's part of the
+  // palette; draws nothing yet.
   explicit Desktop(Session& session, std::vector<Window> windows = defaultWindows());
 
   // What the screen shows now becomes the background, kept in a bitmap of GDI's.
@@ -60,6 +62,11 @@ class Desktop {
   static Box menuBar(const Window& w);  // empty for windows without one
   static Box client(const Window& w);
   static Box menuLabel(const Window& w);  // "File" in the menu bar
+  static const char* title(Kind kind);
+  // What was typed into the Notepad, a string per line.
+  const std::vector<std::string>& text() const { return lines_; }
+  // The box line `line` of the Notepad's text takes.
+  Box textLine(int line) const;
   bool menuOpen() const { return menu_.has_value(); }
   Box menuArea() const;
   Box menuItem(int item) const;  // 0 New, 1 Exit
@@ -77,6 +84,7 @@ class Desktop {
   const Window* notepad() const;
   int windowAt(int x, int y) const;
   void bringToFront(int index);
+  void bringNotepadToFront();
   void moveTopTo(int left, int top);
   void openMenu();
   void closeMenu();
@@ -86,6 +94,8 @@ class Desktop {
   void paintBackground(const Box& clip);
   void paintWindow(const Window& w, bool active, const Box& clip);
   void paintMenu(const Box& clip);
+  void drawText(int x, int y, const std::string& text, api::FarPtr drawMode, const Box& clip);
+  void drawLine(int line, const Box& clip);
   void setPalette();
 
   Session& s_;
@@ -93,10 +103,13 @@ class Desktop {
   int depth_;
   std::vector<Window> windows_;
   PhysicalObject desktop_, black_, white_, face_, navy_;
-  api::FarPtr drawMode_;
+  api::FarPtr drawMode_;     // black on white: text, and monochrome bitmaps
+  api::FarPtr activeTitle_;  // white on navy
+  api::FarPtr font_;
   MemoryBitmap strip_;
   std::optional<MemoryBitmap> wallpaper_;
   std::vector<uint8_t> palette_;  // GDI's entries 10-245 as PALETTEENTRY records
+  std::vector<std::string> lines_{std::string()};
   std::optional<Drag> drag_;
   std::optional<Menu> menu_;
   bool quit_ = false;
