@@ -36,8 +36,8 @@ constexpr int kTextMargin = 4;
 constexpr size_t kMaxLineLength = 80;
 
 driver::RECT rectOf(const Box& b) {
-  return {static_cast<int16_t>(b.left), static_cast<int16_t>(b.top),
-          static_cast<int16_t>(b.right), static_cast<int16_t>(b.bottom)};
+  return {static_cast<int16_t>(b.left), static_cast<int16_t>(b.top), static_cast<int16_t>(b.right),
+          static_cast<int16_t>(b.bottom)};
 }
 
 PhysicalObject solidBrush(Session& s, uint8_t r, uint8_t g, uint8_t b) {
@@ -137,8 +137,17 @@ bool Desktop::cyclePalette() {
 
 void Desktop::takeWallpaper() {
   if (!wallpaper_) wallpaper_ = createMemoryBitmap(s_, screen_.width(), screen_.height(), depth_);
-  bitBlt(s_, {wallpaper_->header, 0, 0, s_.pdevice(), 0, 0, static_cast<int16_t>(screen_.width()),
-              static_cast<int16_t>(screen_.height()), rop::kSrcCopy, {}, drawMode_});
+  bitBlt(s_, {wallpaper_->header,
+              0,
+              0,
+              s_.pdevice(),
+              0,
+              0,
+              static_cast<int16_t>(screen_.width()),
+              static_cast<int16_t>(screen_.height()),
+              rop::kSrcCopy,
+              {},
+              drawMode_});
 }
 
 // ---- geometry ----
@@ -182,6 +191,12 @@ Box Desktop::textLine(int line) const {
   return {c.left + kTextMargin / 2, top, c.right - kTextMargin / 2, top + kLineHeight};
 }
 
+Box Desktop::paletteStrip() const {
+  for (const Window& w : windows_)
+    if (w.kind == Kind::Palette) return stripBox(client(w));
+  return {};
+}
+
 const Desktop::Window* Desktop::notepad() const {
   for (const Window& w : windows_)
     if (w.kind == Kind::Notepad) return &w;
@@ -213,19 +228,34 @@ int Desktop::windowAt(int x, int y) const {
 void Desktop::fill(const Box& r, const PhysicalObject& brush, const Box& clip) {
   const Box b = r.intersect(clip).intersect(screen_);
   if (b.empty()) return;
-  bitBlt(s_, {s_.pdevice(), static_cast<int16_t>(b.left), static_cast<int16_t>(b.top), {}, 0, 0,
-              static_cast<int16_t>(b.width()), static_cast<int16_t>(b.height()), rop::kPatCopy,
-              brush.buffer, drawMode_});
+  bitBlt(s_, {s_.pdevice(),
+              static_cast<int16_t>(b.left),
+              static_cast<int16_t>(b.top),
+              {},
+              0,
+              0,
+              static_cast<int16_t>(b.width()),
+              static_cast<int16_t>(b.height()),
+              rop::kPatCopy,
+              brush.buffer,
+              drawMode_});
 }
 
 void Desktop::copyBitmap(const MemoryBitmap& bitmap, int x, int y, const Box& clip) {
-  const Box b = Box{x, y, x + bitmap.bm.bmWidth, y + bitmap.bm.bmHeight}.intersect(clip).intersect(
-      screen_);
+  const Box b =
+      Box{x, y, x + bitmap.bm.bmWidth, y + bitmap.bm.bmHeight}.intersect(clip).intersect(screen_);
   if (b.empty()) return;
-  bitBlt(s_, {s_.pdevice(), static_cast<int16_t>(b.left), static_cast<int16_t>(b.top),
-              bitmap.header, static_cast<int16_t>(b.left - x), static_cast<int16_t>(b.top - y),
-              static_cast<int16_t>(b.width()), static_cast<int16_t>(b.height()), rop::kSrcCopy,
-              {}, drawMode_});
+  bitBlt(s_, {s_.pdevice(),
+              static_cast<int16_t>(b.left),
+              static_cast<int16_t>(b.top),
+              bitmap.header,
+              static_cast<int16_t>(b.left - x),
+              static_cast<int16_t>(b.top - y),
+              static_cast<int16_t>(b.width()),
+              static_cast<int16_t>(b.height()),
+              rop::kSrcCopy,
+              {},
+              drawMode_});
 }
 
 void Desktop::drawText(int x, int y, const std::string& text, api::FarPtr drawMode,
@@ -249,7 +279,7 @@ void Desktop::drawLine(int line, const Box& clip) {
   const Box b = box.intersect(client(*w)).intersect(clip).intersect(screen_);
   if (b.empty()) return;
   TextOut call;
-  call.x = static_cast<int16_t>(box.left + kTextMargin / 2);
+  call.x = static_cast<int16_t>(box.left + kTextIndent);
   call.y = static_cast<int16_t>(box.top);
   call.clip = rectOf(b);
   call.text = lines_[static_cast<size_t>(line)];
@@ -338,10 +368,17 @@ void Desktop::moveTopTo(int left, int top) {
   top = std::clamp(top, 0, screen_.height() - from.height());
   const Box to = from.offset(left - from.left, top - from.top);
   if (to == from) return;
-  bitBlt(s_, {s_.pdevice(), static_cast<int16_t>(to.left), static_cast<int16_t>(to.top),
-              s_.pdevice(), static_cast<int16_t>(from.left), static_cast<int16_t>(from.top),
-              static_cast<int16_t>(from.width()), static_cast<int16_t>(from.height()),
-              rop::kSrcCopy, {}, drawMode_});
+  bitBlt(s_, {s_.pdevice(),
+              static_cast<int16_t>(to.left),
+              static_cast<int16_t>(to.top),
+              s_.pdevice(),
+              static_cast<int16_t>(from.left),
+              static_cast<int16_t>(from.top),
+              static_cast<int16_t>(from.width()),
+              static_cast<int16_t>(from.height()),
+              rop::kSrcCopy,
+              {},
+              drawMode_});
   w.frame = to;
   for (const Box& uncovered : subtract(from, to)) repaint(uncovered);
 }

@@ -65,8 +65,12 @@ class Desktop {
   static const char* title(Kind kind);
   // What was typed into the Notepad, a string per line.
   const std::vector<std::string>& text() const { return lines_; }
-  // The box line `line` of the Notepad's text takes.
+  // The box line `line` of the Notepad's text takes; its text starts kTextIndent pixels in.
   Box textLine(int line) const;
+  static constexpr int kTextIndent = 2;
+  // Where the Palette window shows the palette: column x of the strip is palette entry x at
+  // 256 colours.
+  Box paletteStrip() const;
   bool menuOpen() const { return menu_.has_value(); }
   Box menuArea() const;
   Box menuItem(int item) const;  // 0 New, 1 Exit

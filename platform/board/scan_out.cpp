@@ -24,7 +24,8 @@ uint32_t dacWord(const Dac& dac, uint8_t index) {
 
 uint32_t word15(uint16_t v) {
   return word({expandComponent5(static_cast<uint8_t>(v >> 10)),
-               expandComponent5(static_cast<uint8_t>(v >> 5)), expandComponent5(static_cast<uint8_t>(v))});
+               expandComponent5(static_cast<uint8_t>(v >> 5)),
+               expandComponent5(static_cast<uint8_t>(v))});
 }
 
 uint8_t memoryByte(const VideoMemory& vram, uint32_t address) {
@@ -211,8 +212,7 @@ RowRange cursorRows(const ScanOutSource& src) {
   if (showsText(src) || !src.crtc.cursorEnabled()) return {};
   const int top = src.crtc.cursorY();
   const int height = frameSize(src).height;
-  return {std::min(top, height),
-          std::min(top + kCursorSize - src.crtc.cursorOffsetY(), height)};
+  return {std::min(top, height), std::min(top + kCursorSize - src.crtc.cursorOffsetY(), height)};
 }
 
 }  // namespace orvane::board

@@ -1,12 +1,13 @@
 // The dirty-row tracking a live view presents by: which rows a frame must convert after the
 // engine, the DAC, the cursor, a mode set or the text screen changed what the monitor shows,
 // and a view kept by converting only those rows staying equal to the whole frame.
+#include "platform/board/scan_out_tracker.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "platform/board/scan_out_tracker.h"
 #include "tests/board/board_driver.h"
 
 namespace orvane::board {
@@ -230,9 +231,7 @@ TEST_P(TrackedViewTest, ConvertingTheReportedRowsKeepsTheWholeFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TrackedViewTest, ::testing::Values(0x201, 0x202, 0x205, 0x301),
-                         [](const auto& info) {
-                           return "Mode" + std::to_string(info.param);
-                         });
+                         [](const auto& info) { return "Mode" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace orvane::board

@@ -62,8 +62,8 @@ std::string scriptName(const std::string& script) {
 }
 
 std::unique_ptr<gdi::Session> startSession(const MachineOptions& machine) {
-  auto session = std::make_unique<gdi::Session>(machine.build, machine.config(),
-                                                gdi::Startup::LoadOnly);
+  auto session =
+      std::make_unique<gdi::Session>(machine.build, machine.config(), gdi::Startup::LoadOnly);
   if (session->requestGdiInfo() == 0 || session->enableDevice() == 0)
     throw std::runtime_error(machine.build + " did not enable the device on this machine");
   return session;
@@ -117,8 +117,8 @@ int runRender(const RenderRequest& request, std::istream& in, std::ostream& out,
     err << "orvane render: " << e.what() << "\n";
     return 1;
   }
-  out << request.output << " " << frame.width << "x" << frame.height << ", "
-      << session->callCount() << " calls, " << refused << " refused\n";
+  out << request.output << " " << frame.width << "x" << frame.height << ", " << session->callCount()
+      << " calls, " << refused << " refused\n";
   return status;
 }
 

@@ -120,15 +120,15 @@ int SdlView::run(ViewLoop& loop, std::ostream& err, const FrameHook& hook) {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   const Uint32 flags = (snapshot ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN) | SDL_WINDOW_RESIZABLE;
-  w.window = SDL_CreateWindow(loop.title(0).c_str(), SDL_WINDOWPOS_CENTERED,
-                              SDL_WINDOWPOS_CENTERED, w.screen.width * scale,
-                              w.screen.height * scale, flags);
+  w.window = SDL_CreateWindow(loop.title(0).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              w.screen.width * scale, w.screen.height * scale, flags);
   if (!w.window) {
     err << "orvane view: cannot open a window: " << SDL_GetError() << "\n";
     loop.close();
     return 1;
   }
-  w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  w.renderer =
+      SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
   if (!w.renderer) {
     err << "orvane view: cannot draw into the window: " << SDL_GetError() << "\n";

@@ -36,7 +36,8 @@ int runView(const ViewRequest& request, std::istream& in, std::ostream& err,
   const std::unique_ptr<gdi::Session> session = startSession(request.machine);
   if (!request.script.empty()) {
     int refused = 0;
-    const int status = drawScript(*session, text, scriptName(request.script), std::cout, err, refused);
+    const int status =
+        drawScript(*session, text, scriptName(request.script), std::cout, err, refused);
     if (status != 0) return status;
   }
   view::ViewLoop loop(*session, !request.script.empty());

@@ -17,6 +17,7 @@ ViewLoop::ViewLoop(gdi::Session& session, bool wallpaper)
   if (wallpaper) desktop_.takeWallpaper();
   desktop_.paint();
   repaintsSeen_ = session_.machine().user().repaintCalls;
+  rateStartCalls_ = session_.callCount();
 }
 
 void ViewLoop::mouseMoved(int x, int y) {
@@ -105,7 +106,8 @@ const std::vector<board::RowRange>& ViewLoop::frame(double hostMs) {
   }
   const uint64_t calls = session_.callCount();
   if (hostMs - rateStartMs_ >= 1000.0) {
-    callsPerSecond_ = static_cast<double>(calls - rateStartCalls_) * 1000.0 / (hostMs - rateStartMs_);
+    callsPerSecond_ =
+        static_cast<double>(calls - rateStartCalls_) * 1000.0 / (hostMs - rateStartMs_);
     rateStartMs_ = hostMs;
     rateStartCalls_ = calls;
   }
