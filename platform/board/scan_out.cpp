@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/board/text_font.h"
 
@@ -83,6 +84,15 @@ void indexedRow(const ScanOutSource& src, const std::array<uint32_t, 256>& lut, 
   if (y < vram.height()) {
     const uint8_t* row = vram.row(y);
     if (vram.bitsPerPixel() == 8) {
+      // Four indices a load: the stores cannot change them, so the lookups overlap.
+      for (; x + 4 <= onGrid; x += 4) {
+        uint32_t v;
+        std::memcpy(&v, row + x, sizeof v);
+        out[x] = lut[v & 0xFF];
+        out[x + 1] = lut[(v >> 8) & 0xFF];
+        out[x + 2] = lut[(v >> 16) & 0xFF];
+        out[x + 3] = lut[v >> 24];
+      }
       for (; x < onGrid; ++x) out[x] = lut[row[x]];
     } else {
       for (; x + 1 < onGrid; x += 2) {

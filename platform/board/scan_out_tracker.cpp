@@ -15,13 +15,17 @@ constexpr uint32_t kPlanarPatternBytes = 1024 + 512;
 
 bool ScanOutTracker::textChanged(const ScanOutSource& src) {
   const TextConsole& c = src.console;
-  std::vector<char> now;
-  now.reserve(static_cast<size_t>(c.rows()) * TextConsole::kColumns);
-  for (int r = 0; r < c.rows(); ++r)
-    for (int col = 0; col < TextConsole::kColumns; ++col) now.push_back(c.at(r, col));
-  if (now == console_) return false;
-  console_ = std::move(now);
-  return true;
+  const size_t cells = static_cast<size_t>(c.rows()) * TextConsole::kColumns;
+  bool changed = console_.size() != cells;
+  console_.resize(cells);
+  for (size_t i = 0; i < cells; ++i) {
+    const char now = c.at(static_cast<int>(i / TextConsole::kColumns),
+                          static_cast<int>(i % TextConsole::kColumns));
+    if (console_[i] == now) continue;
+    console_[i] = now;
+    changed = true;
+  }
+  return changed;
 }
 
 bool ScanOutTracker::paletteChanged(const ScanOutSource& src) {
