@@ -10,4 +10,5 @@
   FAMILY(Palette)                              \
   FAMILY(Dib)                                  \
   FAMILY(Text)                                 \
-  FAMILY(Check)
+  FAMILY(Check)                                \
+  FAMILY(Pointer)

@@ -1,5 +1,6 @@
 #include "tools/orvane/render/renderer.h"
 
+#include "gdi/blt.h"
 #include "platform/api/protection_fault.h"
 #include "platform/board/protocol_checker.h"
 #include "tools/orvane/render/parse_context.h"
@@ -15,7 +16,8 @@ Renderer::Renderer(gdi::Session& session, const Program& program, std::ostream& 
       brushes_(static_cast<size_t>(program.brushSlots)),
       pens_(static_cast<size_t>(program.penSlots)),
       dibs_(static_cast<size_t>(program.dibSlots)),
-      fonts_(static_cast<size_t>(program.fontSlots)) {}
+      fonts_(static_cast<size_t>(program.fontSlots)),
+      repaintsSeen_(session.machine().user().repaintCalls) {}
 
 std::string Renderer::where() const {
   return program_.file + ":" + std::to_string(line_);
@@ -35,10 +37,15 @@ void Renderer::run() {
     line_ = step.line;
     try {
       switch (step.kind) {
-        case Kind::Act:
+        case Kind::Act: {
+          const bool armedForIt = armed_;
+          armed_ = false;
           step.action(*this);
+          // An `at` line arms again: its interrupt waits, with any armed before, for the next.
+          if (!armed_) afterLine(step, next, armedForIt);
           ++next;
           break;
+        }
         case Kind::UnlessJump:
           if (!lastResult_)
             throw std::runtime_error("if result: no call has returned a result yet");
@@ -54,7 +61,36 @@ void Renderer::run() {
       throw RenderFailure(where() + ": " + e.what());
     }
   }
+  if (armed_) {
+    try {
+      session_.deliverScheduled();
+    } catch (const board::ProtocolViolation& e) {
+      throw RenderFailure(where() + ": protocol violation: " + e.what());
+    } catch (const api::ProtectionFault& e) {
+      throw RenderFailure(where() + ": protection fault: " + e.what());
+    }
+  }
   flushRefusal();
+}
+
+void Renderer::afterLine(const Program::Step& step, size_t index, bool armedForIt) {
+  if (step.replayed && !session_.switchedOut()) drawn_.push_back(index);
+  if (armedForIt) session_.deliverScheduled();
+  const int repaints = session_.machine().user().repaintCalls;
+  if (repaints != repaintsSeen_) {
+    repaintsSeen_ = repaints;
+    repaint();
+  }
+}
+
+void Renderer::repaint() {
+  replaying_ = true;
+  // A mode set came between: the save-under store's area is gone, and USER repaints it with
+  // everything else.
+  gdi::saveScreenBitmap(session_, {}, gdi::kDiscardScreen);
+  const std::vector<size_t> lines = drawn_;
+  for (const size_t i : lines) program_.steps[i].action(*this);
+  replaying_ = false;
 }
 
 void Renderer::flushRefusal() {
@@ -77,6 +113,8 @@ api::FarPtr Renderer::font(int slot) {
 }
 
 void Renderer::returned(uint32_t result, std::string_view entry, uint32_t refusal) {
+  // The script saw these results the first time; a repaint's are USER's.
+  if (replaying_) return;
   lastResult_ = result;
   if (result == refusal) {
     pendingRefusal_ = entry;

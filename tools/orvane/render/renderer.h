@@ -77,11 +77,19 @@ class Renderer {
   // Calls refused so far.
   int refused() const { return refused_; }
 
+  // An `at K` form scheduled an interrupt for the next command's port accesses; what that
+  // command does not reach is delivered when it ends (or when the script ends).
+  void armInterrupt() { armed_ = true; }
+
   // Where messages about the running line start: FILE:LINE.
   std::string where() const;
 
  private:
   void flushRefusal();
+  // After a line: the interrupts armed for it, and USER's repaint if it was asked for.
+  void afterLine(const Program::Step& step, size_t index, bool armedForIt);
+  // USER repaints the whole screen: the drawing lines run so far, again, in their order.
+  void repaint();
 
   gdi::Session& session_;
   const Program& program_;
@@ -100,6 +108,12 @@ class Renderer {
   int pendingLine_ = 0;
   int refused_ = 0;
   int line_ = 0;
+  bool armed_ = false;
+  // The lines that drew so far (and made what they drew with), for USER's repaints; none of
+  // those that ran while a DOS program had the screen, whose drawing the driver refused.
+  std::vector<size_t> drawn_;
+  int repaintsSeen_ = 0;
+  bool replaying_ = false;
 };
 
 }  // namespace orvane::tools::render
