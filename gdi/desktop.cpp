@@ -399,6 +399,7 @@ void Desktop::closeMenu() {
     // store back its state and repaint, as Windows does.
     saveScreenBitmap(s_, rectOf(area), kDiscardScreen);
   }
+  ++menuRepaints_;
   repaint(area);
 }
 

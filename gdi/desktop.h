@@ -47,6 +47,8 @@ class Desktop {
   void mouseDown(int x, int y);
   void mouseMove(int x, int y);
   void mouseUp(int x, int y);
+  // The mouse goes elsewhere (to a full-screen DOS program): a drag ends where it is.
+  void releaseMouse() { drag_.reset(); }
   void key(Key key);
   void character(uint8_t code);
   // At 256 colours, turns GDI's part of the palette one step with SETPALETTE; false (nothing
@@ -75,6 +77,8 @@ class Desktop {
   Box menuArea() const;
   Box menuItem(int item) const;  // 0 New, 1 Exit
   bool dragging() const { return drag_.has_value(); }
+  // Menus closed by a repaint because the save-under store had nothing to give back.
+  int menuRepaints() const { return menuRepaints_; }
 
  private:
   struct Drag {
@@ -117,6 +121,7 @@ class Desktop {
   std::optional<Drag> drag_;
   std::optional<Menu> menu_;
   bool quit_ = false;
+  int menuRepaints_ = 0;
 };
 
 }  // namespace orvane::gdi

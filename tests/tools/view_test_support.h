@@ -5,13 +5,16 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gdi/desktop.h"
+#include "gdi/pointer.h"
 #include "gdi/screenshot.h"
 #include "gdi/session.h"
+#include "tests/driver/pointer_support.h"
 #include "tests/tools/render_test_support.h"
 #include "tools/orvane/view/view_command.h"
 
@@ -21,22 +24,23 @@ namespace orvane::tools::view_test {
 
 using render_test::scratch;
 
-struct Device {
-  const char* build;
-  int firmware;
-  int bpp;
-};
-inline void PrintTo(const Device& d, std::ostream* os) {
-  *os << d.build << " at " << d.bpp << " bits per pixel";
-}
+// Every build at every depth it runs, the 512 KB board too.
+using Device = pointertest::PointerDeviceCase;
 inline std::string deviceName(const ::testing::TestParamInfo<Device>& info) {
-  return std::string(info.param.build) + "_" + std::to_string(info.param.bpp) + "bpp";
+  return info.param.name;
 }
-// Every build at every depth it runs.
 inline const std::vector<Device>& devices() {
   static const std::vector<Device> all = {
-      {"drv1024", 256, 8}, {"drv1024", 16, 4}, {"drv1024l", 256, 8}, {"drv1024l", 16, 4},
-      {"drv800", 256, 8},  {"drv800", 16, 4},  {"drv640", 256, 8},   {"drv32k", 256, 16}};
+      {"drv1024_256", "drv1024", true, 1u << 20, 8, 1024, 768},
+      {"drv1024_16", "drv1024", false, 1u << 20, 4, 1024, 768},
+      {"drv1024_512k", "drv1024", true, 512u << 10, 4, 1024, 768},
+      {"drv1024l_256", "drv1024l", true, 1u << 20, 8, 1024, 768},
+      {"drv1024l_16", "drv1024l", false, 1u << 20, 4, 1024, 768},
+      {"drv800_256", "drv800", true, 1u << 20, 8, 800, 600},
+      {"drv800_16", "drv800", false, 1u << 20, 4, 800, 600},
+      {"drv640", "drv640", true, 1u << 20, 8, 640, 480},
+      {"drv32k", "drv32k", true, 1u << 20, 16, 640, 480},
+  };
   return all;
 }
 
@@ -93,7 +97,8 @@ struct ViewRun {
 inline ViewRun runView(const Device& d, int frames, const Input& input = {}, int scale = 1) {
   ViewRequest request;
   request.machine.build = d.build;
-  request.machine.firmwareColors = d.firmware;
+  request.machine.firmwareColors = d.want256 ? 256 : 16;
+  request.machine.memory = d.memory < (1u << 20) ? "512k" : "1m";
   request.window.frames = frames;
   request.window.scale = scale;
   request.window.snapshot = scratch("view.png");
@@ -114,20 +119,35 @@ inline ViewRun runView(const Device& d, int frames, const Input& input = {}, int
 
 // A session of the device started as the view starts it.
 inline gdi::Session session(const Device& d) {
-  system::MachineConfig config;
-  config.board.want256Colors = d.firmware == 256;
-  return gdi::Session(d.build, config);
+  return gdi::Session(d.build, pointertest::configFor(d));
+}
+
+inline board::Frame asFrame(const Device& d, const std::vector<uint8_t>& rgb) {
+  board::Frame f;
+  f.width = d.width;
+  f.height = d.height;
+  f.bytes = rgb;
+  return f;
+}
+
+// What the monitor shows of the session's screen (video memory through the DAC, or 5-5-5),
+// as the pointer reference has it, with the arrow's hot spot at `pointer` (none when null).
+inline board::Frame monitor(gdi::Session& s, const Device& d,
+                            std::optional<view::ViewLoop::Point> pointer) {
+  if (!pointer) return asFrame(d, pointertest::expectedFrame(s, d, {}));
+  const std::optional<gdi::PointerShape> arrow = gdi::pointerResource(s, gdi::kArrowPointer);
+  const reference::PointerMasks masks = pointertest::masksOf(arrow.value());
+  return asFrame(d, pointertest::expectedFrame(s, d, {&masks, pointer->x, pointer->y}));
 }
 
 // The model of a desktop at rest: a fresh session whose desktop is drawn once, whole, with the
-// windows where and in the order given.
-inline board::Frame desktopModel(const Device& d, std::vector<gdi::Desktop::Window> windows) {
-  system::MachineConfig config;
-  config.board.want256Colors = d.firmware == 256;
-  gdi::Session s(d.build, config);
+// windows where and in the order given, and the arrow where the mouse is.
+inline board::Frame desktopModel(const Device& d, std::vector<gdi::Desktop::Window> windows,
+                                 view::ViewLoop::Point pointer) {
+  gdi::Session s = session(d);
   gdi::Desktop desktop(s, std::move(windows));
   desktop.paint();
-  return s.machine().board().frame();
+  return monitor(s, d, pointer);
 }
 
 // The first pixel where two frames differ, for messages; "" when they are equal.

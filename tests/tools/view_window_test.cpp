@@ -141,7 +141,7 @@ std::vector<uint8_t> captureRoot(const std::string& display) {
 TEST(ViewWindowTest, TheWindowOnAnXServerShowsTheSnapshotsPicture) {
   ASSERT_TRUE(onPath("Xvfb") && onPath("xwd"))
       << "Xvfb and xwd are missing: scripts/setup.sh installs them (xvfb, x11-apps)";
-  const Device device{"drv1024", 256, 8};
+  const Device& device = devices().front();  // drv1024 at 256 colours
   const ViewRun snapshot = runView(device, 2);
   ASSERT_EQ(snapshot.status, 0) << snapshot.err;
 

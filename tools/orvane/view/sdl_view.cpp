@@ -164,7 +164,9 @@ int SdlView::run(ViewLoop& loop, std::ostream& err, const FrameHook& hook) {
           case SDL_MOUSEBUTTONDOWN:
           case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT) {
+              // A button event says where the mouse is, as the mouse driver reports it.
               const SDL_Point p = w.toScreen(e.button.x, e.button.y);
+              loop.mouseMoved(p.x, p.y);
               loop.mouseButton(e.type == SDL_MOUSEBUTTONDOWN, p.x, p.y);
             }
             break;

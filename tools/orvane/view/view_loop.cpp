@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "gdi/pointer.h"
+
 namespace orvane::tools::view {
 
 namespace {
@@ -12,15 +14,27 @@ constexpr double kTicksPerMs = 1193182.0 / 65536.0 / 1000.0;
 
 }  // namespace
 
+ViewLoop::Point ViewLoop::pointerStart(const gdi::Session& session) {
+  return {session.gdiInfo().dpHorzRes / 2, session.gdiInfo().dpVertRes / 2};
+}
+
 ViewLoop::ViewLoop(gdi::Session& session, bool wallpaper)
-    : session_(session), desktop_(session), tracker_(session.machine().board()) {
+    : session_(session),
+      desktop_(session),
+      tracker_(session.machine().board()),
+      mouse_(pointerStart(session)) {
   if (wallpaper) desktop_.takeWallpaper();
   desktop_.paint();
+  if (const auto arrow = gdi::pointerResource(session_, gdi::kArrowPointer)) {
+    gdi::setCursor(session_, &*arrow);
+    gdi::moveCursor(session_, static_cast<int16_t>(mouse_.x), static_cast<int16_t>(mouse_.y));
+  }
   repaintsSeen_ = session_.machine().user().repaintCalls;
   rateStartCalls_ = session_.callCount();
 }
 
 void ViewLoop::mouseMoved(int x, int y) {
+  session_.postMouseMove(static_cast<int16_t>(x), static_cast<int16_t>(y));
   std::lock_guard lock(inputLock_);
   // Only the latest of several motions in a row matters to the desktop.
   if (!input_.empty() && input_.back().kind == Input::Kind::Motion) {
@@ -46,12 +60,23 @@ void ViewLoop::typed(uint8_t ansiCode) {
   input_.push_back({Input::Kind::Typed, 0, 0, HostKey::Escape, ansiCode});
 }
 
+// Only between driver calls, as Windows's switcher runs.
 void ViewLoop::switchDos() {
-  inDos_ = !inDos_;
+  if (!inDos_) {
+    desktop_.releaseMouse();
+    session_.switchOut();
+    inDos_ = true;
+    return;
+  }
+  session_.switchIn();
+  inDos_ = false;
+  // The mouse may have moved while DOS had it: the pointer goes where it is now.
+  session_.postMouseMove(static_cast<int16_t>(mouse_.x), static_cast<int16_t>(mouse_.y));
 }
 
 void ViewLoop::deliver(const Input& in) {
   using Kind = Input::Kind;
+  if (in.kind != Kind::Key && in.kind != Kind::Typed) mouse_ = {in.x, in.y};
   if (in.kind == Kind::Key && in.key == HostKey::SwitchToDos) {
     switchDos();
     return;
@@ -91,14 +116,18 @@ const std::vector<board::RowRange>& ViewLoop::frame(double hostMs) {
     }
     try {
       for (const Input& in : delivering_) deliver(in);
-      const auto due = static_cast<uint64_t>(hostMs * kTicksPerMs);
-      if (due > ticksPosted_) ticksPosted_ = due;
       // USER asked for the screen to be redrawn (the driver's switch back from DOS).
       const int repaints = session_.machine().user().repaintCalls;
       if (repaints != repaintsSeen_) {
         repaintsSeen_ = repaints;
         desktop_.paint();
       }
+      const auto due = static_cast<uint64_t>(hostMs * kTicksPerMs);
+      if (due > ticksPosted_) {
+        ticksPosted_ = due;
+        session_.postTimerTick();
+      }
+      session_.pump();
     } catch (const std::exception& e) {
       stop(e.what());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -20,20 +21,28 @@ enum class HostKey { Escape, Backspace, Enter, CyclePalette, SwitchToDos };
 class ViewLoop {
  public:
   // Starts the desktop on a session whose device is enabled and paints it, over what the
-  // screen shows now when `wallpaper` is set (a script drew it).
+  // screen shows now when `wallpaper` is set (a script drew it); the arrow pointer, as USER
+  // sets it, with its hot spot at pointerStart().
   ViewLoop(gdi::Session& session, bool wallpaper);
+  struct Point {
+    int x, y;
+  };
+  static Point pointerStart(const gdi::Session& session);
 
   // Host input, in pixels of the emulated screen. Safe from any thread; kept in order until
-  // the next frame. Mouse motion also goes to the pointer at once, as the mouse interrupt.
+  // the next frame. Mouse motion also goes to the pointer at once, as the mouse interrupt
+  // (MOVECURSOR, delivered at the driver's next port access, or by the frame's idle pump).
   void mouseMoved(int x, int y);
   void mouseButton(bool down, int x, int y);
   void key(HostKey key);
   void typed(uint8_t ansiCode);
 
-  // One host frame, `hostMs` milliseconds into the run: delivers the timer ticks due by then
-  // and the input kept since the last frame on the driver's thread (this one), then returns
-  // the rows of the monitor that changed, for render(). A driver fault or protocol violation
-  // stops the desktop (stopped(), failure()); frames go on showing the last picture.
+  // One host frame, `hostMs` milliseconds into the run, on the driver's thread (this one):
+  // posts the timer tick (CHECKCURSOR, 18.2 a second) when one is due, hands the input kept
+  // since the last frame to the desktop (F12 switches to full-screen DOS and back, and the
+  // desktop repaints when USER is asked to), runs the idle pump, then returns the rows of the
+  // monitor that changed, for render(). A driver fault or protocol violation stops the
+  // desktop (stopped(), failure()); frames go on showing the last picture.
   const std::vector<board::RowRange>& frame(double hostMs);
   board::FrameSize frameSize() const { return tracker_.size(); }
   const board::ScanOutTracker& tracker() const { return tracker_; }
@@ -74,6 +83,7 @@ class ViewLoop {
   std::mutex inputLock_;
   std::vector<Input> input_, delivering_;
   std::vector<board::RowRange> none_;
+  Point mouse_;  // where the host's mouse was last
   uint64_t ticksPosted_ = 0;
   int repaintsSeen_ = 0;
   bool inDos_ = false;
