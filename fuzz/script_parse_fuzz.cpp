@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "tools/orvane/render/program.h"
 
@@ -10,8 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   using orvane::tools::render::ScriptDevice;
   // The first byte picks the device the script is read for.
-  static const ScriptDevice kDevices[] = {
-      {"drv1024", 8, 1024, 768}, {"drv800", 4, 800, 600}, {"drv32k", 16, 640, 480}};
+  // The pointer ids are the arrow and the I-beam, so that both named and refused ids are met.
+  static const std::vector<uint16_t> kPointers = {32512, 32513};
+  static const ScriptDevice kDevices[] = {{"drv1024", 8, 1024, 768, kPointers},
+                                          {"drv800", 4, 800, 600, kPointers},
+                                          {"drv32k", 16, 640, 480, kPointers}};
   const ScriptDevice& device = kDevices[data[0] % std::size(kDevices)];
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   try {

@@ -24,7 +24,13 @@ api::FarPtr Session::entry(uint16_t ordinal) {
 uint32_t Session::call(uint16_t ordinal, std::initializer_list<api::CallArg> args) {
   const api::FarPtr procedure = entry(ordinal);
   ++calls_;
+  lastCall_ = ordinal;
   return machine_->callFar(procedure, args);
+}
+
+std::string Session::entryName(uint16_t ordinal) {
+  const system::Procedure* p = machine_->modules().procedure(entry(ordinal));
+  return p ? p->desc->name : "entry " + std::to_string(ordinal);
 }
 
 api::FarPtr Session::allocate(uint32_t bytes) {

@@ -74,6 +74,9 @@ class Session {
   uint32_t call(uint16_t ordinal, std::initializer_list<api::CallArg> args);
   // Calls made into the driver's entries so far, ENABLE's included.
   uint64_t callCount() const { return calls_; }
+  // The ordinal of the entry called last (0 before any), and an entry's exported name.
+  uint16_t lastCall() const { return lastCall_; }
+  std::string entryName(uint16_t ordinal);
 
   // A zero-filled block of GDI's own memory, locked, for records passed to the driver.
   api::FarPtr allocate(uint32_t bytes);
@@ -125,6 +128,7 @@ class Session {
   driver::GDIINFO gdiInfo_{};
   api::FarPtr pdevice_;
   uint64_t calls_ = 0;
+  uint16_t lastCall_ = 0;
   std::shared_ptr<InterruptSources> sources_;
   bool switchedOut_ = false;
   std::array<uint8_t, 768> switcherDac_{};

@@ -12,13 +12,24 @@ api::FarPtr placeOptional(Session& s, const std::optional<T>& v) {
   return v ? placeBytes(s, &*v, sizeof(T)) : api::FarPtr{};
 }
 
+// GDI's copies of the call's records, given back when the call returns: a view that draws
+// text for hours must not run out of selectors.
 struct Placed {
+  Session& s;
   api::FarPtr dst, clip, text, widths, opaque;
-  int16_t count;
+  int16_t count = 0;
+
+  explicit Placed(Session& session) : s(session) {}
+  Placed(const Placed&) = delete;
+  Placed& operator=(const Placed&) = delete;
+  ~Placed() {
+    for (api::FarPtr p : {clip, text, widths, opaque})
+      if (!p.isNull()) s.machine().kernel().GlobalFree(p.selector());
+  }
 };
 
-Placed place(Session& s, const TextOut& c) {
-  Placed p;
+void place(Placed& p, const TextOut& c) {
+  Session& s = p.s;
   p.dst = c.dst.isNull() ? s.pdevice() : c.dst;
   p.clip = placeOptional(s, c.clip);
   p.opaque = placeOptional(s, c.opaque);
@@ -29,7 +40,6 @@ Placed place(Session& s, const TextOut& c) {
   if (c.widths)
     p.widths = placeBytes(s, c.widths->data(), static_cast<uint32_t>(2 * c.widths->size()));
   p.count = c.count.value_or(static_cast<int16_t>(c.text.size()));
-  return p;
 }
 
 }  // namespace
@@ -42,13 +52,15 @@ api::FarPtr placeBytes(Session& s, const void* bytes, uint32_t size) {
 }
 
 uint32_t extTextOut(Session& s, const TextOut& c) {
-  const Placed p = place(s, c);
+  Placed p(s);
+  place(p, c);
   return s.call(ordinal::kExtTextOut, {p.dst, c.x, c.y, p.clip, p.text, p.count, c.font, c.drawMode,
                                        api::FarPtr{}, p.widths, p.opaque, c.options});
 }
 
 uint32_t strBlt(Session& s, const TextOut& c) {
-  const Placed p = place(s, c);
+  Placed p(s);
+  place(p, c);
   return s.call(ordinal::kStrBlt,
                 {p.dst, c.x, c.y, p.clip, p.text, p.count, c.font, c.drawMode, api::FarPtr{}});
 }
@@ -74,6 +86,7 @@ std::vector<uint16_t> getCharWidth(Session& s, api::FarPtr font, int16_t first, 
   if (result) *result = r;
   std::memcpy(widths.data(), s.machine().memory().span(buffer, static_cast<uint32_t>(2 * n)),
               static_cast<size_t>(2 * n));
+  s.machine().kernel().GlobalFree(buffer.selector());
   return widths;
 }
 

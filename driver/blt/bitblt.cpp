@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "driver/blt/blt_classify.h"
 #include "driver/blt/blt_record.h"
 #include "driver/blt/engine_blt.h"
 #include "driver/blt/memory_path.h"
+#include "driver/blt/planless_blt.h"
 #include "driver/blt/rop3_table.h"
-#include "driver/blt/temp_mono_bitmap.h"
+#include "driver/blt/temp_bitmap.h"
 #include "driver/core/stack_reserve.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -16,36 +18,9 @@ namespace {
 using api::FarPtr;
 
 constexpr uint32_t kSrcCopy = 0x00CC0020;
-constexpr uint16_t kScreenHeaderBytes = 10;
 
 bool isSrcCopy(uint32_t rop) {
   return ((rop >> 16) & 0xFF) == 0xCC && (rop & 0xFFFF) == (kSrcCopy & 0xFFFF);
-}
-
-BltSurface surfaceOf(Driver& d, FarPtr device) {
-  BITMAP h{};
-  std::memcpy(&h, d.mem.span(device, kScreenHeaderBytes), kScreenHeaderBytes);
-  BltSurface s{};
-  const bool screen = isScreenDevice(h.bmType);
-  if (!screen) h = d.mem.load<BITMAP>(device);
-  s.width = h.bmWidth;
-  s.height = h.bmHeight;
-  s.widthBytes = h.bmWidthBytes;
-  if (!screen) {
-    s.bits = h.bmBits;
-    s.segmentStep = h.bmSegmentIndex;
-    s.scansPerSegment = h.bmScanSegment;
-    s.fillBytes = h.bmFillBytes;
-  }
-  const bool mono = h.bmPlanes == 1 && h.bmBitsPixel == 1;
-  s.flags = static_cast<uint8_t>((mono ? 0 : surface_flag::kColor) |
-                                 (screen ? surface_flag::kScreen : 0));
-  return s;
-}
-
-uint8_t classOf(const BltSurface& s, uint8_t colorBit, uint8_t screenBit) {
-  return static_cast<uint8_t>(((s.flags & surface_flag::kColor) ? colorBit : 0) |
-                              ((s.flags & surface_flag::kScreen) ? screenBit : 0));
 }
 
 // Shortens [at, at + extent) to [0, limit), moving the other side by what is cut on the left.
@@ -93,18 +68,6 @@ uint16_t engineStrips(Driver& d, const BitBltRecord& r) {
   return 1;
 }
 
-void captureConversionColors(Driver& d, BitBltRecord& r) {
-  const FarPtr dm = FarPtr::fromRaw(r.lpDrawMode);
-  if (dm.isNull()) {
-    r.conversionBackground = kHiColor ? 0x7FFF : d.ds.core.maxColorIndex;
-    r.conversionText = 0;
-    return;
-  }
-  const DRAWMODE m = d.mem.load<DRAWMODE>(dm);
-  r.conversionBackground = static_cast<uint16_t>(kHiColor ? m.bkColor & 0xFFFF : m.bkColor & 0xFF);
-  r.conversionText = static_cast<uint16_t>(kHiColor ? m.TextColor & 0xFFFF : m.TextColor & 0xFF);
-}
-
 // Steps after the stack reservation; the caller runs the exit step.
 uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
   if (d.ds.core.deviceEnabled != 1) return 0;
@@ -118,17 +81,8 @@ uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
 
   // Classification.
   if (r.lpDstDev == 0) return 0;
-  if (usesSource) {
-    if (FarPtr::fromRaw(r.lpSrcDev).isNull()) return 0;
-    r.src = surfaceOf(d, FarPtr::fromRaw(r.lpSrcDev));
-    r.bltClass |= classOf(r.src, blt_class::kSrcColor, blt_class::kSrcScreen);
-  }
-  r.dst = surfaceOf(d, FarPtr::fromRaw(r.lpDstDev));
-  r.bltClass |= classOf(r.dst, blt_class::kDstColor, blt_class::kDstScreen);
-  if (usesSource && ((r.src.flags ^ r.dst.flags) & surface_flag::kColor)) {
-    r.bltClass |= blt_class::kConverts;
-    captureConversionColors(d, r);
-  }
+  if (usesSource && FarPtr::fromRaw(r.lpSrcDev).isNull()) return 0;
+  classifyOperands(d, r);
 
   // Clipping: against the source, and a memory destination against its own bitmap, so that
   // nothing is drawn outside the objects GDI passed.
@@ -152,7 +106,8 @@ uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
   // Dispatch.
   const bool screen = r.bltClass & (blt_class::kDstScreen | blt_class::kSrcScreen);
   const bool dstColor = r.bltClass & blt_class::kDstColor;
-  if (screen || (kHiColor && dstColor)) return engineStrips(d, r);
+  if (screen || (kHiColor && dstColor))
+    return hasNoEnginePlan(r.rop3) ? PlanlessBlt(d, r, record) : engineStrips(d, r);
   if (!dstColor && (r.bltClass & blt_class::kSrcColor)) {
     if (isSrcCopy(r.rop)) return engineStrips(d, r);
     // Reduce the colour source to monochrome first, then combine monochrome with monochrome.
@@ -207,4 +162,4 @@ uint32_t BITBLT(api::CallContext& ctx) {
   return result;
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -48,8 +48,9 @@ inline constexpr uint8_t kRightToLeft = 0x01;
 inline constexpr uint8_t kBottomToTop = 0x02;
 }  // namespace blt_direction
 
-// The largest pattern BITBLT stages for the memory paths: a copy of a whole S3 physical brush.
-inline constexpr int kPatternBufferBytes = 87;
+// The largest pattern BITBLT stages for the memory paths: a copy of a whole S3 physical brush,
+// or the 32768-colour build's 8 x 8 colour pattern of two byte planes.
+inline constexpr int kPatternBufferBytes = 128;
 
 struct BitBltRecord {
   // The call, as clipping left it.

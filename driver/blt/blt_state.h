@@ -78,6 +78,10 @@ struct BltState {
   // The store operation installed in the monochrome-expansion loop; BITBLT carries it in its
   // working record for the length of a call.
   uint16_t expandOpCache = kNoExpandOp;
+  // The monochrome-expansion loop's slot: the store operation installed in it (FFh: none) and
+  // how many times one was installed.
+  uint8_t expandLoopOp = 0xFF;
+  uint16_t expandOpInstalls = 0;
   std::array<uint8_t, 256> monoOfIndex = kMonoOfIndex;
   // STRETCHBLT's band buffer as the source BITBLT takes, for the length of one call.
   BITMAP stretchBand;

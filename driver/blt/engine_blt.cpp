@@ -5,6 +5,7 @@
 
 #include "driver/blt/engine_ops.h"
 #include "driver/blt/engine_rop_plan.h"
+#include "driver/blt/piece_order.h"
 #include "driver/blt/scratch_band.h"
 #include "driver/color/color_state.h"
 #include "driver/color/physical_objects.h"
@@ -73,11 +74,6 @@ struct Job {
   uint32_t rop = 0;
   int dstX = 0, dstY = 0, srcX = 0, srcY = 0, width = 0, height = 0;
   bool sameDevice = false;
-};
-
-// A piece of the rectangle, as offsets from its corner.
-struct Piece {
-  int x, y, w, h;
 };
 
 // ---- single engine operations, through the working record ----
@@ -194,20 +190,6 @@ bool rectanglesOverlap(const Job& j) {
          j.dstY < j.srcY + j.height;
 }
 
-// Cuts [0, total) into pieces of at most `step`; in reverse the first piece is the last full
-// one and the remainder comes at the start.
-template <typename F>
-void forEachSpan(int total, int step, bool reverse, F f) {
-  if (!reverse) {
-    for (int at = 0; at < total; at += step) f(at, std::min(step, total - at));
-    return;
-  }
-  for (int end = total; end > 0; end -= step) {
-    const int at = std::max(0, end - step);
-    f(at, end - at);
-  }
-}
-
 // Row bands top down, or bottom up when the source lies above the destination on the same
 // device; column strips left to right, or right to left when the source lies to the left.
 template <typename F>
@@ -215,9 +197,7 @@ void forEachPiece(const Job& job, int bandRows, int stripWidth, F f) {
   const bool ordered = job.sameDevice && job.usesSource;
   const bool bottomUp = ordered && job.srcY < job.dstY;
   const bool rightToLeft = ordered && job.srcX < job.dstX;
-  forEachSpan(job.height, bandRows, bottomUp, [&](int y, int h) {
-    forEachSpan(job.width, stripWidth, rightToLeft, [&](int x, int w) { f(Piece{x, y, w, h}); });
-  });
+  driver::forEachPiece(job.width, job.height, bandRows, stripWidth, bottomUp, rightToLeft, f);
 }
 
 // The DRAWMODE colours monochrome bitmaps are expanded to and reduced from: byte 0 of each in

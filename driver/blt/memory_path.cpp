@@ -2,6 +2,7 @@
 
 #include "driver/blt/colour_fast_path.h"
 #include "driver/blt/compiled_blt.h"
+#include "driver/blt/memory_format.h"
 #include "driver/blt/memory_pattern.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -75,13 +76,17 @@ void prepareMemoryGeometry(BitBltRecord& r) {
 
 uint16_t RunMemoryPath(Driver& d, BitBltRecord& rec, FarPtr record) {
   const bool dstColor = rec.bltClass & blt_class::kDstColor;
+  const bool usesSource = rec.bltClass & blt_class::kUsesSource;
+  if (!memoryOperandFits(d, FarPtr::fromRaw(rec.lpDstDev), rec.dst) ||
+      (usesSource && !memoryOperandFits(d, FarPtr::fromRaw(rec.lpSrcDev), rec.src)))
+    return 0;
   if ((rec.bltClass & blt_class::kUsesPattern) &&
       !prepareMemoryPattern(d, FarPtr::fromRaw(rec.lpBrush), FarPtr::fromRaw(rec.lpDrawMode),
                             dstColor, record, rec))
     return 0;
   prepareMemoryGeometry(rec);
-  if (dstColor && ColourFastPathServes(rec.rop3)) return ColourFastPath(d, rec);
-  return CompiledBlt(d, rec, record);
+  if (ColourFastPathServes(d, rec)) return ColourFastPath(d, rec);
+  return CompiledBlt(d, rec);
 }
 
 }  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -15,6 +15,21 @@ void pointAt(BitBltRecord& rec, api::FarPtr record, int offset) {
   rec.patternPointer = (record + static_cast<int32_t>(kPatternOffset + offset)).raw();
 }
 
+// An 8 x 8 pattern from monochrome rows (leftmost pixel in the most significant bit): 1 bits
+// take `one`, 0 bits `zero`. One byte a cell, or (planes 2) rows of 8 low bytes and 8 high.
+void twoColourCells(const uint8_t* rows, uint16_t zero, uint16_t one, int planes, uint8_t* out) {
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) {
+      const uint16_t v = ((rows[r] >> (7 - c)) & 1) ? one : zero;
+      if (planes == 2) {
+        out[16 * r + c] = static_cast<uint8_t>(v);
+        out[16 * r + 8 + c] = static_cast<uint8_t>(v >> 8);
+      } else {
+        out[8 * r + c] = static_cast<uint8_t>(v);
+      }
+    }
+}
+
 bool prepareS3(Driver& d, api::FarPtr brush, api::FarPtr drawMode, bool dstColor,
                api::FarPtr record, BitBltRecord& rec) {
   const uint8_t* b = d.mem.span(brush, s3brush::kBytes);
@@ -23,9 +38,18 @@ bool prepareS3(Driver& d, api::FarPtr brush, api::FarPtr drawMode, bool dstColor
   if (kind == kBrushHollow) return false;
   rec.brushFlags = flags;
   uint8_t* out = rec.pattern;
-  // Solid and two-colour brushes carry both forms with their own colours.
+  // Solid and two-colour brushes carry both forms with their own colours. A two-colour
+  // brush is drawn on colour bitmaps as on the screen, from its monochrome view in its two
+  // colours: a dithered grey has no colour view, a hatch's is neither turned to the origin
+  // nor laid out like its monochrome view.
   if (kind == kBrushSolid || kind == kBrushTwoColor) {
     std::memcpy(out, b, s3brush::kBytes);
+    // A solid brush's one colour is its colour byte, which a translated copy carries.
+    if (dstColor && kind == kBrushSolid)
+      std::memset(out + s3brush::kColorView, b[s3brush::kColor], 64);
+    if (dstColor && kind == kBrushTwoColor)
+      twoColourCells(b + s3brush::kMono, b[s3brush::kZeroIndex], b[s3brush::kOneIndex], 1,
+                     out + s3brush::kColorView);
     pointAt(rec, record, dstColor ? s3brush::kColorView : s3brush::kMono);
     return true;
   }
@@ -37,7 +61,7 @@ bool prepareS3(Driver& d, api::FarPtr brush, api::FarPtr drawMode, bool dstColor
     const uint8_t* text = dm + offsetof(DRAWMODE, TextColor);
     const uint8_t* rows = b + s3brush::kMono;
     if (dstColor) {
-      for (int i = 0; i < 64; ++i) out[i] = ((rows[i / 8] >> (7 - i % 8)) & 1) ? bk[0] : text[0];
+      twoColourCells(rows, text[0], bk[0], 1, out);
     } else {
       const uint8_t one = (bk[1] & 1) ? 0xFF : 0x00;
       const uint8_t zero = (text[1] & 1) ? 0xFF : 0x00;
@@ -64,17 +88,43 @@ bool prepareS3(Driver& d, api::FarPtr brush, api::FarPtr drawMode, bool dstColor
   return true;
 }
 
-// The 32768-colour build draws colour destinations on the engine path, so only monochrome
-// destinations get here: they take the brush's monochrome view.
-bool prepareHiColor(Driver& d, api::FarPtr brush, bool dstColor, api::FarPtr record,
-                    BitBltRecord& rec) {
-  if (dstColor) return false;
+// The 32768-colour build draws colour destinations on the engine path, except the raster
+// operations the engine has no plan for, which come to the memory routine with a colour
+// pattern of 8 rows of 8 low and 8 high bytes, built from the brush as the screen draws it.
+// Monochrome destinations take the brush's monochrome view.
+bool prepareHiColor(Driver& d, api::FarPtr brush, api::FarPtr drawMode, bool dstColor,
+                    api::FarPtr record, BitBltRecord& rec) {
   const uint8_t* b = d.mem.span(brush, brush15::kBytes);
-  if ((b[brush15::kKind] & 0x0F) == kBrushHollow) return false;
-  std::memcpy(rec.pattern, b + brush15::kMono, 8);
+  const uint8_t kind = b[brush15::kKind] & 0x0F;
+  if (kind == kBrushHollow) return false;
   rec.brushFlags = 0;
   pointAt(rec, record, 0);
-  return true;
+  if (!dstColor) {
+    std::memcpy(rec.pattern, b + brush15::kMono, 8);
+    return true;
+  }
+  auto pixelAt = [](const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); };
+  const uint8_t* rows = b + brush15::kMono;
+  switch (kind) {
+    case kBrushSolid: {
+      const uint16_t c = pixelAt(b + brush15::kPixel);
+      twoColourCells(rows, c, c, 2, rec.pattern);
+      return true;
+    }
+    case kBrushTwoColor:
+      twoColourCells(rows, pixelAt(b + brush15::kZeroPixel), pixelAt(b + brush15::kOnePixel), 2,
+                     rec.pattern);
+      return true;
+    case kBrushMonoPattern: {
+      if (drawMode.isNull()) return false;
+      const DRAWMODE dm = d.mem.load<DRAWMODE>(drawMode);
+      twoColourCells(rows, static_cast<uint16_t>(dm.TextColor), static_cast<uint16_t>(dm.bkColor),
+                     2, rec.pattern);
+      return true;
+    }
+    case kBrushColorPattern: std::memcpy(rec.pattern, b + brush15::kColorPattern, 128); return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -83,7 +133,7 @@ bool prepareMemoryPattern(Driver& d, api::FarPtr brush, api::FarPtr drawMode, bo
                           api::FarPtr record, BitBltRecord& rec) {
   if (brush.isNull()) return false;
   if constexpr (kHiColor)
-    return prepareHiColor(d, brush, dstColor, record, rec);
+    return prepareHiColor(d, brush, drawMode, dstColor, record, rec);
   else
     return prepareS3(d, brush, drawMode, dstColor, record, rec);
 }

@@ -292,7 +292,7 @@ void Engine::fillRun(int y, int xa, int xb) {
       return;
     }
   }
-  uint8_t* row = vram_.row(y);
+  uint8_t* row = vram_.writableRow(y);
   if (vram_.bitsPerPixel() == 8) {
     mixRow(row + xa, nullptr, static_cast<size_t>(xb - xa + 1));
     return;
@@ -304,7 +304,7 @@ void Engine::fillRun(int y, int xa, int xb) {
 }
 
 void Engine::setRun(int y, int xa, int xb, uint8_t value) {
-  uint8_t* row = vram_.row(y);
+  uint8_t* row = vram_.writableRow(y);
   if (vram_.bitsPerPixel() == 8) {
     std::memset(row + xa, value, static_cast<size_t>(xb - xa + 1));
     return;
@@ -388,7 +388,7 @@ void Engine::copyPiece(int slo, int sy, int dlo, int dy, int n, int xStep, bool 
 
 void Engine::copySpan(int dy, const uint8_t* src, int a, int b, int offset, bool plain,
                       bool sameRow) {
-  uint8_t* dst = vram_.row(dy);
+  uint8_t* dst = vram_.writableRow(dy);
   if (vram_.bitsPerPixel() == 8) {
     const auto n = static_cast<size_t>(b - a + 1);
     const uint8_t* s = src + a + offset;
@@ -662,7 +662,7 @@ size_t Engine::writeFastRow(const Unit* units, size_t count) {
     if (a <= b) {
       const int xa = s.x0 + a;
       if (bpp == 4 && ((xa & 1) || ((b + 1 - a) & 1) || ((a - first) & 1))) return 0;
-      uint8_t* dst = vram_.row(y) + xa / pixelsPerByte;
+      uint8_t* dst = vram_.writableRow(y) + xa / pixelsPerByte;
       const size_t bytes = static_cast<size_t>(b - a + 1) / static_cast<size_t>(pixelsPerByte);
       const size_t from = static_cast<size_t>(a - first) / static_cast<size_t>(pixelsPerByte);
       const bool straight = kLittleEndianHost && static_cast<int>(sizeof(Unit)) == unitBytes &&

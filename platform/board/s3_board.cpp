@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "platform/board/command_queue.h"
 #include "platform/board/crtc.h"
@@ -427,6 +428,14 @@ TextConsole& S3Board::console() {
 std::span<uint8_t> S3Board::videoMemory() {
   return state_->vram.bytes();
 }
+std::span<const uint8_t> S3Board::videoMemory() const {
+  return std::as_const(state_->vram).bytes();
+}
+uint8_t* S3Board::windowMemory() {
+  constexpr uint32_t kBank = 64u << 10;
+  VideoMemory& vram = state_->vram;
+  return vram.writableBytes((windowBank() % (vram.size() / kBank)) * kBank, kBank);
+}
 uint8_t S3Board::windowBank() const {
   return state_->crtc.windowBank();
 }
@@ -434,10 +443,17 @@ const BoardSettings& S3Board::settings() const {
   return state_->settings;
 }
 
-Frame S3Board::frame() const {
+ScanOutSource S3Board::scanOut() const {
   const State& s = *state_;
-  return renderFrame(
-      {s.mode, (s.advancedFunction & kAdvancedEnhanced) != 0, s.vram, s.dac, s.crtc, s.console});
+  return {s.mode, (s.advancedFunction & kAdvancedEnhanced) != 0, s.vram, s.dac, s.crtc, s.console};
+}
+
+Frame S3Board::frame() const {
+  return renderFrame(scanOut());
+}
+
+void S3Board::takeWrittenRows(std::vector<uint8_t>& rows) {
+  state_->vram.takeWrittenRows(rows);
 }
 
 int S3Board::gridWidth() const {

@@ -11,6 +11,7 @@
 #include "platform/board/io_device.h"
 #include "platform/board/modes.h"
 #include "platform/board/protocol_checker.h"
+#include "platform/board/scan_out.h"
 #include "platform/board/text_console.h"
 
 namespace orvane::board {
@@ -50,13 +51,24 @@ class S3Board : public IoDevice {
   TextConsole& console();
 
   // Video memory as linear bytes, and the 64 KB bank the A000h window shows (CRTC 35h).
+  // Writable access counts as a write of every row (see takeWrittenRows).
   std::span<uint8_t> videoMemory();
+  std::span<const uint8_t> videoMemory() const;
   uint8_t windowBank() const;
+  // The bank the A000h window shows now, for an access through the window: its rows count
+  // as written.
+  uint8_t* windowMemory();
 
   const BoardSettings& settings() const;
 
   // What the monitor shows now.
   Frame frame() const;
+  // The same, for a monitor that converts only some rows (see scan_out.h).
+  ScanOutSource scanOut() const;
+  // Dirty-row tracking, for one live view: one flag per row of video memory at the current
+  // grid's stride, 1 where anything wrote the row since the last call (the engine, host
+  // transfers, the A000h window, writable videoMemory(), a mode set); the flags are cleared.
+  void takeWrittenRows(std::vector<uint8_t>& rows);
 
   // The engine's pixel grid in the current mode, and one engine pixel (0 off the grid).
   int gridWidth() const;

@@ -25,13 +25,8 @@ Machine::Machine(const MachineConfig& config)
       dos_(memory_, interrupts_, board_.console()),
       bios_(board_, config.textRows) {
   bus_.attach(board_);
-  kernel_.setA000Selector(memory_.mapWindow(
-      [this] {
-        const auto vram = board_.videoMemory();
-        const size_t banks = vram.size() / memory::Memory::kSegmentBytes;
-        return vram.data() + (board_.windowBank() % banks) * memory::Memory::kSegmentBytes;
-      },
-      memory::Memory::kSegmentBytes));
+  kernel_.setA000Selector(
+      memory_.mapWindow([this] { return board_.windowMemory(); }, memory::Memory::kSegmentBytes));
 
   const Module& rom = modules_.add(romModuleDescription(), nullptr, /*hidden=*/true);
   interrupts_.setVector(kVideoVector, modules_.addressOf(rom, "VideoBios"));

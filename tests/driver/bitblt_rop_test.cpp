@@ -1,6 +1,7 @@
-// Every raster operation the engine has a plan for, through the exported BITBLT on every build
-// and depth, against the ROP3 truth table: onto the screen from colour bitmaps, monochrome
-// bitmaps and the screen itself, and from the screen into colour and monochrome bitmaps.
+// Every raster operation through the exported BITBLT on every build and depth, against the ROP3
+// truth table: onto the screen from colour bitmaps, monochrome bitmaps and the screen itself,
+// and from the screen into colour and monochrome bitmaps; those the engine has a plan for and
+// the sixteen it has none for alike.
 #include "gdi/rop3_codes.h"
 #include "tests/driver/blt_session.h"
 #include "tests/reference/rop3_reference.h"
@@ -8,14 +9,11 @@
 namespace orvane::blttest {
 namespace {
 
-using reference::isPlanless;
 using reference::rop3;
 using reference::rop3Bit;
 
 class BitBltRopTest : public BltSessionTest {
  protected:
-  // What BITBLT must answer: 0 for the operations without a plan, 1 for the rest.
-  uint16_t expectedResult(uint8_t index) const { return isPlanless(index) ? 0 : 1; }
   uint32_t code(int index) const { return gdi::kRop3Codes[static_cast<size_t>(index)].code; }
 
   // Destination rectangles wander over the left half of the screen, odd sizes at odd places.
@@ -74,21 +72,19 @@ class OntoScreen : public BitBltRopTest {
       call.brush = brush.brush;
       call.drawMode = dm.record;
       const PlainScreen before = expected;
-      ASSERT_EQ(bitBlt(call), expectedResult(index));
-      if (!isPlanless(index)) {
-        for (int y = 0; y < p.h; ++y)
-          for (int x = 0; x < p.w; ++x) {
-            const int dx = p.dx + x, dy = p.dy + y;
-            uint16_t src = 0;
-            if (kind == Source::kScreen)
-              src = pixel(before, p.sx + x, p.sy + y);
-            else if (kind == Source::kColorBitmap)
-              src = colour.pixels.get(p.sx + x, p.sy + y);
-            else
-              src = mono.pixels.get(p.sx + x, p.sy + y) ? dm.bk : dm.text;
-            setPixel(expected, dx, dy, rop3(index, brush.at(dx, dy), src, pixel(before, dx, dy)));
-          }
-      }
+      ASSERT_EQ(bitBlt(call), 1);
+      for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+          const int dx = p.dx + x, dy = p.dy + y;
+          uint16_t src = 0;
+          if (kind == Source::kScreen)
+            src = pixel(before, p.sx + x, p.sy + y);
+          else if (kind == Source::kColorBitmap)
+            src = colour.pixels.get(p.sx + x, p.sy + y);
+          else
+            src = mono.pixels.get(p.sx + x, p.sy + y) ? dm.bk : dm.text;
+          setPixel(expected, dx, dy, rop3(index, brush.at(dx, dy), src, pixel(before, dx, dy)));
+        }
       ASSERT_TRUE(screenIs(expected));
     }
     EXPECT_TRUE(board().violations().empty());
@@ -137,11 +133,10 @@ class IntoBitmap : public BitBltRopTest {
                               code(i),
                               brush.brush,
                               drawMode};
-      ASSERT_EQ(bitBlt(call), expectedResult(index));
-      if (!isPlanless(index))
-        for (int y = 0; y < h; ++y)
-          for (int x = 0; x < w; ++x)
-            dst.pixels.set(dx + x, dy + y, expected(index, dx + x, dy + y, sx + x, sy + y));
+      ASSERT_EQ(bitBlt(call), 1);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          dst.pixels.set(dx + x, dy + y, expected(index, dx + x, dy + y, sx + x, sy + y));
       ASSERT_TRUE(bitmapIs(dst.gdi, dst.pixels));
       ASSERT_TRUE(screenIs(screenNow));
     }

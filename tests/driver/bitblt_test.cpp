@@ -63,7 +63,6 @@ class BitBltTest : public BltSessionTest {
 // ---- refusals ----
 
 TEST_P(BitBltTest, RefusalsDrawNothing) {
-  const PatternBrush brush = distinctPatternBrush(1);
   const FarPtr hollow = solidBrush(0x00123456, 1);
   const DrawMode dm = complementaryDrawMode();
   Bitmap colour = randomBitmap(40, 30, bpp(), 2);
@@ -85,12 +84,6 @@ TEST_P(BitBltTest, RefusalsDrawNothing) {
   if (!hiColor())
     cases.push_back({"hollow PATCOPY onto a colour bitmap",
                      {colour.gdi.header, 1, 1, {}, 0, 0, 20, 20, kPatCopy, hollow, dm.record}});
-  for (uint8_t index : reference::kPlanlessRop3) {
-    gdi::BltCall c =
-        from(onScreen(30, 40, 17, 9, gdi::kRop3Codes[index].code), colour.gdi.header, 3, 2);
-    c.brush = brush.brush;
-    cases.push_back({"a raster operation without a plan", c});
-  }
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.call.drawMode.isNull()) c.call.drawMode = dm.record;
@@ -261,8 +254,9 @@ TEST_P(BitBltTest, OverlappingCopiesReadEverySourcePixelBeforeItIsDrawnOver) {
   const std::pair<int, int> offsets[] = {{3, 2}, {-3, -2}, {-3, 2}, {3, -2},
                                          {0, 5}, {0, -5},  {7, 0},  {-7, 0}};
   // SRCCOPY; SRCINVERT; 2Ch and B8h read the source after changing the destination; 1Dh
-  // needs the temporary.
-  const uint8_t rops[] = {0xCC, 0x66, 0x2C, 0xB8, 0x1D};
+  // needs the temporary; 17h and E8h have no plan and go piece by piece through temporary
+  // bitmaps.
+  const uint8_t rops[] = {0xCC, 0x66, 0x2C, 0xB8, 0x1D, 0x17, 0xE8};
   const int w = 420, h = 230, x0 = 60, y0 = 40;
   PlainScreen expected = scribbleScreen(14);
   for (uint8_t index : rops)
@@ -376,6 +370,52 @@ TEST_P(BitBltTest, TallPlansThroughTheTemporaryAreBanded) {
   EXPECT_EQ(rows, expectedRows);
 }
 
+// ---- the raster operations without an engine plan ----
+
+// They are drawn through temporary bitmaps, in pieces when the rectangle is larger than one
+// temporary; when a temporary cannot be had (the destination's header or bits, the screen
+// source's header or bits), BITBLT refuses with nothing drawn and nothing kept.
+TEST_P(BitBltTest, OperationsWithoutAPlanGoThroughTemporaryBitmaps) {
+  const PatternBrush brush = distinctPatternBrush(40);
+  Bitmap colour = randomBitmap(1100, 40, bpp(), 41);
+  PlainScreen expected = scribbleScreen(42);
+  memory::GlobalHeap& heap = s.machine().heap();
+  const size_t live = heap.liveObjects();
+  gdi::BltCall fromScreen =
+      from(onScreen(30, 40, 300, 100, gdi::kRop3Codes[0x2B].code), s.pdevice(), 320, 200);
+  fromScreen.brush = brush.brush;
+  for (int after : {0, 1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << "allocation " << after << " fails");
+    heap.failNextAllocations(1, after);
+    EXPECT_EQ(bitBlt(fromScreen), 0);
+    EXPECT_TRUE(screenIs(expected));
+    EXPECT_EQ(heap.liveObjects(), live);
+    heap.failNextAllocations(0);
+  }
+  PlainScreen before = expected;
+  ASSERT_EQ(bitBlt(fromScreen), 1);
+  model(expected, before, fromScreen, 0x2B, &brush,
+        [&](int x, int y) { return pixel(before, 320 + x, 200 + y); });
+  ASSERT_TRUE(screenIs(expected));
+  EXPECT_EQ(heap.liveObjects(), live);
+
+  // A bitmap wider than the screen, in many pieces, cut at the screen's edge.
+  before = expected;
+  gdi::BltCall wide = from(onScreen(-5, screenHeight() - 30, 1100, 40, gdi::kRop3Codes[0xD4].code),
+                           colour.gdi.header, 0, 0);
+  wide.brush = brush.brush;
+  ASSERT_EQ(bitBlt(wide), 1);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 5; x < std::min(1100, screenWidth() + 5); ++x) {
+      const int dx = x - 5, dy = screenHeight() - 30 + y;
+      setPixel(expected, dx, dy,
+               rop3(0xD4, brush.at(dx, dy), colour.pixels.get(x, y), pixel(before, dx, dy)));
+    }
+  EXPECT_TRUE(screenIs(expected));
+  EXPECT_EQ(heap.liveObjects(), live);
+  EXPECT_TRUE(board().violations().empty());
+}
+
 // ---- colour to monochrome ----
 
 // Onto a monochrome bitmap a colour source becomes 1 where it has the background colour.
@@ -416,13 +456,11 @@ TEST_P(BitBltTest, ColourOntoMonochromeThroughATemporaryBitmap) {
     heap.failNextAllocations(0);
   }
 
-  // With memory: drawn right, or (while the memory-to-memory routines are missing) refused
-  // untouched; the temporary bitmap is gone either way.
-  const uint16_t result = bitBlt(call(kNotSrcCopy));
-  if (result == 1)
-    for (int y = 0; y < 15; ++y)
-      for (int x = 0; x < 30; ++x)
-        mono.pixels.set(3 + x, 2 + y, static_cast<uint16_t>(!reduced(x, y)));
+  // With memory: drawn, and the temporary bitmap is gone.
+  ASSERT_EQ(bitBlt(call(kNotSrcCopy)), 1);
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 30; ++x)
+      mono.pixels.set(3 + x, 2 + y, static_cast<uint16_t>(!reduced(x, y)));
   EXPECT_TRUE(bitmapIs(mono.gdi, mono.pixels));
   EXPECT_EQ(heap.liveObjects(), live);
   EXPECT_TRUE(board().violations().empty());
@@ -509,6 +547,20 @@ TEST_P(BitBltTranslationTest, ColourTransfersAndBrushesAreTranslated) {
   ASSERT_EQ(gdi::bitBlt(s, fill), 1);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 25; ++x) setPixel(expected, 300 + x, 50 + y, xlat[0x41]);
+  EXPECT_TRUE(screenIs(expected));
+
+  // An operation without an engine plan works on the screen's hardware indices as the plans
+  // do: the brush and the bitmap's pixels translated, the screen's as they are.
+  const PlainScreen before = expected;
+  gdi::BltCall planless{s.pdevice(), 100, 300, colour.gdi.header,          3,
+                        2,           30,  12,  gdi::kRop3Codes[0x71].code, brush,
+                        {}};
+  ASSERT_EQ(gdi::bitBlt(s, planless), 1);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 30; ++x)
+      setPixel(expected, 100 + x, 300 + y,
+               rop3(0x71, xlat[0x41], xlat[colour.pixels.get(3 + x, 2 + y)],
+                    pixel(before, 100 + x, 300 + y)));
   EXPECT_TRUE(screenIs(expected));
 }
 

@@ -30,6 +30,7 @@ struct BltDevice {
   const char* build;
   bool want256;
   int bpp;  // 4, 8, or 16 for the 32768-colour build
+  system::Cpu cpu = system::Cpu::i386;
 };
 
 inline void PrintTo(const BltDevice& d, std::ostream* os) {
@@ -50,6 +51,7 @@ inline std::string deviceName(const ::testing::TestParamInfo<BltDevice>& info) {
 inline system::MachineConfig configOf(const BltDevice& d) {
   system::MachineConfig c;
   c.board.want256Colors = d.want256;
+  c.cpu = d.cpu;
   return c;
 }
 

@@ -7,6 +7,7 @@
 #include "tools/orvane/info_command.h"
 #include "tools/orvane/realize_command.h"
 #include "tools/orvane/render_command.h"
+#include "tools/orvane/view/view_command.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Orvane: Windows 3.x display drivers for the S3 86C911, on an emulated board"};
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   orvane::tools::addRealizeCommand(app, std::cout);
   orvane::tools::addFontsCommand(app, std::cout);
   orvane::tools::addRenderCommand(app, std::cout);
+  orvane::tools::addViewCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -26,29 +26,6 @@ namespace {
 // Far more than any script written by hand, and a bound for a stream that never ends.
 constexpr size_t kMaxScriptBytes = 16u << 20;
 
-// The script's text, or a message about why it cannot be had.
-std::string readScript(const RenderRequest& request, std::istream& in, std::string& error) {
-  if (request.script.empty()) return std::string(builtInScene());
-  try {
-    if (request.script != "-") return readInputFile(request.script, kMaxScriptBytes, "--script");
-  } catch (const CLI::ValidationError& e) {
-    error = e.what();
-    return {};
-  }
-  std::string text(kMaxScriptBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  if (text.size() > kMaxScriptBytes)
-    error = "--script: standard input is longer than " + std::to_string(kMaxScriptBytes) + " bytes";
-  return text;
-}
-
-std::string scriptName(const RenderRequest& request) {
-  if (request.script.empty()) return std::string(kBuiltInSceneName);
-  if (request.script == "-") return "<stdin>";
-  return request.script;
-}
-
 std::string commandList() {
   std::ostringstream s;
   s << "Script commands (one a line; # starts a comment; numbers decimal or 0x hexadecimal;\n"
@@ -62,37 +39,72 @@ std::string commandList() {
 
 }  // namespace
 
-int runRender(const RenderRequest& request, std::istream& in, std::ostream& out,
-              std::ostream& err) {
-  std::string error;
-  const std::string text = readScript(request, in, error);
-  if (!error.empty()) {
-    err << error << "\n";
-    return 2;
+std::string readScriptText(const std::string& script, std::istream& in, std::string& error) {
+  if (script.empty()) return std::string(builtInScene());
+  try {
+    if (script != "-") return readInputFile(script, kMaxScriptBytes, "--script");
+  } catch (const CLI::ValidationError& e) {
+    error = e.what();
+    return {};
   }
-  // Started as Windows starts a display driver, so that a refusal to start is seen.
-  gdi::Session session(request.machine.build, request.machine.config(), gdi::Startup::LoadOnly);
-  if (session.requestGdiInfo() == 0 || session.enableDevice() == 0)
-    throw std::runtime_error(request.machine.build + " did not enable the device on this machine");
+  std::string text(kMaxScriptBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kMaxScriptBytes)
+    error = "--script: standard input is longer than " + std::to_string(kMaxScriptBytes) + " bytes";
+  return text;
+}
+
+std::string scriptName(const std::string& script) {
+  if (script.empty()) return std::string(kBuiltInSceneName);
+  if (script == "-") return "<stdin>";
+  return script;
+}
+
+std::unique_ptr<gdi::Session> startSession(const MachineOptions& machine) {
+  auto session =
+      std::make_unique<gdi::Session>(machine.build, machine.config(), gdi::Startup::LoadOnly);
+  if (session->requestGdiInfo() == 0 || session->enableDevice() == 0)
+    throw std::runtime_error(machine.build + " did not enable the device on this machine");
+  return session;
+}
+
+int drawScript(gdi::Session& session, const std::string& text, const std::string& name,
+               std::ostream& out, std::ostream& err, int& refused) {
   render::Program program;
   try {
-    program = render::parseScript(text, scriptName(request), render::deviceOf(session));
+    program = render::parseScript(text, name, render::deviceOf(session));
   } catch (const render::ScriptSyntaxError& e) {
     err << e.what() << "\n";
     return 2;
   }
-
-  int status = 0;
   render::Renderer renderer(session, program, err);
   renderer.printTo(out);
+  int status = 0;
   try {
     renderer.run();
   } catch (const render::RenderFailure& e) {
     err << e.what() << "\n";
     status = 1;
   }
+  refused = renderer.refused();
+  return status;
+}
 
-  const board::Frame frame = session.machine().board().frame();
+int runRender(const RenderRequest& request, std::istream& in, std::ostream& out,
+              std::ostream& err) {
+  std::string error;
+  const std::string text = readScriptText(request.script, in, error);
+  if (!error.empty()) {
+    err << error << "\n";
+    return 2;
+  }
+  const std::unique_ptr<gdi::Session> session = startSession(request.machine);
+  int refused = 0;
+  const int status = drawScript(*session, text, scriptName(request.script), out, err, refused);
+  if (status == 2) return status;
+
+  const board::Frame frame = session->machine().board().frame();
   try {
     // A name ending in .bmp gets a 24-bit BMP file, any other a PNG.
     const std::string& o = request.output;
@@ -105,8 +117,8 @@ int runRender(const RenderRequest& request, std::istream& in, std::ostream& out,
     err << "orvane render: " << e.what() << "\n";
     return 1;
   }
-  out << request.output << " " << frame.width << "x" << frame.height << ", " << session.callCount()
-      << " calls, " << renderer.refused() << " refused\n";
+  out << request.output << " " << frame.width << "x" << frame.height << ", " << session->callCount()
+      << " calls, " << refused << " refused\n";
   return status;
 }
 

@@ -2,10 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "gdi/session.h"
 #include "tools/orvane/machine_options.h"
 
 namespace orvane::tools {
@@ -26,6 +28,20 @@ struct RenderRequest {
 int runRender(const RenderRequest& request, std::istream& in, std::ostream& out, std::ostream& err);
 
 void addRenderCommand(CLI::App& app, std::ostream& out);
+
+// The pieces `orvane view` shares with `render`, which runs a script the same way:
+// The text of the script `script` names (a file, "-" for standard input, the built-in scene
+// when empty), or nothing with `error` saying why; and the name messages give it.
+std::string readScriptText(const std::string& script, std::istream& in, std::string& error);
+std::string scriptName(const std::string& script);
+// A session started as Windows starts a display driver, so that a refusal to start is seen:
+// throws std::runtime_error when the build does not enable the device.
+std::unique_ptr<gdi::Session> startSession(const MachineOptions& machine);
+// Parses and runs a script on the session: 0 done, 1 the run failed (a failed expect, a
+// protocol violation or fault), 2 it could not be parsed (nothing drawn). What the script
+// prints goes to `out`, messages to `err`; `refused` counts the calls the driver refused.
+int drawScript(gdi::Session& session, const std::string& text, const std::string& name,
+               std::ostream& out, std::ostream& err, int& refused);
 
 // The built-in scene's script and the name messages give it.
 std::string_view builtInScene();

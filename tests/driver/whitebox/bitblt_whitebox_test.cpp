@@ -8,7 +8,7 @@
 #include "driver/blt/engine_blt.h"
 #include "driver/blt/memory_path.h"
 #include "driver/blt/memory_pattern.h"
-#include "driver/blt/temp_mono_bitmap.h"
+#include "driver/blt/temp_bitmap.h"
 #include "driver/color/physical_objects.h"
 #include "driver/cursor/save_screen.h"
 #include "driver/cursor/save_screen_state.h"
@@ -66,8 +66,17 @@ TEST_P(BitBltWhiteboxTest, MemoryPatternsOfTheS3Brushes) {
     ASSERT_TRUE(prepareMemoryPattern(d, brush, dm, false, at, r));
     EXPECT_TRUE(std::equal(b + s3brush::kMono, b + s3brush::kMono + 8, patternOf(r, 8)));
     ASSERT_TRUE(prepareMemoryPattern(d, brush, dm, true, at, r));
-    EXPECT_TRUE(
-        std::equal(b + s3brush::kColorView, b + s3brush::kColorView + 64, patternOf(r, 64)));
+    if (kind == kBrushSolid) {
+      // One colour: the colour byte, which a translated copy of the brush carries too.
+      for (int i = 0; i < 64; ++i) EXPECT_EQ(patternOf(r, 64)[i], b[s3brush::kColor]) << i;
+    } else {
+      // Onto colour bitmaps as on the screen: the monochrome view in the brush's two colours.
+      for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(patternOf(r, 64)[i], ((b[s3brush::kMono + i / 8] >> (7 - i % 8)) & 1)
+                                           ? b[s3brush::kOneIndex]
+                                           : b[s3brush::kZeroIndex])
+            << i;
+    }
     EXPECT_EQ(val(r.brushFlags), 0x80);
   }
   // A monochrome pattern bitmap takes the DRAWMODE colours.
@@ -109,6 +118,32 @@ TEST_P(BitBltWhiteboxTest, MemoryPatternsOfTheHiColorBrushes) {
   b[0] = kBrushColorPattern;
   ASSERT_TRUE(prepareMemoryPattern(d, brush, FarPtr{}, false, at, r));
   EXPECT_TRUE(std::equal(b + brush15::kMono, b + brush15::kMono + 8, patternOf(r, 8)));
+  // Colour destinations (the raster operations without an engine plan): 16-bit cells as rows
+  // of 8 low and 8 high bytes, from the brush as the screen draws it.
+  ASSERT_TRUE(prepareMemoryPattern(d, brush, FarPtr{}, true, at, r));
+  EXPECT_TRUE(
+      std::equal(b + brush15::kColorPattern, b + brush15::kColorPattern + 128, patternOf(r, 128)));
+  const FarPtr dm = drawMode(0x00001234, 0x00005678);
+  auto pixelAt = [&](int offset) { return static_cast<uint16_t>(b[offset] | b[offset + 1] << 8); };
+  struct Case {
+    uint8_t kind;
+    uint16_t zero, one;
+  };
+  const Case cases[] = {{kBrushSolid, pixelAt(brush15::kPixel), pixelAt(brush15::kPixel)},
+                        {kBrushTwoColor, pixelAt(brush15::kZeroPixel), pixelAt(brush15::kOnePixel)},
+                        {kBrushMonoPattern, 0x5678, 0x1234}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    b[0] = c.kind;
+    ASSERT_TRUE(prepareMemoryPattern(d, brush, dm, true, at, r));
+    const uint8_t* p = patternOf(r, 128);
+    for (int row = 0; row < 8; ++row)
+      for (int col = 0; col < 8; ++col) {
+        const uint16_t v = ((b[brush15::kMono + row] >> (7 - col)) & 1) ? c.one : c.zero;
+        EXPECT_EQ(p[16 * row + col] | p[16 * row + 8 + col] << 8, v) << row << "," << col;
+      }
+  }
+  EXPECT_FALSE(prepareMemoryPattern(d, brush, FarPtr{}, true, at, r)) << "no DRAWMODE";
   b[0] = kBrushHollow;
   EXPECT_FALSE(prepareMemoryPattern(d, brush, FarPtr{}, false, at, r));
 }

@@ -1,10 +1,15 @@
 // The constant tables of the block transfers and the stack reservation: every engine plan run
-// bit by bit over the engine's mixes gives its ROP3, the Rop3Table bits BITBLT reads, the
+// bit by bit over the engine's mixes gives its ROP3, the Rop3Table words and logic, the
 // monochrome value of brush colour indices, and reserveStack against the task's limit.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "driver/blt/engine_rop_plan.h"
+#include "driver/blt/memory_rows.h"
 #include "driver/blt/rop3_table.h"
+#include "driver/blt/source_fetch.h"
 #include "driver/core/data_segment.h"
 #include "driver/core/stack_reserve.h"
 #include "platform/system/machine.h"
@@ -99,6 +104,107 @@ TEST(Rop3TableTest, SourcePatternAndNegateBits) {
       {0x88, 0xA63C ^ 0x8000}, {0xCC, 0xA000 ^ 0x8000}};
   for (auto [index, word] : words)
     EXPECT_EQ(rop3::wordFor(index) & 0xE000, word & 0xE000) << int(index);
+}
+
+// The logic sequences, run by an interpreter of their documented format over the truth tables
+// of the operands (P F0h, S CCh, D AAh): every entry gives its index, and through the negate
+// bit its complement; no sequence reads a temporary it has not written, or is longer than six
+// operations; every sequence lies inside the table after the words and the length table.
+int runSequence(uint16_t word, uint8_t temporaries) {
+  const uint16_t offset = word & 0x03FF;
+  uint8_t r = 0xCC, t = temporaries, u = temporaries;
+  if (offset != 0) {
+    const int length = rop3::kLengthTable[(word >> 10) & 7];
+    EXPECT_LE(length, 6);
+    EXPECT_GE(offset, 264);
+    EXPECT_LE(offset - 264 + length, static_cast<int>(rop3::kLogicBytes.size()));
+    for (int k = 0; k < length; ++k) {
+      const uint8_t op = rop3::kLogicBytes[static_cast<size_t>(offset - 264 + k)];
+      const uint8_t operands[6] = {r, t, u, 0xF0, 0xCC, 0xAA};
+      const uint8_t x = operands[op & 7];
+      uint8_t* target = (op >> 3 & 3) == 0 ? &r : ((op >> 3 & 3) == 1 ? &t : &u);
+      switch (op >> 5) {
+        case 0: *target = x; break;
+        case 1: *target = static_cast<uint8_t>(~x); break;
+        case 2: *target &= x; break;
+        case 3: *target |= x; break;
+        case 4: *target ^= x; break;
+        default: ADD_FAILURE() << "operation " << int(op);
+      }
+    }
+  }
+  return (word & 0x8000) ? static_cast<uint8_t>(~r) : r;
+}
+
+TEST(Rop3TableTest, EveryEntryComputesItsIndex) {
+  for (int i = 0; i < 256; ++i) {
+    SCOPED_TRACE(testing::Message() << "index " << std::hex << i);
+    const uint16_t w = rop3::wordFor(static_cast<uint8_t>(i));
+    EXPECT_EQ(runSequence(w, 0x00), i);
+    EXPECT_EQ(runSequence(w, 0xFF), i) << "a temporary read before it was written";
+  }
+}
+
+// The compile-time unrolling of each entry computes the same as the table says.
+template <size_t... I>
+void expectCombinations(std::index_sequence<I...>) {
+  const uint8_t got[] = {rop3::combine<static_cast<uint8_t>(I), uint8_t>(0xF0, 0xCC, 0xAA)...};
+  for (size_t i = 0; i < sizeof...(I); ++i) EXPECT_EQ(got[i], i) << "index " << i;
+}
+TEST(Rop3TableTest, TheUnrolledLogicOfEveryIndex) {
+  expectCombinations(std::make_index_sequence<256>{});
+}
+
+// The row kernels of both widths against the truth table, byte by byte, for every index and
+// every length up to a few steps of the widest loop (each length ends in another tail).
+TEST(RowKernelTest, BothWidthsGiveEveryIndex) {
+  std::mt19937 rng(7);
+  std::vector<bool> widths = {false};
+  if (memory_rows::wideKernelsAvailable()) widths.push_back(true);
+  uint8_t line[16];
+  for (uint8_t& b : line) b = static_cast<uint8_t>(rng());
+  for (bool wide : widths)
+    for (int i = 0; i < 256; ++i) {
+      SCOPED_TRACE(testing::Message() << (wide ? "wide" : "narrow") << ", index " << std::hex << i);
+      const auto kernel = memory_rows::logicKernel(static_cast<uint8_t>(i), wide);
+      for (size_t n : {0, 1, 2, 3, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 200}) {
+        std::vector<uint8_t> src(n + 1), dst(n + 1), before;
+        for (uint8_t& b : src) b = static_cast<uint8_t>(rng());
+        for (uint8_t& b : dst) b = static_cast<uint8_t>(rng());
+        before = dst;
+        kernel(dst.data(), src.data(), line, n);
+        for (size_t k = 0; k < n; ++k)
+          ASSERT_EQ(dst[k],
+                    reference::rop3(static_cast<uint8_t>(i), line[k & 15], src[k], before[k], 8))
+              << "byte " << k << " of " << n;
+        ASSERT_EQ(dst[n], before[n]) << "past the row";
+      }
+    }
+}
+
+// The shifted source bytes of both widths against shifting bit by bit.
+TEST(RowKernelTest, ShiftedSourcesOfBothWidths) {
+  std::mt19937 rng(8);
+  std::vector<bool> widths = {false};
+  if (memory_rows::wideKernelsAvailable()) widths.push_back(true);
+  std::vector<uint8_t> src(300);
+  for (uint8_t& b : src) b = static_cast<uint8_t>(rng());
+  for (bool wide : widths)
+    for (int p = 1; p < 8; ++p)
+      for (size_t m : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 64, 100, 299}) {
+        std::vector<uint8_t> out(m + 1, 0x5A);
+        ShiftedBytes(p, src.data(), m, out.data(), wide);
+        for (size_t k = 0; k < m; ++k) {
+          unsigned v = 0;
+          for (int i = 0; i < 8; ++i) {
+            const size_t bit = 8 * k + static_cast<size_t>(p + i);
+            v = v << 1 | ((src[bit / 8] >> (7 - bit % 8)) & 1u);
+          }
+          ASSERT_EQ(out[k], v) << (wide ? "wide" : "narrow") << ", phase " << p << ", byte " << k
+                               << " of " << m;
+        }
+        ASSERT_EQ(out[m], 0x5A);
+      }
 }
 
 TEST(MonoOfIndexTest, TheFixedTable) {

@@ -1,0 +1,151 @@
+#include "driver/blt/memory_rows.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "driver/blt/rop3_table.h"
+
+namespace orvane::driver::inline ORVANE_BUILD_NAME::memory_rows {
+
+namespace {
+
+// Loads come before the stores of the same step, and each step's stores lie below the next
+// step's loads, so a source that starts at or right of its destination in the same bitmap
+// scan is read before it is written over.
+template <uint8_t Index, typename V>
+[[gnu::always_inline]] inline void logicLoop(uint8_t* d, const uint8_t* s, const uint8_t* line,
+                                             size_t n) {
+  constexpr bool kS = rop3::readsSource(Index);
+  constexpr bool kD = rop3::readsDestination(Index);
+  constexpr size_t kStep = sizeof(V);
+  auto load = [](const uint8_t* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  auto store = [](uint8_t* p, V v) { std::memcpy(p, &v, sizeof v); };
+  // The line repeats every 16 bytes; a wider step takes it twice.
+  V p;
+  for (size_t k = 0; k < kStep; k += kBlockBytes)
+    std::memcpy(reinterpret_cast<uint8_t*>(&p) + k, line, kBlockBytes);
+  size_t i = 0;
+  for (; i + 2 * kStep <= n; i += 2 * kStep) {
+    const V s0 = kS ? load(s + i) : V{};
+    const V s1 = kS ? load(s + i + kStep) : V{};
+    const V d0 = kD ? load(d + i) : V{};
+    const V d1 = kD ? load(d + i + kStep) : V{};
+    store(d + i, rop3::combine<Index>(p, s0, d0));
+    store(d + i + kStep, rop3::combine<Index>(p, s1, d1));
+  }
+  if (i + kStep <= n) {
+    const V s0 = kS ? load(s + i) : V{};
+    const V d0 = kD ? load(d + i) : V{};
+    store(d + i, rop3::combine<Index>(p, s0, d0));
+    i += kStep;
+  }
+  // The rest in halving steps; the line twice over gives any step its pattern bytes.
+  uint8_t twice[2 * kBlockBytes];
+  std::memcpy(twice, line, kBlockBytes);
+  std::memcpy(twice + kBlockBytes, line, kBlockBytes);
+  auto tail = [&]<typename T>(T) {
+    if (i + sizeof(T) > n) return;
+    T pv, sv{}, dv{};
+    std::memcpy(&pv, twice + (i & 15), sizeof pv);
+    if (kS) std::memcpy(&sv, s + i, sizeof sv);
+    if (kD) std::memcpy(&dv, d + i, sizeof dv);
+    const T r = rop3::combine<Index, T>(pv, sv, dv);
+    std::memcpy(d + i, &r, sizeof r);
+    i += sizeof(T);
+  };
+  if constexpr (kStep > kBlockBytes) tail(Block{});
+  tail(uint64_t{});
+  tail(uint32_t{});
+  tail(uint16_t{});
+  tail(uint8_t{});
+}
+
+template <uint8_t Index>
+void logicRow(uint8_t* d, const uint8_t* s, const uint8_t* line, size_t n) {
+  logicLoop<Index, Block>(d, s, line, n);
+}
+
+#if defined(__x86_64__)
+// The same loops thirty-two bytes at a time, for processors that have the wider vectors.
+typedef uint8_t WideBlock __attribute__((vector_size(32)));
+template <uint8_t Index>
+[[gnu::target("avx2")]] void logicRowWide(uint8_t* d, const uint8_t* s, const uint8_t* line,
+                                          size_t n) {
+  logicLoop<Index, WideBlock>(d, s, line, n);
+}
+#endif
+
+template <size_t... I>
+constexpr std::array<RowKernel, sizeof...(I)> logicTable(std::index_sequence<I...>) {
+  return {&logicRow<static_cast<uint8_t>(I)>...};
+}
+constexpr std::array<RowKernel, 256> kLogicKernels = logicTable(std::make_index_sequence<256>{});
+
+#if defined(__x86_64__)
+template <size_t... I>
+constexpr std::array<RowKernel, sizeof...(I)> wideTable(std::index_sequence<I...>) {
+  return {&logicRowWide<static_cast<uint8_t>(I)>...};
+}
+constexpr std::array<RowKernel, 256> kWideKernels = wideTable(std::make_index_sequence<256>{});
+#endif
+
+}  // namespace
+
+bool wideKernelsAvailable() {
+#if defined(__x86_64__)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+RowKernel logicKernel(uint8_t index, bool wide) {
+#if defined(__x86_64__)
+  if (wide) return kWideKernels[index];
+#endif
+  (void)wide;
+  return kLogicKernels[index];
+}
+
+RowKernel logicKernel(uint8_t index) {
+  return logicKernel(index, wideKernelsAvailable());
+}
+
+void moveBytes(uint8_t* d, const uint8_t* s, size_t n) {
+  // The C library's string move of large blocks is many times slower when the destination
+  // lies a little way past the source modulo 4 KB, as two bitmaps easily do, so large moves
+  // go in pieces it does with vectors: from the end when the destination overlaps the source
+  // from above.
+  constexpr size_t kPiece = 2048;
+  if (n <= kPiece) {
+    std::memmove(d, s, n);
+    return;
+  }
+  if (d > s && d < s + n) {
+    for (size_t end = n; end > 0;) {
+      const size_t k = std::min(end, kPiece);
+      end -= k;
+      std::memmove(d + end, s + end, k);
+    }
+    return;
+  }
+  for (size_t at = 0; at < n; at += kPiece) std::memmove(d + at, s + at, std::min(kPiece, n - at));
+}
+
+void moveRow(uint8_t* d, const uint8_t* s, const uint8_t*, size_t n) {
+  moveBytes(d, s, n);
+}
+
+void fillRow(uint8_t* d, const uint8_t*, const uint8_t* line, size_t n) {
+  const Block p = loadBlock(line);
+  size_t i = 0;
+  for (; i + kBlockBytes <= n; i += kBlockBytes) storeBlock(d + i, p);
+  for (; i < n; ++i) d[i] = line[i & 15];
+}
+
+}  // namespace orvane::driver::ORVANE_BUILD_NAME::memory_rows

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// The row kernels of the memory-to-memory routines: for every ROP3 index one loop instantiated
+// at compile time from its Rop3Table logic, which combines n destination bytes with the source
+// bytes beside them and the pattern line, sixteen bytes at a time, with no test inside. The
+// logic works bit by bit, so one loop serves every pixel format: the caller lines the source
+// bytes up with the destination bytes and the pattern with the destination's byte positions.
+namespace orvane::driver::inline ORVANE_BUILD_NAME::memory_rows {
+
+// Sixteen bytes combined at once (the host's vector registers).
+typedef uint8_t Block __attribute__((vector_size(16)));
+inline constexpr size_t kBlockBytes = sizeof(Block);
+
+inline Block loadBlock(const uint8_t* p) {
+  Block b;
+  std::memcpy(&b, p, sizeof b);
+  return b;
+}
+inline void storeBlock(uint8_t* p, Block b) {
+  std::memcpy(p, &b, sizeof b);
+}
+
+// d[0..n) from s[0..n) (unused, and may be null, when the operation reads no source) and the
+// pattern line: line[j mod 16] is the pattern byte of destination byte j.
+using RowKernel = void (*)(uint8_t* d, const uint8_t* s, const uint8_t* line, size_t n);
+
+// The logic loop of an index (00h-FFh), the widest the processor runs.
+RowKernel logicKernel(uint8_t index);
+// The loops of both widths: sixteen bytes at a time, or thirty-two where the processor has the
+// wider vectors.
+bool wideKernelsAvailable();
+RowKernel logicKernel(uint8_t index, bool wide);
+
+// d := s for n bytes, overlapping or not.
+void moveBytes(uint8_t* d, const uint8_t* s, size_t n);
+
+// d := s, overlapping or not.
+void moveRow(uint8_t* d, const uint8_t* s, const uint8_t* line, size_t n);
+// d := the pattern line repeated.
+void fillRow(uint8_t* d, const uint8_t* s, const uint8_t* line, size_t n);
+
+}  // namespace orvane::driver::ORVANE_BUILD_NAME::memory_rows
