@@ -417,8 +417,7 @@ TEST_P(StretchBltTest, IntoBitmapsAndFromHugeOnes) {
   ASSERT_EQ(stretch(c), bitBltTakesIt ? 0 : kRefused);
   if (bitBltTakesIt)
     forEachDrawn(c, bitmapSource(huge), 203, 101, [&](int x, int y, int sx, int sy) {
-      mono.pixels.set(
-          x, y, static_cast<uint16_t>(mono.pixels.get(x, y) ^ (huge.pixels.get(sx, sy) == dm.bk)));
+      mono.pixels.set(x, y, static_cast<uint16_t>(mono.pixels.get(x, y) ^ isBackground(sx, sy)));
     });
   EXPECT_TRUE(bitmapIs(mono.gdi, mono.pixels));
   EXPECT_TRUE(noViolations());
