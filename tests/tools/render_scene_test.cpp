@@ -92,12 +92,16 @@ TEST_P(SceneTest, DrawsTheDesktopWithoutARefusalAndWithItsColours) {
   // colours' ends (the reserved entries 0 and 255).
   const int redAt = b.bpp == 8 ? 72 + 10 : b.bpp == 4 ? 72 + 9 * 16 : 72;
   EXPECT_EQ(f.at(redAt, 58), shown(255, 0, 0));
-  // The wallpaper's teal ground and the logo's red R, both standard colours every S3 depth
-  // shows exactly (drv32k draws DIBs with code of its own).
-  if (b.bpp != 16) {
-    EXPECT_EQ(f.at(32, 212), shown(0, 0x80, 0x80));
-    EXPECT_EQ(f.at(32 + 16 * 8, 212 + 16 * 3), shown(0, 0x80, 0x80));
-    EXPECT_EQ(f.at(525 + 19, 298 + 4), shown(255, 0, 0));
+  // The wallpaper's teal ground and the logo's red R, standard colours every depth shows
+  // exactly.
+  EXPECT_EQ(f.at(32, 212), shown(0, 0x80, 0x80));
+  EXPECT_EQ(f.at(32 + 16 * 8, 212 + 16 * 3), shown(0, 0x80, 0x80));
+  EXPECT_EQ(f.at(525 + 19, 298 + 4), shown(255, 0, 0));
+  // drv32k's stretched icon, mirrored: the white square of its top left (icon columns 7-12,
+  // rows 6-8) lands on the right, the navy beside it on the left.
+  if (b.bpp == 16) {
+    EXPECT_EQ(f.at(330 + 2 * (31 - 10), 172 + 2 * 7), shown(255, 255, 255));
+    EXPECT_EQ(f.at(330 + 2 * 10, 172 + 2 * 7), shown(0, 0, 128));
   }
   if (b.bpp == 8) {
     EXPECT_EQ(f.at(72, 58), shown(0, 0, 0));
