@@ -35,22 +35,14 @@ constexpr int level16(int c) {
 }
 
 // The 256-colour table's parts of each component: red and green in eight levels, blue in
-// four, the 5-bit value taken as an 8-bit one.
-inline constexpr auto kRed256 = [] {
-  std::array<uint8_t, 32> t{};
-  for (int c = 0; c < 32; ++c) t[c] = static_cast<uint8_t>(((7 * c * 8 + 129) >> 8) * 32);
-  return t;
-}();
-inline constexpr auto kGreen256 = [] {
-  std::array<uint8_t, 32> t{};
-  for (int c = 0; c < 32; ++c) t[c] = static_cast<uint8_t>(((7 * c * 8 + 129) >> 8) * 4);
-  return t;
-}();
-inline constexpr auto kBlue256 = [] {
-  std::array<uint8_t, 32> t{};
-  for (int c = 0; c < 32; ++c) t[c] = static_cast<uint8_t>((3 * c * 8 + 129) >> 8);
-  return t;
-}();
+// four, the 5-bit value taken as an 8-bit one. Arithmetic rather than lookups, so that a scan
+// of them vectorizes.
+constexpr int level8(int c) {
+  return (7 * c * 8 + 129) >> 8;
+}
+constexpr int level4(int c) {
+  return (3 * c * 8 + 129) >> 8;
+}
 
 }  // namespace reduce
 
@@ -67,9 +59,9 @@ constexpr uint8_t Reduce16(uint16_t v) {
 
 // A 16-bit pixel as an index of the 256-entry read-back table.
 constexpr uint8_t Reduce256(uint16_t v) {
-  return static_cast<uint8_t>(reduce::kRed256[reduce::red5(v)] +
-                              reduce::kGreen256[reduce::green5(v)] +
-                              reduce::kBlue256[reduce::blue5(v)]);
+  return static_cast<uint8_t>(reduce::level8(reduce::red5(v)) * 32 +
+                              reduce::level8(reduce::green5(v)) * 4 +
+                              reduce::level4(reduce::blue5(v)));
 }
 
 // Entries of the colour table a get writes: 2, 16 or 256 (none for 24 bits).

@@ -1,6 +1,7 @@
 #include "driver/hicolor/dib_scans15.h"
 
 #include <array>
+#include <cstring>
 
 #include "driver/membitmap/dib_pixels.h"
 
@@ -72,7 +73,25 @@ uint8_t packedOf(uint16_t v) {
 
 template <int B>
 void get16ToPacked(const Scan15& j, const uint8_t* row, uint8_t* dib) {
-  PackDibPixels<B>(dib, j.width, [&](int i) { return packedOf<B>(pixelAt(j, row, i)); });
+  const uint8_t* high = row + j.planeBytes;
+  const int width = j.width;
+  if constexpr (B == 8) {
+    // Blocks of a fixed size into a local first: the compiler cannot know that the DIB's bytes
+    // and the bitmap's differ, and vectorizes a loop of known length that stores to a local.
+    constexpr int kBlock = 16;
+    int i = 0;
+    for (; i + kBlock <= width; i += kBlock) {
+      uint8_t block[kBlock];
+      for (int k = 0; k < kBlock; ++k)
+        block[k] = Reduce256(static_cast<uint16_t>(row[i + k] | high[i + k] << 8));
+      std::memcpy(dib + i, block, kBlock);
+    }
+    for (; i < width; ++i) dib[i] = Reduce256(static_cast<uint16_t>(row[i] | high[i] << 8));
+  } else {
+    PackDibPixels<B>(dib, width, [&](int i) {
+      return packedOf<B>(static_cast<uint16_t>(row[i] | high[i] << 8));
+    });
+  }
 }
 
 void get16To24(const Scan15& j, const uint8_t* row, uint8_t* dib) {
