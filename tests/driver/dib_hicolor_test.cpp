@@ -117,15 +117,6 @@ uint32_t dibOfPixel(int dibBits, bool mono, uint16_t v) {
   }
 }
 
-struct Conversion {
-  int dibBits;
-  bool mono;
-  int dibWidth, dibHeight;
-  int bmWidth, bmHeight;
-  uint32_t offset = 0;
-  int start = 0, count = -1;  // -1: dibHeight
-};
-
 class Converts15 : public HiColorDib {
  protected:
   // Sets the DIB into a random bitmap; every byte of the bitmap against the model.

@@ -84,6 +84,19 @@ class StretchBltTest : public BltSessionTest {
     });
   }
 
+  // A call onto the screen against the model: 0 when it leaves any pixel to draw, FFFFh when
+  // nothing is left, and the screen as the model draws it.
+  ::testing::AssertionResult drawsAsModelled(const gdi::StretchCall& c, const Source& src,
+                                             PlainScreen& expected) {
+    bool any = false;
+    forEachDrawn(c, src, screenWidth(), screenHeight(), [&](int, int, int, int) { any = true; });
+    const uint32_t result = stretch(c);
+    if (result != (any ? 0u : kRefused))
+      return ::testing::AssertionFailure() << "returned " << result;
+    drawOnScreen(c, src, expected);
+    return screenIs(expected);
+  }
+
   gdi::StretchCall call(FarPtr dst, int dx, int dy, int dw, int dh, FarPtr src, int sx, int sy,
                         int sw, int sh, uint32_t rop = kSrcCopy) {
     gdi::StretchCall c;
@@ -204,11 +217,7 @@ TEST_P(StretchBltTest, ExtentsOf32768) {
   for (const gdi::StretchCall& c : calls) {
     SCOPED_TRACE(::testing::Message() << c.dstWidth << "x" << c.dstHeight << " from " << c.srcWidth
                                       << "x" << c.srcHeight);
-    bool any = false;
-    forEachDrawn(c, bitmapSource(src), 640, 480, [&](int, int, int, int) { any = true; });
-    ASSERT_EQ(stretch(c), any ? 0 : kRefused);
-    drawOnScreen(c, bitmapSource(src), expected);
-    ASSERT_TRUE(screenIs(expected));
+    ASSERT_TRUE(drawsAsModelled(c, bitmapSource(src), expected));
   }
   EXPECT_TRUE(noViolations());
 }
@@ -275,11 +284,7 @@ TEST_P(StretchBltTest, SourcesOffEveryEdge) {
                                       << k.sh << " -> " << k.dw << "x" << k.dh);
     const gdi::StretchCall c =
         call(s.pdevice(), 200, 150, k.dw, k.dh, src.gdi.header, k.sx, k.sy, k.sw, k.sh);
-    bool any = false;
-    forEachDrawn(c, bitmapSource(src), 640, 480, [&](int, int, int, int) { any = true; });
-    ASSERT_EQ(stretch(c), any ? 0 : kRefused);
-    drawOnScreen(c, bitmapSource(src), expected);
-    ASSERT_TRUE(screenIs(expected));
+    ASSERT_TRUE(drawsAsModelled(c, bitmapSource(src), expected));
   }
   EXPECT_TRUE(noViolations());
 }
