@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "driver/core/driver.h"
+#include "driver/text/glyph_cache_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
-
-constexpr uint16_t kLargeGlyphsInBand = 0x0002;  // bit of scratchBandFlags
 
 void drainReadData(Engine& e) {
   while (e.ports().in16(port::kStatus) & status::kDataReady) e.ports().in16(port::kPixelData);
@@ -89,4 +88,4 @@ uint32_t UPDATECOLORS(api::CallContext& ctx) {
   return 0;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

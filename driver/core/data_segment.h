@@ -8,6 +8,7 @@
 #include "driver/builds/this_build.h"
 #include "driver/color/color_state.h"
 #include "driver/core/records.h"
+#include "driver/output/output_state.h"
 #include "driver/text/glyph_cache_state.h"
 #include "platform/api/platform.h"
 
@@ -56,10 +57,11 @@ struct DataSegment {
   ColorState color;
   GlyphCacheState glyphCache;
   BltState blt;
+  OutputState output;
 };
 
 static_assert(std::is_trivially_copyable_v<DataSegment> && std::is_standard_layout_v<DataSegment>);
 
 void initDataSegment(uint8_t* data, uint32_t size);
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -239,6 +239,9 @@ void HardwareInit(Driver& d) {
   d.ds.glyphCache.systemFontLoaded = 0;
   d.ds.glyphCache.systemFontReload = 1;
   d.ds.glyphCache.smallFontIdentity = 0;
+  // What a scanline group had set up in the engine is gone with the mode set.
+  d.ds.output.groupOpen = 0;
+  d.ds.output.groupReady = 0;
 
   uint16_t mode;
   if constexpr (kHiColor) {
@@ -315,4 +318,4 @@ uint32_t DISABLE(api::CallContext& ctx) {
   return 0;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -12,6 +12,8 @@
 #include "driver/core/inquire.h"
 #include "driver/core/lib_entry.h"
 #include "driver/core/switch_hook.h"
+#include "driver/membitmap/membitmap_entries.h"
+#include "driver/output/output_entries.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -54,6 +56,8 @@ constexpr void forEachRow(F f) {
   for (const EntryRow& r : kCoreEntries) f(r);
   for (const EntryRow& r : kColorEntries) f(r);
   for (const EntryRow& r : kBltEntries) f(r);
+  for (const EntryRow& r : kMemBitmapEntries) f(r);
+  for (const EntryRow& r : kOutputEntries) f(r);
 }
 
 constexpr size_t kProcedureCount = [] {
@@ -108,4 +112,4 @@ api::FarPtr procedureAddress(uint16_t codeSelector, api::ProcedureFn fn) {
   return {};
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

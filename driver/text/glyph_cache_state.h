@@ -4,6 +4,10 @@
 
 namespace orvane::driver {
 
+// The bit of CoreState::scratchBandFlags that says the large glyphs are held at the top of the
+// scratch band; the save-under store owns bit 0.
+inline constexpr uint16_t kLargeGlyphsInBand = 0x0002;
+
 // What the glyph cache keeps between calls. The hardware initialisation marks it for a reset
 // before its next use, since the mode set wiped off-screen memory.
 struct GlyphCacheState {

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "driver/core/driver.h"
+#include "driver/core/records.h"
+
+// A memory bitmap as the CPU drawing code sees it: its format, and host pointers to its scans.
+// GDI's header is checked against the segments it names before anything is touched, so a
+// header that claims more than its bits hold is refused instead of faulting.
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
+
+enum class BitmapFormat : uint8_t {
+  Unsupported,
+  Mono,     // one bit a pixel, most significant bit leftmost
+  Four,     // two pixels a byte, the left one in the high nibble
+  Eight,    // one byte a pixel
+  Sixteen,  // the 32768-colour layout: a plane of low bytes, then a plane of high bytes
+};
+
+// The format a header's plane and bit counts name.
+BitmapFormat formatOf(const BITMAP& bm);
+
+// Bits of a format set, for the formats a routine takes.
+inline constexpr uint8_t formatBit(BitmapFormat f) {
+  return static_cast<uint8_t>(1u << static_cast<int>(f));
+}
+
+struct MemoryBitmap {
+  BITMAP header;
+  BitmapFormat format;
+  int width, height;
+  uint32_t widthBytes;  // of one plane
+  uint32_t scanBytes;   // the whole scan: two planes in the 16-bit layout
+  bool huge;
+  uint16_t scansPerSegment;
+  uint8_t* bits;  // host address of scan 0 of a bitmap in one segment
+
+  // The host address of column 0 of scan y (0 <= y < height).
+  uint8_t* row(Driver& d, int y) const;
+  // The scan's index within its segment, and the scans of its segment: a walk crosses into
+  // the next segment after scan segmentRows - 1.
+  int rowInSegment(int y) const { return huge ? y % scansPerSegment : y; }
+  int segmentRows() const { return huge ? scansPerSegment : height; }
+};
+
+// The bitmap at lpBitmap when its format is in `formats` and its header is sound: positive
+// size, scans wide enough for the width, every scan inside a live segment. Reads nothing else.
+std::optional<MemoryBitmap> OpenMemoryBitmap(Driver& d, api::FarPtr lpBitmap, uint8_t formats);
+
+// Steps from scan to neighbouring scan, crossing the segments of a huge bitmap by counting
+// the scans left in the current one.
+class RowCursor {
+ public:
+  RowCursor(Driver& d, const MemoryBitmap& bm, int y)
+      : d_(d), bm_(bm), y_(y), inSegment_(bm.rowInSegment(y)), row_(bm.row(d, y)) {}
+
+  uint8_t* row() const { return row_; }
+  int y() const { return y_; }
+
+  void down() {
+    ++y_;
+    if (++inSegment_ == bm_.segmentRows()) {
+      inSegment_ = 0;
+      row_ = bm_.row(d_, y_);
+    } else {
+      row_ += bm_.scanBytes;
+    }
+  }
+  void up() {
+    --y_;
+    if (inSegment_-- == 0) {
+      inSegment_ = bm_.segmentRows() - 1;
+      row_ = bm_.row(d_, y_);
+    } else {
+      row_ -= bm_.scanBytes;
+    }
+  }
+
+ private:
+  Driver& d_;
+  const MemoryBitmap& bm_;
+  int y_;
+  int inSegment_;
+  uint8_t* row_;
+};
+
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
