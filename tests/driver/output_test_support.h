@@ -237,6 +237,28 @@ class OutputTest : public ::testing::TestWithParam<Device> {
     v.set(x, y, static_cast<uint8_t>(value));
     if (hiColor()) v.set(x + reference::kHighByteColumn, y, static_cast<uint8_t>(value >> 8));
   }
+  // A pixel of video memory as it is now, without a copy of it all.
+  uint16_t livePixel(int x, int y) {
+    const uint16_t lo = board().pixel(x, y);
+    return hiColor()
+               ? static_cast<uint16_t>(lo | board().pixel(x + reference::kHighByteColumn, y) << 8)
+               : lo;
+  }
+  void setLivePixel(int x, int y, uint16_t value) {
+    auto put = [&](int px, uint8_t v) {
+      const int bits = board().gridBitsPerPixel();
+      uint8_t& b = board().videoMemory()[static_cast<size_t>(y) * board().gridWidth() * bits / 8 +
+                                         static_cast<size_t>(px) * bits / 8];
+      if (bits == 8)
+        b = v;
+      else
+        b = (px & 1) ? static_cast<uint8_t>((b & 0xF0) | (v & 0x0F))
+                     : static_cast<uint8_t>((b & 0x0F) | (v & 0x0F) << 4);
+    };
+    put(x, static_cast<uint8_t>(value));
+    if (hiColor()) put(x + reference::kHighByteColumn, static_cast<uint8_t>(value >> 8));
+  }
+
   // A screen pixel through a Rop2 with the pen or pattern value p.
   void ropScreenPixel(PlainScreen& v, int x, int y, int rop2, uint16_t p) const {
     const uint16_t d = screenPixel(v, x, y);
@@ -247,13 +269,22 @@ class OutputTest : public ::testing::TestWithParam<Device> {
     setScreenPixel(v, x, y, static_cast<uint16_t>((lo | hi << 8) & mask));
   }
 
+  // The brush pattern rows, where colour patterns are staged: working store, not kept, once a
+  // test has filled with a colour pattern.
+  bool patternRow(int y) const {
+    const int first = hiColor() ? 503 : 1014;
+    return patternRowsUsed && y >= first && y < first + 8;
+  }
+  bool patternRowsUsed = false;
+
+  // All of video memory (but the pattern rows once they are in use).
   void expectScreen(const PlainScreen& expected, const std::string& what = "") {
     const PlainScreen now = screen();
     ASSERT_EQ(now.bytes.size(), expected.bytes.size());
     if (now.bytes == expected.bytes) return;
     int shown = 0;
     for (int y = 0; y < now.height && shown < 6; ++y)
-      for (int x = 0; x < now.width && shown < 6; ++x)
+      for (int x = 0; x < now.width && shown < 6 && !patternRow(y); ++x)
         if (now.get(x, y) != expected.get(x, y)) {
           ADD_FAILURE() << what << ": engine pixel (" << x << ", " << y << ") is "
                         << int(now.get(x, y)) << ", expected " << int(expected.get(x, y));
