@@ -127,5 +127,3 @@ BENCHMARK(BM_BoardHostTransfer);
 BENCHMARK(BM_Memcpy);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -49,41 +49,56 @@ uint8_t* MemoryBitmap::row(Driver& d, int y) const {
   return d.mem.span(FirstScanAddress(header, t, scanBytes), scanBytes);
 }
 
-std::optional<MemoryBitmap> OpenMemoryBitmap(Driver& d, api::FarPtr lpBitmap, uint8_t formats) {
-  MemoryBitmap b{};
-  b.header = d.mem.load<BITMAP>(lpBitmap);
+bool MemoryBitmap::scansFit(Driver& d, int first, int last) const {
+  if (!huge) return true;
+  const api::FarPtr start = api::FarPtr::fromRaw(header.bmBits);
+  for (int k = first / scansPerSegment; k <= last / scansPerSegment; ++k) {
+    const uint32_t selector =
+        start.selector() + static_cast<uint32_t>(k) * static_cast<uint32_t>(header.bmSegmentIndex);
+    const int rows = std::min<int>(scansPerSegment, height - k * scansPerSegment);
+    if (selector > 0xFFFF || !fits(d, static_cast<uint16_t>(selector), start.offset(),
+                                   static_cast<uint32_t>(rows), scanBytes))
+      return false;
+  }
+  return true;
+}
+
+std::optional<MemoryBitmap> OpenMemoryBitmap(Driver& d, const BITMAP& header, uint8_t formats) {
+  // One object returned on every path, built in place.
+  std::optional<MemoryBitmap> result(std::in_place);
+  MemoryBitmap& b = *result;
+  auto refuse = [&] {
+    result.reset();
+    return result;
+  };
+  b.header = header;
   const BITMAP& h = b.header;
   b.format = formatOf(h);
-  if (b.format == BitmapFormat::Unsupported || !(formats & formatBit(b.format))) return {};
+  if (b.format == BitmapFormat::Unsupported || !(formats & formatBit(b.format))) return refuse();
   b.width = h.bmWidth;
   b.height = h.bmHeight;
-  if (b.width <= 0 || b.height <= 0 || h.bmWidthBytes <= 0) return {};
+  if (b.width <= 0 || b.height <= 0 || h.bmWidthBytes <= 0) return refuse();
   b.widthBytes = static_cast<uint32_t>(h.bmWidthBytes);
-  if (b.widthBytes < minimumWidthBytes(b.format, b.width)) return {};
+  if (b.widthBytes < minimumWidthBytes(b.format, b.width)) return refuse();
   b.scanBytes = b.format == BitmapFormat::Sixteen ? 2 * b.widthBytes : b.widthBytes;
 
   const api::FarPtr bits = api::FarPtr::fromRaw(h.bmBits);
-  if (bits.isNull()) return {};
+  if (bits.isNull()) return refuse();
   b.huge = h.bmSegmentIndex != 0;
   if (!b.huge) {
     if (!fits(d, bits.selector(), bits.offset(), static_cast<uint32_t>(b.height), b.scanBytes))
-      return {};
+      return refuse();
     b.bits = d.mem.span(bits, static_cast<uint32_t>(b.height) * b.scanBytes);
-    return b;
+    return result;
   }
   // A huge bitmap: bmScanSegment scans a segment, segments bmSegmentIndex selectors apart.
-  if (h.bmScanSegment <= 0 || h.bmSegmentIndex < 0) return {};
+  if (h.bmScanSegment <= 0 || h.bmSegmentIndex < 0) return refuse();
   b.scansPerSegment = static_cast<uint16_t>(h.bmScanSegment);
-  const int segments = (b.height + b.scansPerSegment - 1) / b.scansPerSegment;
-  for (int k = 0; k < segments; ++k) {
-    const uint32_t selector =
-        bits.selector() + static_cast<uint32_t>(k) * static_cast<uint32_t>(h.bmSegmentIndex);
-    const int rows = std::min<int>(b.scansPerSegment, b.height - k * b.scansPerSegment);
-    if (selector > 0xFFFF || !fits(d, static_cast<uint16_t>(selector), bits.offset(),
-                                   static_cast<uint32_t>(rows), b.scanBytes))
-      return {};
-  }
-  return b;
+  return result;
+}
+
+std::optional<MemoryBitmap> OpenMemoryBitmap(Driver& d, api::FarPtr lpBitmap, uint8_t formats) {
+  return OpenMemoryBitmap(d, d.mem.load<BITMAP>(lpBitmap), formats);
 }
 
 }  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -37,7 +37,11 @@ struct MemoryBitmap {
   uint16_t scansPerSegment;
   uint8_t* bits;  // host address of scan 0 of a bitmap in one segment
 
-  // The host address of column 0 of scan y (0 <= y < height).
+  // Whether scans first to last (0 <= first <= last < height) lie inside live segments; a
+  // bitmap in one segment was checked whole when it was opened. Callers ask before they touch
+  // the scans of a huge bitmap.
+  bool scansFit(Driver& d, int first, int last) const;
+  // The host address of column 0 of scan y (0 <= y < height), nothing for other y.
   uint8_t* row(Driver& d, int y) const;
   // The scan's index within its segment, and the scans of its segment: a walk crosses into
   // the next segment after scan segmentRows - 1.
@@ -45,8 +49,10 @@ struct MemoryBitmap {
   int segmentRows() const { return huge ? scansPerSegment : height; }
 };
 
-// The bitmap at lpBitmap when its format is in `formats` and its header is sound: positive
-// size, scans wide enough for the width, every scan inside a live segment. Reads nothing else.
+// The bitmap GDI described with `header` when its format is in `formats` and the header is
+// sound: positive size, scans wide enough for the width, a bitmap in one segment inside it.
+std::optional<MemoryBitmap> OpenMemoryBitmap(Driver& d, const BITMAP& header, uint8_t formats);
+// The same for the header at lpBitmap.
 std::optional<MemoryBitmap> OpenMemoryBitmap(Driver& d, api::FarPtr lpBitmap, uint8_t formats);
 
 // Steps from scan to neighbouring scan, crossing the segments of a huge bitmap by counting

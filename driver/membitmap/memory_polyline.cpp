@@ -1,6 +1,7 @@
 #include "driver/membitmap/memory_polyline.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "driver/membitmap/line_rule.h"
 #include "driver/membitmap/memory_bitmap.h"
@@ -17,13 +18,15 @@ namespace {
 template <typename Op>
 struct Plot8 {
   uint8_t color;
-  void operator()(uint8_t* row, int x) const { row[x] = Op::apply(color, row[x]); }
+  [[gnu::always_inline]] void operator()(uint8_t* row, int x) const {
+    row[x] = Op::apply(color, row[x]);
+  }
 };
 
 template <typename Op>
 struct Plot4 {
   uint8_t color;  // the index in both nibbles
-  void operator()(uint8_t* row, int x) const {
+  [[gnu::always_inline]] void operator()(uint8_t* row, int x) const {
     uint8_t& b = row[x >> 1];
     const uint8_t mask = (x & 1) ? 0x0F : 0xF0;
     b = static_cast<uint8_t>((Op::apply(color, b) & mask) | (b & ~mask));
@@ -35,7 +38,7 @@ template <typename Op>
 struct Plot16 {
   uint8_t low, high;
   uint32_t planeBytes;
-  void operator()(uint8_t* row, int x) const {
+  [[gnu::always_inline]] void operator()(uint8_t* row, int x) const {
     row[x] = Op::apply(low, row[x]);
     uint8_t& h = row[planeBytes + static_cast<uint32_t>(x)];
     h = static_cast<uint8_t>(Op::apply(high, h) & 0x7F);
@@ -44,7 +47,7 @@ struct Plot16 {
 
 struct PlotMono {
   MonoMasks masks;
-  void operator()(uint8_t* row, int x) const {
+  [[gnu::always_inline]] void operator()(uint8_t* row, int x) const {
     uint8_t& b = row[x >> 3];
     b = applyMonoMasks(b, static_cast<uint8_t>(0x80 >> (x & 7)), masks);
   }
@@ -52,89 +55,196 @@ struct PlotMono {
 
 // ---- run and step routines ----
 
+// Where the pixel being drawn lies: its scan, its column, and how far into its segment, so
+// that vertical moves cross the segments of a huge bitmap by counting scans.
+struct Walk {
+  Driver& d;
+  const MemoryBitmap& bm;
+  uint32_t stride;
+  int segmentRows;
+  // A huge bitmap's scans from row rowsFirst on.
+  uint8_t* const* rows;
+  int rowsFirst;
+};
+struct Position {
+  uint8_t* row;
+  int x, y;
+  int inSegment;
+};
+
 enum Move { kRight, kDown, kUp, kDownRight, kUpRight };
 
 template <int kMove>
-inline void move(RowCursor& c, int& x) {
-  if constexpr (kMove == kRight || kMove == kDownRight || kMove == kUpRight) ++x;
-  if constexpr (kMove == kDown || kMove == kDownRight) c.down();
-  if constexpr (kMove == kUp || kMove == kUpRight) c.up();
-}
-
-// n pixels, each one move on from the last.
-template <typename Plot, int kMove>
-void run(const Plot& plot, RowCursor& c, int& x, int64_t n) {
-  plot(c.row(), x);
-  for (int64_t k = 1; k < n; ++k) {
-    move<kMove>(c, x);
-    plot(c.row(), x);
+[[gnu::always_inline]] inline void move(const Walk& w, Position& p) {
+  if constexpr (kMove == kRight || kMove == kDownRight || kMove == kUpRight) ++p.x;
+  if constexpr (kMove == kDown || kMove == kDownRight) {
+    ++p.y;
+    if (++p.inSegment == w.segmentRows) {
+      p.inSegment = 0;
+      p.row = w.bm.row(w.d, p.y);
+    } else {
+      p.row += w.stride;
+    }
+  }
+  if constexpr (kMove == kUp || kMove == kUpRight) {
+    --p.y;
+    if (p.inSegment-- == 0) {
+      p.inSegment = w.segmentRows - 1;
+      p.row = w.bm.row(w.d, p.y);
+    } else {
+      p.row -= w.stride;
+    }
   }
 }
 
-template <int kMove>
-void step(RowCursor& c, int& x) {
-  move<kMove>(c, x);
+// The runs of one segment: the first, the middle ones (q pixels, one more whenever the
+// running remainder carries) and the last.
+struct Slices {
+  int64_t first, middle, last;  // runs: first, count of middle ones, last (0: none)
+  int64_t q, rem, minor, remainder;
+};
+
+// Runs along kRun with a kStep move between them; one routine for each of the eight
+// combinations, so the pixel loops carry no direction tests.
+template <typename Plot, int kRun, int kStep>
+void slices(const Walk& walk, const Plot& pen, Position p, const Slices& s) {
+  // Locals, so that the pixel stores cannot be taken to change them.
+  const Walk w = walk;
+  const Plot plot = pen;
+  auto run = [&](int64_t n) [[gnu::always_inline]] {
+    plot(p.row, p.x);
+    for (int64_t k = 1; k < n; ++k) {
+      move<kRun>(w, p);
+      plot(p.row, p.x);
+    }
+  };
+  run(s.first);
+  int64_t remainder = s.remainder;
+  for (int64_t j = 0; j < s.middle; ++j) {
+    int64_t n = s.q;
+    remainder += s.rem;
+    if (remainder >= s.minor) {
+      remainder -= s.minor;
+      ++n;
+    }
+    move<kStep>(w, p);
+    run(n);
+  }
+  if (s.last) {
+    move<kStep>(w, p);
+    run(s.last);
+  }
 }
 
 template <typename Plot>
-using RunFn = void (*)(const Plot&, RowCursor&, int&, int64_t);
-using StepFn = void (*)(RowCursor&, int&);
+using SlicesFn = void (*)(const Walk&, const Plot&, Position, const Slices&);
 
 // By the segment's marks, fold * 4 + y-major * 2 + rising: runs along the major axis with
 // diagonal steps between them, or, folded, diagonal runs with steps along the major axis.
 template <typename Plot>
-inline constexpr RunFn<Plot> kRuns[8] = {
-    run<Plot, kRight>,     run<Plot, kRight>,   run<Plot, kDown>,      run<Plot, kUp>,
-    run<Plot, kDownRight>, run<Plot, kUpRight>, run<Plot, kDownRight>, run<Plot, kUpRight>,
-};
-inline constexpr StepFn kSteps[8] = {
-    step<kDownRight>, step<kUpRight>, step<kDownRight>, step<kUpRight>,
-    step<kRight>,     step<kRight>,   step<kDown>,      step<kUp>,
+inline constexpr SlicesFn<Plot> kSlices[8] = {
+    slices<Plot, kRight, kDownRight>, slices<Plot, kRight, kUpRight>,
+    slices<Plot, kDown, kDownRight>,  slices<Plot, kUp, kUpRight>,
+    slices<Plot, kDownRight, kRight>, slices<Plot, kUpRight, kRight>,
+    slices<Plot, kDownRight, kDown>,  slices<Plot, kUpRight, kUp>,
 };
 
-// The indices [first, last] of one segment as runs of equal minor offset. Folded (when more
-// than half the steps move the minor axis) the runs are those of equal major-minus-minor
-// offset, which the same rule gives with minor' = major - minor and the tie bit flipped.
+// n / d exactly for n < 2^34 and 2 <= d < 2^17, by a multiplication: the quotient of every
+// pixel then stands on its own instead of on the one before it.
+struct Divider {
+  uint64_t magic;
+  int shift;
+  uint64_t operator()(uint64_t n) const {
+    return static_cast<uint64_t>((static_cast<unsigned __int128>(n) * magic) >> shift);
+  }
+};
+inline Divider dividerFor(uint64_t d) {
+  const int l = 64 - __builtin_clzll(d - 1);  // ceil(log2 d)
+  const int shift = 34 + l;
+  const auto one = static_cast<unsigned __int128>(1);
+  return {static_cast<uint64_t>(((one << shift) + d - 1) / d), shift};
+}
+
+// Pixel by pixel, each by the rule's own formula, for segments whose runs are short: no loop
+// per run whose end is hard to foresee, and no pixel waiting for the one before it. The scan of
+// a row comes by arithmetic in one segment, from the table of the call's rows in a huge bitmap.
+template <typename Plot, bool kYMajor, bool kRising, bool kHuge>
+void perPixel(const Walk& w, const Plot& plot, const LineRule& r) {
+  // Locals, so that the pixel stores cannot be taken to change them.
+  const Plot pen = plot;
+  const Divider divide = dividerFor(static_cast<uint64_t>(2 * r.major));
+  const auto step = static_cast<uint64_t>(2 * r.minor);
+  const int64_t xl = r.xl, yl = r.yl, last = r.last;
+  uint8_t* const bits = w.bm.bits;
+  const size_t stride = w.stride;
+  uint8_t* const* const rows = w.rows - w.rowsFirst;
+  auto n = static_cast<uint64_t>(2 * r.first * r.minor + r.major - 1 + r.b);
+  for (int64_t i = r.first; i <= last; ++i, n += step) {
+    const auto m = static_cast<int64_t>(divide(n));
+    const int64_t along = kYMajor ? i : m;
+    const auto x = static_cast<int>(kYMajor ? xl + m : xl + i);
+    const auto y = static_cast<int>(kRising ? yl - along : yl + along);
+    if constexpr (kHuge)
+      pen(rows[y], x);
+    else
+      pen(bits + static_cast<size_t>(y) * stride, x);
+  }
+}
+
 template <typename Plot>
-void drawSegment(Driver& d, const MemoryBitmap& bm, const Plot& plot, const LineRule& r) {
+using PerPixelFn = void (*)(const Walk&, const Plot&, const LineRule&);
+// By whether the bitmap is huge, then y-major * 2 + rising.
+template <typename Plot>
+inline constexpr PerPixelFn<Plot> kPerPixel[2][4] = {
+    {perPixel<Plot, false, false, false>, perPixel<Plot, false, true, false>,
+     perPixel<Plot, true, false, false>, perPixel<Plot, true, true, false>},
+    {perPixel<Plot, false, false, true>, perPixel<Plot, false, true, true>,
+     perPixel<Plot, true, false, true>, perPixel<Plot, true, true, true>},
+};
+
+// Runs shorter than this go pixel by pixel.
+constexpr int64_t kLongRuns = 8;
+
+// The indices [first, last] of one segment. Long runs of equal minor offset go as run-length
+// slices; folded (when more than half the steps move the minor axis) the runs are those of
+// equal major-minus-minor offset, which the same rule gives with minor' = major - minor and
+// the tie bit flipped. Short runs go pixel by pixel.
+template <typename Plot>
+void drawSegment(const Walk& w, const Plot& plot, const LineRule& r) {
   if (r.empty()) return;
   const bool fold = 2 * r.minor > r.major;
   const int64_t major = r.major;
   const int64_t minor = fold ? major - r.minor : r.minor;
   const int b = fold ? 1 - r.b : r.b;
-  const int marks = (fold ? 4 : 0) | (r.yMajor ? 2 : 0) | (r.rising ? 1 : 0);
-  const RunFn<Plot> runOf = kRuns<Plot>[marks];
-  const StepFn stepOf = kSteps[marks];
 
-  int x = static_cast<int>(r.x(r.first));
-  RowCursor c(d, bm, static_cast<int>(r.y(r.first)));
-  const int64_t i0 = r.first, i1 = r.last;
-  auto offset = [&](int64_t i) { return (2 * i * minor + major - 1 + b) / (2 * major); };
-  if (minor == 0 || offset(i0) == offset(i1)) {
-    runOf(plot, c, x, i1 - i0 + 1);
+  if (minor != 0 && major / minor < kLongRuns) {
+    kPerPixel<Plot>[w.bm.huge ? 1 : 0][(r.yMajor ? 2 : 0) | (r.rising ? 1 : 0)](w, plot, r);
     return;
   }
-  const int64_t j0 = offset(i0), j1 = offset(i1);
-  // Run j takes the indices from firstReaching(j) on; firstReaching(j) - 1 is the quotient
-  // of (j major - h) by minor, kept as quotient and remainder from run to run.
-  const int64_t h = (major + b + 1) / 2;
-  const int64_t q = major / minor, rem = major % minor;
-  const int64_t t = (j0 + 1) * major - h;  // never negative
-  int64_t quotient = t / minor, remainder = t % minor;
-  runOf(plot, c, x, quotient + 1 - i0);
-  stepOf(c, x);
-  for (int64_t j = j0 + 1; j < j1; ++j) {
-    int64_t n = q;
-    remainder += rem;
-    if (remainder >= minor) {
-      remainder -= minor;
-      ++n;
-    }
-    runOf(plot, c, x, n);
-    stepOf(c, x);
-    quotient += n;
+  const int y = static_cast<int>(r.y(r.first));
+  const Position start{w.bm.row(w.d, y), static_cast<int>(r.x(r.first)), y, w.bm.rowInSegment(y)};
+  const int64_t i0 = r.first, i1 = r.last;
+  auto offset = [&](int64_t i) { return (2 * i * minor + major - 1 + b) / (2 * major); };
+  Slices s{};
+  if (minor == 0 || offset(i0) == offset(i1)) {
+    s.first = i1 - i0 + 1;
+  } else {
+    const int64_t j0 = offset(i0), j1 = offset(i1);
+    // Run j takes the indices from firstReaching(j) on; firstReaching(j) - 1 is the quotient
+    // of (j major - h) by minor, kept as quotient and remainder from run to run.
+    const int64_t h = (major + b + 1) / 2;
+    const int64_t t = (j0 + 1) * major - h;  // never negative
+    s.q = major / minor;
+    s.rem = major % minor;
+    s.minor = minor;
+    s.remainder = t % minor;
+    s.first = t / minor + 1 - i0;
+    s.middle = j1 - j0 - 1;
+    // The last run starts at firstReaching(j1).
+    s.last = i1 - (j1 * major - h) / minor;
   }
-  runOf(plot, c, x, i1 - quotient);
+  const int marks = (fold ? 4 : 0) | (r.yMajor ? 2 : 0) | (r.rising ? 1 : 0);
+  kSlices<Plot>[marks](w, plot, start, s);
 }
 
 struct Box {
@@ -144,10 +254,24 @@ struct Box {
 template <typename Plot>
 void drawPolyline(Driver& d, const MemoryBitmap& bm, const Plot& plot, const PointList& points,
                   const Box& box) {
+  // A huge bitmap's scans, for the rows the polyline can reach.
+  std::vector<uint8_t*> rows;
+  int first = 0;
+  if (bm.huge) {
+    int64_t top = box.y1, bottom = box.y0;
+    for (int k = 0; k < points.count(); ++k) {
+      top = std::min<int64_t>(top, points[k].y);
+      bottom = std::max<int64_t>(bottom, points[k].y);
+    }
+    first = static_cast<int>(std::max(top, box.y0));
+    const int last = static_cast<int>(std::min(bottom, box.y1));
+    for (int y = first; y <= last; ++y) rows.push_back(bm.row(d, y));
+  }
+  const Walk w{d, bm, bm.scanBytes, bm.segmentRows(), rows.data(), first};
   for (int k = 0; k + 1 < points.count(); ++k) {
     LineRule r = ruleOf(points[k], points[k + 1]);
     clipRule(r, box.x0, box.y0, box.x1, box.y1);
-    drawSegment(d, bm, plot, r);
+    drawSegment(w, plot, r);
   }
 }
 
@@ -171,6 +295,7 @@ uint32_t memoryPolyline(api::CallContext& ctx) {
     box.y1 = std::min<int64_t>(box.y1, clip->bottom - 1);
   }
   if (box.x0 > box.x1 || box.y0 > box.y1 || a.count < 2) return 1;
+  if (!bm->scansFit(d, static_cast<int>(box.y0), static_cast<int>(box.y1))) return 1;
   const std::optional<PointList> points = LoadPoints(d, a.points, a.count);
   if (!points) return 1;
 

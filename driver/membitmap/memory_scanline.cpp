@@ -190,7 +190,7 @@ uint32_t memoryScanline(api::CallContext& ctx) {
   const std::optional<PointList> points = LoadPoints(d, a.points, a.count);
   if (!points) return 0;
   const int y = (*points)[0].y;
-  if (y < 0 || y >= bm->height) return 0;
+  if (y < 0 || y >= bm->height || !bm->scansFit(d, y, y)) return 0;
   const DRAWMODE dm = d.mem.load<DRAWMODE>(a.drawMode);
   if (dm.Rop2 < 1 || dm.Rop2 > 16) return 0;
   const std::optional<RowColors> colors = rowColorsOf<kSet>(d, a, dm, bm->format, y);

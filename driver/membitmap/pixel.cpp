@@ -92,11 +92,12 @@ uint32_t screenPixel(Driver& d, const PixelArgs& a) {
 // ---- memory bitmaps ----
 
 template <RoutineSet kSet>
-uint32_t memoryPixel(Driver& d, const PixelArgs& a) {
+uint32_t memoryPixel(Driver& d, const PixelArgs& a, const BITMAP& header) {
   using Traits = SetTraits<kSet>;
   constexpr const ObjectLayout& L = Traits::layout;
-  const std::optional<MemoryBitmap> bm = OpenMemoryBitmap(d, a.dest, Traits::formats);
-  if (!bm || static_cast<uint16_t>(a.x) >= bm->width || static_cast<uint16_t>(a.y) >= bm->height)
+  const std::optional<MemoryBitmap> bm = OpenMemoryBitmap(d, header, Traits::formats);
+  if (!bm || static_cast<uint16_t>(a.x) >= bm->width || static_cast<uint16_t>(a.y) >= bm->height ||
+      !bm->scansFit(d, a.y, a.y))
     return kOutside;
   uint8_t* row = bm->row(d, a.y);
   const int x = a.x;
@@ -140,8 +141,10 @@ uint32_t pixel(api::CallContext& ctx) {
   const PixelArgs a = readPixelArgs(ctx);
   Driver d(ctx);
   if (a.dest.isNull()) return kOutside;
-  if (d.mem.load<int16_t>(a.dest) != 0) return screenPixel<kSet>(d, a);
-  return memoryPixel<kSet>(d, a);
+  // The screen's PDEVICE starts like a BITMAP header, and is as long.
+  const BITMAP header = d.mem.load<BITMAP>(a.dest);
+  if (header.bmType != 0) return screenPixel<kSet>(d, a);
+  return memoryPixel<kSet>(d, a, header);
 }
 
 }  // namespace

@@ -18,17 +18,36 @@ struct Rop2 {
   static constexpr bool readsDestination = (kIndex & 0b0101) != ((kIndex & 0b1010) >> 1);
 
   // On every bit of a word at once: any unsigned width or vector of bytes, so a loop can take
-  // many pixels a step.
+  // many pixels a step. Each operation in its plainest form; kRop2FormsFollowTheBitRule holds
+  // each to the bit rule.
   template <typename T>
   static constexpr T apply(T p, T d) {
-    T r = T{};
-    if constexpr ((kIndex & 1) != 0) r |= static_cast<T>(~p & ~d);  // P 0, D 0
-    if constexpr ((kIndex & 2) != 0) r |= static_cast<T>(~p & d);   // P 0, D 1
-    if constexpr ((kIndex & 4) != 0) r |= static_cast<T>(p & ~d);   // P 1, D 0
-    if constexpr ((kIndex & 8) != 0) r |= static_cast<T>(p & d);    // P 1, D 1
-    return r;
+    if constexpr (kIndex == 0) return T{};
+    if constexpr (kIndex == 1) return static_cast<T>(~(p | d));
+    if constexpr (kIndex == 2) return static_cast<T>(~p & d);
+    if constexpr (kIndex == 3) return static_cast<T>(~p);
+    if constexpr (kIndex == 4) return static_cast<T>(p & ~d);
+    if constexpr (kIndex == 5) return static_cast<T>(~d);
+    if constexpr (kIndex == 6) return static_cast<T>(p ^ d);
+    if constexpr (kIndex == 7) return static_cast<T>(~(p & d));
+    if constexpr (kIndex == 8) return static_cast<T>(p & d);
+    if constexpr (kIndex == 9) return static_cast<T>(~(p ^ d));
+    if constexpr (kIndex == 10) return d;
+    if constexpr (kIndex == 11) return static_cast<T>(~p | d);
+    if constexpr (kIndex == 12) return p;
+    if constexpr (kIndex == 13) return static_cast<T>(p | ~d);
+    if constexpr (kIndex == 14) return static_cast<T>(p | d);
+    if constexpr (kIndex == 15) return static_cast<T>(~T{});
   }
 };
+
+// Bits 0-3 of P = 1100b and D = 1010b meet every pair of a P bit and a D bit once, so the
+// result of operation k there is k itself.
+inline constexpr bool kRop2FormsFollowTheBitRule = []<int... k>(std::integer_sequence<int, k...>) {
+  return (((Rop2<k>::apply(uint8_t{0b1100}, uint8_t{0b1010}) & 0x0F) == k) && ...);
+}
+(std::make_integer_sequence<int, 16>{});
+static_assert(kRop2FormsFollowTheBitRule);
 
 // The table of operations: calls f with Rop2<k>{} for k = index & 0Fh, so every value of a
 // drawing mode's Rop2 - 1 addresses an operation.

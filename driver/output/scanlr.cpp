@@ -114,9 +114,9 @@ bool monoValueOf(uint32_t color) {
   return kLayout.monoOf(color) != 0;
 }
 
-uint32_t memoryScan(Driver& d, const ScanArgs& a) {
-  const std::optional<MemoryBitmap> bm = OpenMemoryBitmap(d, a.dest, kFormats);
-  if (!bm || a.x >= bm->width || a.y >= bm->height) return kOutside;
+uint32_t memoryScan(Driver& d, const ScanArgs& a, const BITMAP& header) {
+  const std::optional<MemoryBitmap> bm = OpenMemoryBitmap(d, header, kFormats);
+  if (!bm || a.x >= bm->width || a.y >= bm->height || !bm->scansFit(d, a.y, a.y)) return kOutside;
   const uint8_t* row = bm->row(d, a.y);
   const int start = a.x, edge = a.left ? 0 : bm->width - 1;
   int found;
@@ -206,8 +206,10 @@ uint32_t SCANLR(api::CallContext& ctx) {
   const ScanArgs a = readScanArgs(ctx);
   Driver d(ctx);
   if (a.dest.isNull()) return kOutside;
-  if (d.mem.load<int16_t>(a.dest) != 0) return screenScan(d, a);
-  return memoryScan(d, a);
+  // The screen's PDEVICE starts like a BITMAP header, and is as long.
+  const BITMAP header = d.mem.load<BITMAP>(a.dest);
+  if (header.bmType != 0) return screenScan(d, a);
+  return memoryScan(d, a, header);
 }
 
 }  // namespace orvane::driver::inline ORVANE_BUILD_NAME
