@@ -55,41 +55,4 @@ std::optional<MemoryBitmap> OpenMemoryBitmap(Driver& d, const BITMAP& header, ui
 // The same for the header at lpBitmap.
 std::optional<MemoryBitmap> OpenMemoryBitmap(Driver& d, api::FarPtr lpBitmap, uint8_t formats);
 
-// Steps from scan to neighbouring scan, crossing the segments of a huge bitmap by counting
-// the scans left in the current one.
-class RowCursor {
- public:
-  RowCursor(Driver& d, const MemoryBitmap& bm, int y)
-      : d_(d), bm_(bm), y_(y), inSegment_(bm.rowInSegment(y)), row_(bm.row(d, y)) {}
-
-  uint8_t* row() const { return row_; }
-  int y() const { return y_; }
-
-  void down() {
-    ++y_;
-    if (++inSegment_ == bm_.segmentRows()) {
-      inSegment_ = 0;
-      row_ = bm_.row(d_, y_);
-    } else {
-      row_ += bm_.scanBytes;
-    }
-  }
-  void up() {
-    --y_;
-    if (inSegment_-- == 0) {
-      inSegment_ = bm_.segmentRows() - 1;
-      row_ = bm_.row(d_, y_);
-    } else {
-      row_ -= bm_.scanBytes;
-    }
-  }
-
- private:
-  Driver& d_;
-  const MemoryBitmap& bm_;
-  int y_;
-  int inSegment_;
-  uint8_t* row_;
-};
-
 }  // namespace orvane::driver::inline ORVANE_BUILD_NAME
