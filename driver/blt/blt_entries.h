@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "driver/blt/bitblt.h"
+#include "driver/blt/engine_blt.h"
 #include "driver/blt/engine_ops.h"
 #include "driver/blt/host_transfer.h"
 #include "driver/core/entry_row.h"
@@ -10,8 +12,11 @@ namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // The block-transfer subsystem's exported entries. The transfer routines are exported by
 // ordinal only for ENABLE to bind them; the 32768-colour build carries the 4-bit pair too but
-// never binds it. The far services for OUTPUT and the text code are reached by address.
-inline constexpr std::array<EntryRow, 7> kBltEntries = {{
+// never binds it. The far services for OUTPUT, the text and the bitmap code are reached by
+// address.
+inline constexpr std::array<EntryRow, 9> kBltEntries = {{
+    {{1, "BITBLT", BITBLT, kBitBltArgBytes}, false},
+    {{0, "EngineBlt", EngineBltFar, kEngineBltArgBytes}, false},
     {{200, "WRITESCREENCOLOR8", WRITESCREENCOLOR8, kHostTransferArgBytes}, false},
     {{201, "READSCREENCOLOR8", READSCREENCOLOR8, kHostTransferArgBytes}, false},
     {{220, "WRITESCREENCOLOR4", WRITESCREENCOLOR4, kHostTransferArgBytes}, false},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -54,6 +55,19 @@ struct BltWork {
 // high-byte row of one scan.
 inline constexpr int kMonoStagingBytes = 2 * 1024;
 
+// monoOfIndex: the monochrome value (bit 0) of a colour index of a brush pattern. A fixed
+// table, the same at 4 bits per pixel; it is not derived from the reserved colours' light flags.
+inline constexpr std::array<uint8_t, 256> kMonoOfIndex = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i : {7, 8, 9, 246, 247, 248, 250, 251, 254, 255}) t[i] = 1;
+  t[0] = 0x02;
+  t[255] = 0x03;
+  return t;
+}();
+
+// No store operation installed in the monochrome-expansion loop yet.
+inline constexpr uint16_t kNoExpandOp = 0xFFFF;
+
 struct BltState {
   BltWork work;
   // OUTPUT's current mix codes, stored by OUTPUT before it calls the pattern fill with mix
@@ -61,6 +75,10 @@ struct BltState {
   uint8_t outputForegroundMix;
   uint8_t outputBackgroundMix;
   alignas(2) uint8_t monoStaging[kMonoStagingBytes];  // read as words
+  // The store operation installed in the monochrome-expansion loop; BITBLT carries it in its
+  // working record for the length of a call.
+  uint16_t expandOpCache = kNoExpandOp;
+  std::array<uint8_t, 256> monoOfIndex = kMonoOfIndex;
 };
 static_assert(std::is_trivially_copyable_v<BltState> && std::is_standard_layout_v<BltState>);
 

@@ -35,6 +35,9 @@ inline constexpr int kLineBufferBytes = 1536;
 // Bits of ColorState::translationFlags; bit 1 belongs to the block transfers, which clear it
 // while they move device pixels that must not be translated.
 inline constexpr uint8_t kXlatActive = 0x01;
+// Colour transfers of the next block transfer may be translated; the block transfers set it
+// again after every call.
+inline constexpr uint8_t kXlatTransfers = 0x02;
 
 struct ColorState {
   Rgb reservedColors[kReservedColorsMax];

@@ -8,6 +8,7 @@
 #include "driver/builds/this_build.h"
 #include "driver/color/color_state.h"
 #include "driver/core/records.h"
+#include "driver/cursor/save_screen_state.h"
 #include "driver/output/output_state.h"
 #include "driver/text/glyph_cache_state.h"
 #include "platform/api/platform.h"
@@ -58,6 +59,7 @@ struct DataSegment {
   GlyphCacheState glyphCache;
   BltState blt;
   OutputState output;
+  SaveScreenState saveScreen;
 };
 
 static_assert(std::is_trivially_copyable_v<DataSegment> && std::is_standard_layout_v<DataSegment>);

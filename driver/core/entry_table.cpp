@@ -12,6 +12,7 @@
 #include "driver/core/inquire.h"
 #include "driver/core/lib_entry.h"
 #include "driver/core/switch_hook.h"
+#include "driver/cursor/save_screen_entries.h"
 #include "driver/membitmap/membitmap_entries.h"
 #include "driver/output/output_entries.h"
 
@@ -58,6 +59,7 @@ constexpr void forEachRow(F f) {
   for (const EntryRow& r : kBltEntries) f(r);
   for (const EntryRow& r : kMemBitmapEntries) f(r);
   for (const EntryRow& r : kOutputEntries) f(r);
+  for (const EntryRow& r : kSaveScreenEntries) f(r);
 }
 
 constexpr size_t kProcedureCount = [] {

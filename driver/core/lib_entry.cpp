@@ -40,6 +40,7 @@ void initDataSegment(uint8_t* data, uint32_t size) {
   copyText(core.bannerNotice, sizeof core.bannerNotice, notice.c_str());
   copyText(core.userModuleName, sizeof core.userModuleName, "USER");
 
+  ds.color.translationFlags = kXlatTransfers;
   for (int i = 0; i < kReservedColorsMax; ++i) {
     ds.color.reservedColors[i] = kReservedColors[i];
     ds.color.reservedLightFlags[i] = kReservedLightFlags[i];

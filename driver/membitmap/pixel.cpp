@@ -141,10 +141,9 @@ uint32_t pixel(api::CallContext& ctx) {
   const PixelArgs a = readPixelArgs(ctx);
   Driver d(ctx);
   if (a.dest.isNull()) return kOutside;
-  // The screen's PDEVICE starts like a BITMAP header, and is as long.
-  const BITMAP header = d.mem.load<BITMAP>(a.dest);
-  if (header.bmType != 0) return screenPixel<kSet>(d, a);
-  return memoryPixel<kSet>(d, a, header);
+  // The screen's PDEVICE holds only the head of a BITMAP: its type word comes first.
+  if (d.mem.load<int16_t>(a.dest) != 0) return screenPixel<kSet>(d, a);
+  return memoryPixel<kSet>(d, a, d.mem.load<BITMAP>(a.dest));
 }
 
 }  // namespace

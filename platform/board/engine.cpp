@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/board/mix_rows.h"
+
 namespace orvane::board {
 
 namespace {
@@ -181,12 +183,15 @@ void Engine::fillRect(int x0, int y0, int width, int height, int xStep, int ySte
 }
 
 void Engine::fillRun(int y, int xa, int xb) {
-  if (plan_.select != Select::Memory && plan_.writeMask == plan_.pixelMask &&
-      mixIgnoresDestination(plan_.function[1])) {
+  if (plan_.select != Select::Memory && plan_.writeMask == plan_.pixelMask) {
     const ColorSource source = plan_.source[1];
     if (source == ColorSource::Background || source == ColorSource::Foreground) {
       const uint8_t s = plan_.color[source == ColorSource::Background ? 0 : 1];
-      setRun(y, xa, xb, static_cast<uint8_t>(applyMix(plan_.function[1], s, 0) & plan_.pixelMask));
+      const uint8_t function = plan_.function[1];
+      if (mixIgnoresDestination(function))
+        setRun(y, xa, xb, static_cast<uint8_t>(applyMix(function, s, 0) & plan_.pixelMask));
+      else
+        mixRun(y, xa, xb, function, s);
       return;
     }
   }
@@ -210,12 +215,31 @@ void Engine::setRun(int y, int xa, int xb, uint8_t value) {
     std::memset(row + x / 2, (value << 4) | value, static_cast<size_t>(end - x + 1) / 2);
 }
 
+// A colour combined into every pixel of the run; at 4 bits per pixel the bytes between the
+// edges take the colour in both nibbles.
+void Engine::mixRun(int y, int xa, int xb, uint8_t function, uint8_t s) {
+  uint8_t* row = vram_.row(y);
+  const MixRowWithColor kernel = kMixRowWithColor[function & 0x0F];
+  if (vram_.bitsPerPixel() == 8) {
+    kernel(row + xa, s, static_cast<size_t>(xb - xa + 1));
+    return;
+  }
+  auto one = [&](int x) {
+    vram_.put(x, y, static_cast<uint8_t>(applyMix(function, s, vram_.at(x, y)) & plan_.pixelMask));
+  };
+  int x = xa, end = xb;
+  if (x & 1) one(x++);
+  if (x <= end && !(end & 1)) one(end--);
+  if (x <= end)
+    kernel(row + x / 2, static_cast<uint8_t>(s << 4 | s), static_cast<size_t>(end - x + 1) / 2);
+}
+
 // ---- block copies ----
 
 void Engine::copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height, int xStep,
                       int yStep) {
   const bool fast = vram_.bitsPerPixel() == 8 && plan_.select != Select::Memory &&
-                    plan_.source[1] == ColorSource::VideoMemory && plan_.function[1] == 0x7 &&
+                    plan_.source[1] == ColorSource::VideoMemory &&
                     plan_.writeMask == plan_.pixelMask;
   // Rows go in the command's Y order and pixels in its X order, each source pixel read just
   // before its destination is written: overlapping copies come out as the hardware makes them.
@@ -242,16 +266,25 @@ bool Engine::copyRowFast(int sx0, int sy, int dx0, int dy, int width, int xStep)
   const int dhi = dlo + width - 1;
   const int shi = slo + width - 1;
   if (dlo < 0 || dhi > kLastColumn || slo < 0 || shi >= vram_.width()) return false;
-  // Walking into its own source smears the row; leave that to the pixel walk.
+  const uint8_t function = plan_.function[1];
+  const bool replace = function == 0x7;
+  // Walking into its own source smears the row; leave that to the pixel walk, and any other
+  // overlap within a row when the pixels combine.
   if (sy == dy) {
     if (xStep > 0 && dlo > slo && dlo <= shi) return false;
     if (xStep < 0 && dlo < slo && dhi >= slo) return false;
+    if (!replace && dlo <= shi && slo <= dhi) return false;
   }
   const int a = std::max(dlo, plan_.clipX0);
   const int b = std::min(dhi, plan_.clipX1);
-  if (a <= b)
-    std::memmove(vram_.row(dy) + a, vram_.row(sy) + slo + (a - dlo),
-                 static_cast<size_t>(b - a + 1));
+  if (a > b) return true;
+  uint8_t* d = vram_.row(dy) + a;
+  const uint8_t* s = vram_.row(sy) + slo + (a - dlo);
+  const auto n = static_cast<size_t>(b - a + 1);
+  if (replace)
+    std::memmove(d, s, n);
+  else
+    kMixRowWithRow[function](d, s, n);
   return true;
 }
 

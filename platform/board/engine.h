@@ -157,6 +157,7 @@ class Engine {
   void fillRect(int x0, int y0, int width, int height, int xStep, int yStep);
   void fillRun(int y, int xa, int xb);
   void setRun(int y, int xa, int xb, uint8_t value);
+  void mixRun(int y, int xa, int xb, uint8_t function, uint8_t s);
   void copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height, int xStep, int yStep);
   bool copyRowFast(int sx0, int sy, int dx0, int dy, int width, int xStep);
   void buildLine(uint16_t command);

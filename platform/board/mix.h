@@ -14,26 +14,32 @@ constexpr uint8_t mixFunction(uint16_t mixRegister) {
   return mixRegister & 0x0F;
 }
 
-// The sixteen mix functions of S with D.
-constexpr uint8_t applyMix(uint8_t function, uint8_t s, uint8_t d) {
+// The sixteen mix functions of S with D, bit by bit, so that they apply to a byte of pixels or
+// to a wider word of bytes alike.
+template <typename T>
+constexpr T mixBits(uint8_t function, T s, T d) {
   switch (function & 0x0F) {
-    case 0x0: return static_cast<uint8_t>(~d);
-    case 0x1: return 0;
-    case 0x2: return 0xFF;
+    case 0x0: return static_cast<T>(~d);
+    case 0x1: return static_cast<T>(s ^ s);
+    case 0x2: return static_cast<T>(~(s ^ s));
     case 0x3: return d;
-    case 0x4: return static_cast<uint8_t>(~s);
-    case 0x5: return static_cast<uint8_t>(s ^ d);
-    case 0x6: return static_cast<uint8_t>(~(s ^ d));
+    case 0x4: return static_cast<T>(~s);
+    case 0x5: return static_cast<T>(s ^ d);
+    case 0x6: return static_cast<T>(~(s ^ d));
     case 0x7: return s;
-    case 0x8: return static_cast<uint8_t>(~s | ~d);
-    case 0x9: return static_cast<uint8_t>(d | ~s);
-    case 0xA: return static_cast<uint8_t>(~d | s);
-    case 0xB: return static_cast<uint8_t>(s | d);
-    case 0xC: return static_cast<uint8_t>(s & d);
-    case 0xD: return static_cast<uint8_t>(~d & s);
-    case 0xE: return static_cast<uint8_t>(d & ~s);
-    default: return static_cast<uint8_t>(~s & ~d);
+    case 0x8: return static_cast<T>(~s | ~d);
+    case 0x9: return static_cast<T>(d | ~s);
+    case 0xA: return static_cast<T>(~d | s);
+    case 0xB: return static_cast<T>(s | d);
+    case 0xC: return static_cast<T>(s & d);
+    case 0xD: return static_cast<T>(~d & s);
+    case 0xE: return static_cast<T>(d & ~s);
+    default: return static_cast<T>(~s & ~d);
   }
+}
+
+constexpr uint8_t applyMix(uint8_t function, uint8_t s, uint8_t d) {
+  return mixBits<uint8_t>(function, s, d);
 }
 
 // Whether the result ignores D (so a replace-like fill can skip reading the destination).

@@ -16,8 +16,12 @@ uint16_t selectorCountFor(uint32_t bytes) {
 
 uint16_t GlobalHeap::alloc(uint16_t flags, uint32_t bytes) {
   if (failures_ > 0) {
-    --failures_;
-    return 0;
+    if (failAfter_ > 0) {
+      --failAfter_;
+    } else {
+      --failures_;
+      return 0;
+    }
   }
   if (bytes > kMaxObjectBytes) return 0;
   if (bytes == 0) {

@@ -39,8 +39,12 @@ class GlobalHeap {
   // Throws away a discardable object that nobody holds locked; its handle stays valid.
   bool discard(uint16_t handle);
 
-  // The next `count` allocations fail, as they would on a full heap.
-  void failNextAllocations(int count) { failures_ = count; }
+  // The next `count` allocations fail, as they would on a full heap; with `after`, only once
+  // that many more have succeeded.
+  void failNextAllocations(int count, int after = 0) {
+    failures_ = count;
+    failAfter_ = after;
+  }
 
   std::optional<Object> object(uint16_t handle) const;
   size_t liveObjects() const { return objects_.size(); }
@@ -51,6 +55,7 @@ class GlobalHeap {
   Memory& memory_;
   std::map<uint16_t, Object> objects_;
   int failures_ = 0;
+  int failAfter_ = 0;
 };
 
 }  // namespace orvane::memory

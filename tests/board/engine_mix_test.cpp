@@ -9,8 +9,8 @@
 namespace orvane::board {
 namespace {
 
-using testkit::BoardDriver;
 using reference::referenceMix;
+using testkit::BoardDriver;
 
 enum class Source { BackgroundRegister, ForegroundRegister, HostData, VideoMemory };
 
@@ -114,6 +114,51 @@ std::vector<MixCase> allCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMixesAndSources, MixTest, ::testing::ValuesIn(allCases()), caseName);
+
+// Rows long enough to go many bytes at a time, starting and ending at odd columns: fills with
+// a colour register and block copies, every mix, at both depths.
+TEST(MixRowTest, LongRowsFollowTheTruthTable) {
+  for (uint16_t mode : {0x205, 0x204})
+    for (int code = 0; code < 16; ++code)
+      for (bool copy : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "mode " << std::hex << mode << " mix " << code
+                                        << (copy ? " copy" : " fill"));
+        S3Board board{testkit::strictSettings()};
+        ASSERT_TRUE(board.setMode(mode));
+        BoardDriver drv{board};
+        const uint8_t mask = mode == 0x204 ? 0x0F : 0xFF;
+        auto d0 = [&](int x) { return static_cast<uint8_t>((x * 37 + 11) & mask); };
+        auto s0 = [&](int x) { return static_cast<uint8_t>((x * 91 + 5) & mask); };
+        for (int x = 0; x < 200; ++x) {
+          drv.solidFill(x, 3, 1, 1, d0(x));
+          drv.solidFill(x, 9, 1, 1, s0(x));
+        }
+        const int x0 = 3, width = 157;
+        drv.reg(0xA6E8, 0x5C);
+        drv.reg(0xBAE8, static_cast<uint16_t>((copy ? 0x60 : 0x20) | code));
+        drv.multifunction(0xA, 0);
+        if (copy) {
+          drv.reg(0x86E8, x0 + 2);
+          drv.reg(0x82E8, 9);
+          drv.reg(0x8EE8, x0);
+          drv.reg(0x8AE8, 3);
+          drv.reg(0x96E8, width - 1);
+          drv.multifunction(0, 0);
+          drv.command(0xC0B3);
+        } else {
+          drv.rect(x0, 3, width, 1);
+          drv.command(0x40B3);
+        }
+        for (int x = 0; x < 200; ++x) {
+          const bool inside = x >= x0 && x < x0 + width;
+          const uint8_t s = copy ? s0(x + 2) : static_cast<uint8_t>(0x5C & mask);
+          const uint8_t expected =
+              inside ? referenceMix(code, s, d0(x), mode == 0x204 ? 4 : 8) : d0(x);
+          ASSERT_EQ(board.pixel(x, 3), expected) << "pixel " << x;
+        }
+        EXPECT_TRUE(board.violations().empty());
+      }
+}
 
 }  // namespace
 }  // namespace orvane::board

@@ -46,6 +46,12 @@ TEST_F(HeapTest, InjectedFailuresRefuseTheNextAllocations) {
   EXPECT_EQ(heap.alloc(api::kGlobalFixed, 16), 0);
   EXPECT_NE(heap.alloc(api::kGlobalMoveable, 16), 0);
   EXPECT_EQ(heap.liveObjects(), 1u);
+  // The failure can wait for allocations that succeed first.
+  heap.failNextAllocations(1, 2);
+  EXPECT_NE(heap.alloc(api::kGlobalMoveable, 16), 0);
+  EXPECT_NE(heap.alloc(api::kGlobalMoveable, 16), 0);
+  EXPECT_EQ(heap.alloc(api::kGlobalMoveable, 16), 0);
+  EXPECT_NE(heap.alloc(api::kGlobalMoveable, 16), 0);
 }
 
 TEST_F(HeapTest, SizesOutsideWhatTheHeapGivesAreRefused) {

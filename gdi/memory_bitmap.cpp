@@ -1,0 +1,98 @@
+#include "gdi/memory_bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace orvane::gdi {
+
+namespace {
+
+constexpr uint32_t kSegmentBytes = 0x10000;
+
+uint16_t allocateLocked(Session& s, uint32_t bytes, api::FarPtr& at) {
+  api::Kernel& k = s.machine().kernel();
+  const uint16_t h = k.GlobalAlloc(api::kGlobalFixed, bytes);
+  if (h == 0) throw std::runtime_error("GDI is out of memory");
+  at = k.GlobalLock(h);
+  return h;
+}
+
+}  // namespace
+
+api::FarPtr MemoryBitmap::scan(int y) const {
+  const api::FarPtr bits = api::FarPtr::fromRaw(bm.bmBits);
+  if (bm.bmSegmentIndex == 0)
+    return api::FarPtr(bits.selector(), static_cast<uint16_t>(y * scanBytes()));
+  const int perSegment = bm.bmScanSegment;
+  return api::FarPtr(static_cast<uint16_t>(bits.selector() + (y / perSegment) * bm.bmSegmentIndex),
+                     static_cast<uint16_t>((y % perSegment) * scanBytes()));
+}
+
+MemoryBitmap createMemoryBitmap(Session& s, int width, int height, int bitsPerPixel, uint8_t fill) {
+  if (width <= 0 || height <= 0) throw std::invalid_argument("a bitmap needs pixels");
+  MemoryBitmap b;
+  b.bitsPerPixel = bitsPerPixel;
+  driver::BITMAP& bm = b.bm;
+  const int planeBits = width * (bitsPerPixel == 16 ? 8 : bitsPerPixel);
+  bm.bmWidth = static_cast<int16_t>(width);
+  bm.bmHeight = static_cast<int16_t>(height);
+  bm.bmWidthBytes = static_cast<int16_t>((planeBits + 15) / 16 * 2);
+  bm.bmPlanes = bitsPerPixel == 16 ? 2 : 1;
+  bm.bmBitsPixel = static_cast<uint8_t>(bitsPerPixel == 16 ? 8 : bitsPerPixel);
+  const auto scan = static_cast<uint32_t>(b.scanBytes());
+  const uint32_t size = scan * static_cast<uint32_t>(height);
+  bm.bmWidthPlanes = size;
+  uint32_t bytes = size;
+  if (size >= kSegmentBytes) {
+    const uint32_t perSegment = kSegmentBytes / scan;
+    const uint32_t segments = (static_cast<uint32_t>(height) + perSegment - 1) / perSegment;
+    bm.bmSegmentIndex = static_cast<int16_t>(s.machine().kernel().ahIncr());
+    bm.bmScanSegment = static_cast<int16_t>(perSegment);
+    bm.bmFillBytes = static_cast<int16_t>(kSegmentBytes % scan);
+    bytes = (segments - 1) * kSegmentBytes + (height - (segments - 1) * perSegment) * scan;
+  }
+  api::FarPtr bits;
+  b.bitsHandle = allocateLocked(s, bytes, bits);
+  api::MemoryAccess& mem = s.machine().memory();
+  for (uint32_t done = 0; done < bytes;) {
+    const uint32_t piece = std::min(bytes - done, kSegmentBytes);
+    const api::FarPtr at(static_cast<uint16_t>(bits.selector() + (done / kSegmentBytes) *
+                                                                     s.machine().kernel().ahIncr()),
+                         0);
+    std::memset(mem.span(at, piece), fill, piece);
+    done += piece;
+  }
+  bm.bmBits = bits.raw();
+  b.headerHandle = allocateLocked(s, sizeof bm, b.header);
+  mem.store(b.header, bm);
+  return b;
+}
+
+void freeMemoryBitmap(Session& s, MemoryBitmap& b) {
+  api::Kernel& k = s.machine().kernel();
+  for (uint16_t* h : {&b.bitsHandle, &b.headerHandle}) {
+    if (*h == 0) continue;
+    k.GlobalUnlock(*h);
+    k.GlobalFree(*h);
+    *h = 0;
+  }
+}
+
+std::vector<uint8_t> readBitmapBits(Session& s, const MemoryBitmap& b) {
+  const auto scan = static_cast<uint32_t>(b.scanBytes());
+  std::vector<uint8_t> bits(scan * static_cast<size_t>(b.bm.bmHeight));
+  for (int y = 0; y < b.bm.bmHeight; ++y)
+    std::memcpy(bits.data() + y * scan, s.machine().memory().span(b.scan(y), scan), scan);
+  return bits;
+}
+
+void writeBitmapBits(Session& s, const MemoryBitmap& b, const std::vector<uint8_t>& bits) {
+  const auto scan = static_cast<uint32_t>(b.scanBytes());
+  if (bits.size() != scan * static_cast<size_t>(b.bm.bmHeight))
+    throw std::invalid_argument("bits of another size than the bitmap's");
+  for (int y = 0; y < b.bm.bmHeight; ++y)
+    std::memcpy(s.machine().memory().span(b.scan(y), scan), bits.data() + y * scan, scan);
+}
+
+}  // namespace orvane::gdi

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "driver/core/records.h"
+#include "gdi/session.h"
+
+// Memory bitmaps as GDI creates them for the driver: scans padded to 16 bits; 64 KB or more of
+// bits make a huge bitmap, whose scans never straddle a segment (bmScanSegment whole scans per
+// 64 KB segment, the bmFillBytes after them left free).
+namespace orvane::gdi {
+
+struct MemoryBitmap {
+  api::FarPtr header;  // GDI's BITMAP record
+  driver::BITMAP bm{};
+  int bitsPerPixel = 8;  // 1, 4, 8, or 16 (the 32768-colour format: two byte planes a scan)
+  uint16_t headerHandle = 0, bitsHandle = 0;
+
+  int scanBytes() const { return bm.bmWidthBytes * (bitsPerPixel == 16 ? 2 : 1); }
+  // Scan y, where the huge-bitmap rule puts it.
+  api::FarPtr scan(int y) const;
+};
+
+// A bitmap of width x height pixels, its bits filled with `fill`. Its bits block ends with
+// its last scan, so a read past the bitmap faults.
+MemoryBitmap createMemoryBitmap(Session& s, int width, int height, int bitsPerPixel,
+                                uint8_t fill = 0);
+void freeMemoryBitmap(Session& s, MemoryBitmap& b);
+
+// All scans, one after another (scanBytes() each), and back.
+std::vector<uint8_t> readBitmapBits(Session& s, const MemoryBitmap& b);
+void writeBitmapBits(Session& s, const MemoryBitmap& b, const std::vector<uint8_t>& bits);
+
+}  // namespace orvane::gdi
