@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -153,12 +154,24 @@ void BM_PixmanFill(benchmark::State& state) {
 
 // ---- memory polylines: 10,000 random segments in a bitmap of range(0) x range(1) ----
 
-std::vector<POINT> randomPolyline(int width, int height) {
+// Random points; with range(2) set, each segment is shallow (|dy| at most |dx| / 16), so its
+// pixels come in runs of 16 or more.
+std::vector<POINT> randomPolyline(const benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  const bool shallow = state.range(2) != 0;
   std::mt19937 rng(1);
   std::uniform_int_distribution<int> x(0, width - 1), y(0, height - 1);
-  std::vector<POINT> p;
-  for (int k = 0; k <= 10000; ++k)
-    p.push_back({static_cast<int16_t>(x(rng)), static_cast<int16_t>(y(rng))});
+  std::vector<POINT> p = {{static_cast<int16_t>(x(rng)), static_cast<int16_t>(y(rng))}};
+  for (int k = 1; k <= 10000; ++k) {
+    const int nx = x(rng);
+    int ny = y(rng);
+    if (shallow) {
+      const int reach = std::abs(nx - p.back().x) / 16;
+      ny =
+          std::clamp(p.back().y + static_cast<int>(rng() % (2 * reach + 1)) - reach, 0, height - 1);
+    }
+    p.push_back({static_cast<int16_t>(nx), static_cast<int16_t>(ny)});
+  }
   return p;
 }
 
@@ -174,7 +187,7 @@ void BM_MemoryPolyline8(benchmark::State& state) {
   Device d("drv1024");
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   const FarPtr bm = d.bitmap(w, h, 8);
-  const std::vector<POINT> line = randomPolyline(w, h);
+  const std::vector<POINT> line = randomPolyline(state);
   const FarPtr points = d.points(line);
   const FarPtr pen = d.pen(0x00FF00), dm = d.drawMode(7);
   for (auto _ : state)
@@ -186,7 +199,7 @@ void BM_MemoryPolyline8(benchmark::State& state) {
 void BM_PerPixelLineRule(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   std::vector<uint8_t> bits(static_cast<size_t>(w) * h);
-  const std::vector<POINT> line = randomPolyline(w, h);
+  const std::vector<POINT> line = randomPolyline(state);
   for (auto _ : state) {
     for (size_t k = 0; k + 1 < line.size(); ++k) {
       int x0 = line[k].x, y0 = line[k].y, x1 = line[k + 1].x, y1 = line[k + 1].y;
@@ -354,8 +367,8 @@ BENCHMARK(BM_PixmanFill);
 BENCHMARK(BM_MemoryScanlineXor8);
 BENCHMARK(BM_MemoryScanlineCopy4);
 BENCHMARK(BM_MemoryScanlineHatched8);
-BENCHMARK(BM_MemoryPolyline8)->Args({1024, 768})->Args({320, 200});
-BENCHMARK(BM_PerPixelLineRule)->Args({1024, 768})->Args({320, 200});
+BENCHMARK(BM_MemoryPolyline8)->Args({1024, 768, 0})->Args({320, 200, 0})->Args({1024, 768, 1});
+BENCHMARK(BM_PerPixelLineRule)->Args({1024, 768, 0})->Args({320, 200, 0})->Args({1024, 768, 1});
 BENCHMARK(BM_ScreenRectangle);
 BENCHMARK(BM_ScreenPolygon);
 BENCHMARK(BM_BoardFillOfPolygonSpans);

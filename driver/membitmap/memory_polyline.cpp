@@ -1,12 +1,14 @@
 #include "driver/membitmap/memory_polyline.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "driver/membitmap/line_rule.h"
 #include "driver/membitmap/memory_bitmap.h"
 #include "driver/membitmap/rop2.h"
 #include "driver/membitmap/routine_set.h"
+#include "driver/membitmap/row_fill.h"
 #include "driver/output/output_args.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -20,6 +22,13 @@ struct Plot8 {
   uint8_t color;
   [[gnu::always_inline]] void operator()(uint8_t* row, int x) const {
     row[x] = Op::apply(color, row[x]);
+  }
+  // A run along the row: bytes, sixteen at a time.
+  void right(uint8_t* row, int x, int64_t n) const {
+    RowPattern pattern;
+    std::memset(pattern.value, color, sizeof pattern.value);
+    std::memset(pattern.write, 0xFF, sizeof pattern.write);
+    fillBytes<Op, false, false>(row + x, static_cast<size_t>(n), pattern);
   }
 };
 
@@ -112,6 +121,13 @@ void slices(const Walk& walk, const Plot& pen, Position p, const Slices& s) {
   const Walk w = walk;
   const Plot plot = pen;
   auto run = [&](int64_t n) [[gnu::always_inline]] {
+    if constexpr (kRun == kRight && requires { plot.right(p.row, p.x, n); }) {
+      if (n >= 16) {
+        plot.right(p.row, p.x, n);
+        p.x += static_cast<int>(n - 1);
+        return;
+      }
+    }
     plot(p.row, p.x);
     for (int64_t k = 1; k < n; ++k) {
       move<kRun>(w, p);

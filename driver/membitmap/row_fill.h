@@ -27,15 +27,23 @@ inline void fillBytes(uint8_t* p, size_t n, const RowPattern& pat) {
   ByteChunk top;
   std::memset(&top, 0x7F, sizeof top);
   constexpr bool kReads = Op::readsDestination || kMasked;
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
+  auto chunk = [&](uint8_t* at) [[gnu::always_inline]] {
     ByteChunk d{};
-    if constexpr (kReads) std::memcpy(&d, p + i, 16);
+    if constexpr (kReads) std::memcpy(&d, at, 16);
     ByteChunk r = Op::apply(value, d);
     if constexpr (kClearTop) r &= top;
     if constexpr (kMasked) r = (r & write) | (d & ~write);
-    std::memcpy(p + i, &r, 16);
+    std::memcpy(at, &r, 16);
+  };
+  size_t i = 0;
+  // Four chunks a round keep the loads and stores of one round independent of each other.
+  for (; i + 64 <= n; i += 64) {
+    chunk(p + i);
+    chunk(p + i + 16);
+    chunk(p + i + 32);
+    chunk(p + i + 48);
   }
+  for (; i + 16 <= n; i += 16) chunk(p + i);
   for (; i < n; ++i) {
     const uint8_t d = p[i];
     auto r = static_cast<uint8_t>(Op::apply(pat.value[i & 7], d));
