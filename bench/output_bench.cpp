@@ -361,6 +361,15 @@ void BM_ReadScreenColor8Row(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1024);
 }
 
+// What a far call into the driver costs by itself: INQUIRE stores two words.
+void BM_FarCallFloor(benchmark::State& state) {
+  Device d("drv1024");
+  const FarPtr info = d.session().allocate(4);
+  const FarPtr inquire = d.session().entry(orvane::gdi::ordinal::kInquire);
+  for (auto _ : state) benchmark::DoNotOptimize(d.session().machine().callFar(inquire, {info}));
+}
+
+BENCHMARK(BM_FarCallFloor);
 BENCHMARK(BM_MemoryScanlineCopy8);
 BENCHMARK(BM_MemsetRows);
 BENCHMARK(BM_PixmanFill);
