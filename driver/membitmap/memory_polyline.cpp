@@ -113,6 +113,24 @@ struct Slices {
   int64_t q, rem, minor, remainder;
 };
 
+// n pixels along kRun, each one move on from the last.
+template <typename Plot, int kRun>
+[[gnu::always_inline]] inline void drawRun(const Walk& w, const Plot& plot, Position& p,
+                                           int64_t n) {
+  if constexpr (kRun == kRight && requires { plot.right(p.row, p.x, n); }) {
+    if (n >= 16) {
+      plot.right(p.row, p.x, n);
+      p.x += static_cast<int>(n - 1);
+      return;
+    }
+  }
+  plot(p.row, p.x);
+  for (int64_t k = 1; k < n; ++k) {
+    move<kRun>(w, p);
+    plot(p.row, p.x);
+  }
+}
+
 // Runs along kRun with a kStep move between them; one routine for each of the eight
 // combinations, so the pixel loops carry no direction tests.
 template <typename Plot, int kRun, int kStep>
@@ -120,21 +138,7 @@ void slices(const Walk& walk, const Plot& pen, Position p, const Slices& s) {
   // Locals, so that the pixel stores cannot be taken to change them.
   const Walk w = walk;
   const Plot plot = pen;
-  auto run = [&](int64_t n) [[gnu::always_inline]] {
-    if constexpr (kRun == kRight && requires { plot.right(p.row, p.x, n); }) {
-      if (n >= 16) {
-        plot.right(p.row, p.x, n);
-        p.x += static_cast<int>(n - 1);
-        return;
-      }
-    }
-    plot(p.row, p.x);
-    for (int64_t k = 1; k < n; ++k) {
-      move<kRun>(w, p);
-      plot(p.row, p.x);
-    }
-  };
-  run(s.first);
+  drawRun<Plot, kRun>(w, plot, p, s.first);
   int64_t remainder = s.remainder;
   for (int64_t j = 0; j < s.middle; ++j) {
     int64_t n = s.q;
@@ -144,11 +148,11 @@ void slices(const Walk& walk, const Plot& pen, Position p, const Slices& s) {
       ++n;
     }
     move<kStep>(w, p);
-    run(n);
+    drawRun<Plot, kRun>(w, plot, p, n);
   }
   if (s.last) {
     move<kStep>(w, p);
-    run(s.last);
+    drawRun<Plot, kRun>(w, plot, p, s.last);
   }
 }
 

@@ -15,24 +15,6 @@ constexpr int kHighByteColumn = 1024;
 // A successful write: 0 in the S3 builds, 1 in the 32768-colour build.
 constexpr uint32_t kWritten = kHiColor ? 1 : 0;
 
-struct PixelArgs {
-  api::FarPtr dest;
-  int16_t x, y;
-  uint32_t color;
-  api::FarPtr drawMode;  // null: read
-};
-
-PixelArgs readPixelArgs(const api::CallContext& ctx) {
-  api::FrameArgs args(ctx);
-  PixelArgs a;
-  a.dest = args.farPtr();
-  a.x = args.sword();
-  a.y = args.sword();
-  a.color = args.dword();
-  a.drawMode = args.farPtr();
-  return a;
-}
-
 // ---- the screen ----
 
 // One engine pixel, read through an 8-bit transfer. At 4 bits per pixel the engine delivers

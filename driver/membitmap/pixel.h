@@ -18,6 +18,24 @@ namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 inline constexpr uint16_t kPixelArgBytes = 16;
 
+struct PixelArgs {
+  api::FarPtr dest;
+  int16_t x, y;
+  uint32_t color;
+  api::FarPtr drawMode;  // null: read
+};
+
+inline PixelArgs readPixelArgs(const api::CallContext& ctx) {
+  api::FrameArgs args(ctx);
+  PixelArgs a;
+  a.dest = args.farPtr();
+  a.x = args.sword();
+  a.y = args.sword();
+  a.color = args.dword();
+  a.drawMode = args.farPtr();
+  return a;
+}
+
 uint32_t PIXEL8(api::CallContext& ctx);
 uint32_t PIXEL4(api::CallContext& ctx);
 

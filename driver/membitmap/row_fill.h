@@ -16,6 +16,18 @@ struct RowPattern {
   uint8_t write[8];  // ... where write[j & 7] has 1 bits; elsewhere it keeps its bits
 };
 
+// Sixteen bytes at `at`.
+template <typename Op, bool kMasked, bool kClearTop>
+[[gnu::always_inline]] inline void fillChunk(uint8_t* at, ByteChunk value, ByteChunk write,
+                                             ByteChunk top) {
+  ByteChunk d{};
+  if constexpr (Op::readsDestination || kMasked) std::memcpy(&d, at, 16);
+  ByteChunk r = Op::apply(value, d);
+  if constexpr (kClearTop) r &= top;
+  if constexpr (kMasked) r = (r & write) | (d & ~write);
+  std::memcpy(at, &r, 16);
+}
+
 // Byte j of [p, p + n) becomes ((op(value, old) AND keepTop) under write) over old.
 template <typename Op, bool kMasked, bool kClearTop>
 inline void fillBytes(uint8_t* p, size_t n, const RowPattern& pat) {
@@ -26,24 +38,15 @@ inline void fillBytes(uint8_t* p, size_t n, const RowPattern& pat) {
   std::memcpy(reinterpret_cast<uint8_t*>(&write) + 8, pat.write, 8);
   ByteChunk top;
   std::memset(&top, 0x7F, sizeof top);
-  constexpr bool kReads = Op::readsDestination || kMasked;
-  auto chunk = [&](uint8_t* at) [[gnu::always_inline]] {
-    ByteChunk d{};
-    if constexpr (kReads) std::memcpy(&d, at, 16);
-    ByteChunk r = Op::apply(value, d);
-    if constexpr (kClearTop) r &= top;
-    if constexpr (kMasked) r = (r & write) | (d & ~write);
-    std::memcpy(at, &r, 16);
-  };
   size_t i = 0;
   // Four chunks a round keep the loads and stores of one round independent of each other.
   for (; i + 64 <= n; i += 64) {
-    chunk(p + i);
-    chunk(p + i + 16);
-    chunk(p + i + 32);
-    chunk(p + i + 48);
+    fillChunk<Op, kMasked, kClearTop>(p + i, value, write, top);
+    fillChunk<Op, kMasked, kClearTop>(p + i + 16, value, write, top);
+    fillChunk<Op, kMasked, kClearTop>(p + i + 32, value, write, top);
+    fillChunk<Op, kMasked, kClearTop>(p + i + 48, value, write, top);
   }
-  for (; i + 16 <= n; i += 16) chunk(p + i);
+  for (; i + 16 <= n; i += 16) fillChunk<Op, kMasked, kClearTop>(p + i, value, write, top);
   for (; i < n; ++i) {
     const uint8_t d = p[i];
     auto r = static_cast<uint8_t>(Op::apply(pat.value[i & 7], d));

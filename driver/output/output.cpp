@@ -2,6 +2,7 @@
 
 #include "driver/color/object_layout.h"
 #include "driver/color/translate.h"
+#include "driver/membitmap/pixel.h"
 #include "driver/output/output_args.h"
 #include "driver/output/screen_area.h"
 #include "driver/output/screen_polygon.h"
@@ -96,16 +97,11 @@ uint32_t OUTPUT(api::CallContext& ctx) {
 }
 
 uint32_t PIXEL(api::CallContext& ctx) {
-  api::FrameArgs args(ctx);
-  const api::FarPtr dest = args.farPtr();
-  const uint16_t x = args.word();
-  const uint16_t y = args.word();
-  const uint32_t color = args.dword();
-  const api::FarPtr drawMode = args.farPtr();
+  const PixelArgs a = readPixelArgs(ctx);
   Driver d(ctx);
   const api::FarPtr routine = api::FarPtr::fromRaw(d.ds.core.boundRoutines[2]);
   if (routine.isNull()) return 0x80000000u;
-  return d.platform.callFar(routine, {dest, x, y, api::CallArg::dword(color), drawMode});
+  return d.platform.callFar(routine, {a.dest, a.x, a.y, api::CallArg::dword(a.color), a.drawMode});
 }
 
 }  // namespace orvane::driver::inline ORVANE_BUILD_NAME

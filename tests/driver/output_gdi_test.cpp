@@ -14,7 +14,7 @@ class GdiOutputTest : public OutputTest {
   // A surface GDI draws on: the screen or a bitmap in the device's format, cleared.
   struct Surface {
     FarPtr device;
-    std::optional<Bitmap> bitmap;
+    std::optional<MemBitmap> bitmap;
   };
   Surface screenSurface() {
     PlainScreen v = screen();
@@ -23,7 +23,7 @@ class GdiOutputTest : public OutputTest {
     return {screenDevice(), {}};
   }
   Surface memorySurface(int w = 200, int h = 120) {
-    const Bitmap b = bitmap(w, h, false);
+    const MemBitmap b = bitmap(w, h, false);
     return {b.header, b};
   }
   uint16_t at(const Surface& s, int x, int y) {

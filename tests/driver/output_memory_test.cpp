@@ -62,7 +62,7 @@ class MemoryOutputTest : public OutputTest {
   }
 
   // One scanline call on the bitmap with the model beside it.
-  void scanline(const Bitmap& b, PlainBitmap& model, int y, const std::vector<gdi::Run>& runs,
+  void scanline(const MemBitmap& b, PlainBitmap& model, int y, const std::vector<gdi::Run>& runs,
                 const std::vector<uint8_t>* penBytes, FarPtr penRecord,
                 const gdi::PhysicalObject* brushObject, const DrawModeValues& dm,
                 FarPtr drawModeRecord) {
@@ -104,7 +104,7 @@ class MemoryOutputTest : public OutputTest {
   uint16_t deviceValue(uint16_t v) const { return bpp() == 4 ? v & 0x0F : v; }
 
   // A pen's value for a bitmap: its device value, or its monochrome bit.
-  uint16_t penValue(const std::vector<uint8_t>& penBytes, const Bitmap& b) const {
+  uint16_t penValue(const std::vector<uint8_t>& penBytes, const MemBitmap& b) const {
     if (b.bpp == 1) return penBytes[layout().penMono] & 1;
     return layout().color(penBytes, layout().penColor);
   }
@@ -118,7 +118,7 @@ class MemoryOutputTest : public OutputTest {
 
 TEST_P(MemoryOutputTest, EveryRop2OnEveryPath) {
   for (const bool mono : {false, true}) {
-    const Bitmap b = bitmap(37, 9, mono);
+    const MemBitmap b = bitmap(37, 9, mono);
     const FarPtr device = b.header;
     const PenObject light = solidPen(rgbA), dark = solidPen(0x00000080);
     std::vector<gdi::PhysicalObject> brushSet = brushes();
@@ -164,8 +164,8 @@ TEST_P(MemoryOutputTest, EveryRop2OnEveryPath) {
 // ---- pixels ----
 
 TEST_P(MemoryOutputTest, PixelReadsWhatItWroteAndRefusesOutside) {
-  const Bitmap b = bitmap(13, 5, false);
-  const Bitmap m = bitmap(13, 5, true);
+  const MemBitmap b = bitmap(13, 5, false);
+  const MemBitmap m = bitmap(13, 5, true);
   const FarPtr dm = drawMode(13);
   const uint32_t color = physical(rgbA);
   EXPECT_EQ(gdi::pixel(s, b.header, 12, 4, color, dm), hiColor() ? 1u : 0u);
@@ -185,7 +185,7 @@ TEST_P(MemoryOutputTest, PixelReadsWhatItWroteAndRefusesOutside) {
 
 TEST_P(MemoryOutputTest, PixelOfTheFixedCases) {
   const FarPtr notD = drawMode(6);
-  const Bitmap b = bitmap(4, 1, false);
+  const MemBitmap b = bitmap(4, 1, false);
   PlainBitmap p = read(b);
   if (bpp() == 8) {
     p.set(1, 0, 0x5A);
@@ -208,7 +208,7 @@ TEST_P(MemoryOutputTest, PixelOfTheFixedCases) {
 // ---- scanlines ----
 
 TEST_P(MemoryOutputTest, ScanlineCasesOfTheRules) {
-  const Bitmap b = bitmap(40, 8, false);
+  const MemBitmap b = bitmap(40, 8, false);
   const FarPtr dm = drawMode(13);
   const DrawModeValues dmv{13, 2, physical(0xFFFFFF), physical(0)};
   const PenObject p = solidPen(rgbA);
@@ -244,7 +244,7 @@ TEST_P(MemoryOutputTest, ScanlineCasesOfTheRules) {
 }
 
 TEST_P(MemoryOutputTest, HatchHonoursTheBackgroundModeAndPatternsDrawBothColours) {
-  const Bitmap b = bitmap(16, 8, false);
+  const MemBitmap b = bitmap(16, 8, false);
   const gdi::PhysicalObject hatch = brush({2, rgbA, 5}, rgbB);
   gdi::BitmapImage image;
   image.bits = {0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0};
@@ -279,7 +279,7 @@ TEST_P(MemoryOutputTest, HatchHonoursTheBackgroundModeAndPatternsDrawBothColours
 
 TEST_P(MemoryOutputTest, FourBitRunsTouchOnlyTheirNibbles) {
   if (bpp() != 4) GTEST_SKIP() << "4 bits per pixel";
-  const Bitmap b = bitmap(9, 1, false);
+  const MemBitmap b = bitmap(9, 1, false);
   const PenObject p = solidPen(rgbA);
   const uint16_t v = layout().color(p.bytes, layout().penColor) & 0x0F;
   PlainBitmap model = scribble(b, 5);
@@ -306,7 +306,7 @@ TEST_P(MemoryOutputTest, PolylinesOfTheRuleExamples) {
       {"zero length", {{3, 3}, {3, 3}}, {}},
       {"four-bit row", {{1, 5}, {4, 5}}, {{1, 5}, {2, 5}, {3, 5}}},
   };
-  const Bitmap b = bitmap(8, 8, false);
+  const MemBitmap b = bitmap(8, 8, false);
   const PenObject p = solidPen(rgbA);
   const uint16_t v = penValue(p.bytes, b);
   for (const LineCase& c : cases) {
@@ -322,7 +322,7 @@ TEST_P(MemoryOutputTest, PolylinesOfTheRuleExamples) {
 // after the second drawing.
 TEST_P(MemoryOutputTest, EverySegmentOfAGridBothWays) {
   for (const bool mono : {false, true}) {
-    const Bitmap b = bitmap(13, 11, mono);
+    const MemBitmap b = bitmap(13, 11, mono);
     const PenObject p = solidPen(rgbA);
     const uint16_t v = penValue(p.bytes, b);
     const FarPtr xor2 = drawMode(7);
@@ -354,7 +354,7 @@ TEST_P(MemoryOutputTest, EverySegmentOfAGridBothWays) {
 TEST_P(MemoryOutputTest, RandomSegmentsAcrossTheWholeCoordinateSpace) {
   std::mt19937 rng(77);
   std::uniform_int_distribution<int> far(-32768, 32767), near(-20, 80);
-  const Bitmap b = bitmap(61, 37, false);
+  const MemBitmap b = bitmap(61, 37, false);
   const PenObject p = solidPen(rgbA);
   const uint16_t v = penValue(p.bytes, b);
   for (int round = 0; round < 120; ++round) {
@@ -381,7 +381,7 @@ TEST_P(MemoryOutputTest, RandomSegmentsAcrossTheWholeCoordinateSpace) {
 }
 
 TEST_P(MemoryOutputTest, ClipRectangleKeepsExactlyTheRulesPixelsInside) {
-  const Bitmap b = bitmap(40, 30, false);
+  const MemBitmap b = bitmap(40, 30, false);
   const PenObject p = solidPen(rgbA);
   const uint16_t v = penValue(p.bytes, b);
   const std::vector<POINT> line = {{-5, 2}, {47, 29}, {1, 28}, {39, -3}};
@@ -395,7 +395,7 @@ TEST_P(MemoryOutputTest, ClipRectangleKeepsExactlyTheRulesPixelsInside) {
 }
 
 TEST_P(MemoryOutputTest, PolylineNeedsASolidPenAndADeviceFormat) {
-  const Bitmap b = bitmap(8, 8, false);
+  const MemBitmap b = bitmap(8, 8, false);
   const PlainBitmap start = scribble(b, 1);
   const FarPtr dm = drawMode(13);
   // OUTPUT reports 1 whatever the memory routine made of it.
@@ -427,7 +427,7 @@ TEST_P(MemoryOutputTest, PolylineNeedsASolidPenAndADeviceFormat) {
 TEST_P(MemoryOutputTest, HugeBitmapsCrossSegmentsAndLeaveTheFillBytes) {
   for (const bool mono : {false, true}) {
     const int width = mono ? 8000 : (hiColor() ? 2000 : 4000);
-    const Bitmap b = hugeBitmap(width, 40, mono, 7);
+    const MemBitmap b = hugeBitmap(width, 40, mono, 7);
     const int fill = 65536 - 7 * b.scanBytes;
     ASSERT_GT(fill, 0);
     for (int k = 0; k + 1 < b.segments; ++k)
@@ -466,19 +466,19 @@ TEST_P(MemoryOutputTest, HugeBitmapsCrossSegmentsAndLeaveTheFillBytes) {
 // the device's own, and headers that claim more than their bits hold.
 TEST_P(MemoryOutputTest, OtherFormatsAndUnsoundHeadersTouchNothing) {
   const int other = bpp() == 8 ? 4 : 8;
-  const Bitmap wrong = makeBitmap(16, 4, bpp() == 16 ? 8 : other, 0, 0);
-  const Bitmap deep = makeBitmap(16, 4, 8, 48, 0);
+  const MemBitmap wrong = makeBitmap(16, 4, bpp() == 16 ? 8 : other, 0, 0);
+  const MemBitmap deep = makeBitmap(16, 4, 8, 48, 0);
   BITMAP h = mem().load<BITMAP>(deep.header);
   h.bmBitsPixel = 24;
   mem().store(deep.header, h);
   // Claims 5 rows; its bits hold 4.
-  const Bitmap tall = bitmap(16, 4, false);
+  const MemBitmap tall = bitmap(16, 4, false);
   h = mem().load<BITMAP>(tall.header);
   h.bmHeight = 5;
   mem().store(tall.header, h);
   const FarPtr dm = drawMode(13);
   const PenObject p = solidPen(rgbA);
-  for (const Bitmap* b : {&wrong, &deep, &tall}) {
+  for (const MemBitmap* b : {&wrong, &deep, &tall}) {
     const PlainBitmap start = scribble(*b, 8);
     EXPECT_EQ(gdi::pixel(s, b->header, 1, 1, 0, dm), 0x80000000u);
     EXPECT_EQ(gdi::pixel(s, b->header, 1, 1, 0, {}), 0x80000000u);
@@ -522,7 +522,7 @@ TEST_P(MemoryOutputTest, OutputRefusesMemoryWhileTheDisplayIsNotEnabled) {
 // ---- colour searches ----
 
 TEST_P(MemoryOutputTest, ScanLRFindsTheFirstPixelThatMeetsTheCondition) {
-  const Bitmap b = bitmap(100, 3, false);
+  const MemBitmap b = bitmap(100, 3, false);
   PlainBitmap p = read(b);
   const uint16_t five = hiColor() ? 0x1505 : 5, other = hiColor() ? 0x1506 : 6;
   for (int x = 0; x < 100; ++x) p.set(x, 1, x == 99 ? other : five);
@@ -549,7 +549,7 @@ TEST_P(MemoryOutputTest, ScanLRFindsTheFirstPixelThatMeetsTheCondition) {
 // Every start and direction on random rows, against a search pixel by pixel.
 TEST_P(MemoryOutputTest, ScanLRMatchesASearchPixelByPixel) {
   for (const bool mono : {false, true}) {
-    const Bitmap b = bitmap(77, 4, mono);
+    const MemBitmap b = bitmap(77, 4, mono);
     std::mt19937 rng(5);
     PlainBitmap p = read(b);
     for (int y = 0; y < 4; ++y)
@@ -581,7 +581,7 @@ TEST_P(MemoryOutputTest, ScanLRMatchesASearchPixelByPixel) {
 // In a monochrome bitmap byte 0 of 00h or FFh is the colour; any other colour is taken by its
 // monochrome bit.
 TEST_P(MemoryOutputTest, ScanLRInMonochromeTakesTheColoursMonochromeValue) {
-  const Bitmap b = bitmap(16, 1, true);
+  const MemBitmap b = bitmap(16, 1, true);
   PlainBitmap p = read(b);
   p.scan(0)[0] = 0x0F;
   p.scan(0)[1] = 0xFF;

@@ -213,7 +213,7 @@ TEST_P(ScreenOutputTest, ClosedSquareSetsEachBorderPixelOnce) {
   for (int y = 0; y <= 11; ++y)
     for (int x = 0; x <= 11; ++x) {
       const bool border = (x == 0 || x == 10 || y == 0 || y == 10) && x <= 10 && y <= 10;
-      const bool changed = screenPixel(once, x, y) != screenPixel(start, x, y);
+      const bool changed = pixel(once, x, y) != pixel(start, x, y);
       EXPECT_EQ(changed, border) << x << "," << y;
       set += changed;
     }
@@ -241,7 +241,7 @@ TEST_P(ScreenOutputTest, HorizontalSegmentsStopShortOfTheirLastPoint) {
     const PlainScreen start = scribbleScreen(3);
     PlainScreen model = start;
     EXPECT_EQ(paint.polyline(screenDevice(), {c.a, c.b}, &p, drawMode(13)).result, 1);
-    for (int x = c.first; x <= c.last; ++x) setScreenPixel(model, x, c.a.y, penValue(p));
+    for (int x = c.first; x <= c.last; ++x) setPixel(model, x, c.a.y, penValue(p));
     expectScreen(model, std::to_string(c.a.x) + " to " + std::to_string(c.b.x));
   }
   expectDefaultClip();
@@ -272,7 +272,7 @@ TEST_P(ScreenOutputTest, SegmentCutAtTheLeftStillSetsItsFirstPixel) {
   PlainScreen model = scribbleScreen(5);
   paint.polyline(screenDevice(), {{100, 100}, {-50, 400}}, &p, drawMode(13));
   modelPolyline(model, {{100, 100}, {-50, 400}}, 13, penValue(p));
-  EXPECT_EQ(screenPixel(screen(), 100, 100), penValue(p));
+  EXPECT_EQ(pixel(screen(), 100, 100), penValue(p));
   expectScreen(model);
 }
 
@@ -304,10 +304,10 @@ TEST_P(ScreenOutputTest, EverySegmentOfAGridAroundEachCorner) {
           bool same = true;
           for (int y = std::max(cy - 9, 0); y < std::min(cy + 9, screenHeight()); ++y)
             for (int x = std::max(cx - 9, 0); x < std::min(cx + 9, screenWidth()); ++x) {
-              const uint16_t want = expected.count({x, y}) ? v : screenPixel(start, x, y);
+              const uint16_t want = expected.count({x, y}) ? v : pixel(start, x, y);
               same = same && livePixel(x, y) == want;
               // Back as it was for the next segment.
-              setLivePixel(x, y, screenPixel(start, x, y));
+              setLivePixel(x, y, pixel(start, x, y));
             }
           if (!same && failures++ < 4)
             ADD_FAILURE() << "(" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")";
@@ -390,10 +390,10 @@ TEST_P(ScreenOutputTest, HatchesHonourTheBackgroundModeMonochromePatternsNever) 
   const uint8_t row = hatch.bytes[layout().brushMono + (20 & 7)];
   for (int x = 0; x < 64; ++x) {
     if (!((row >> (7 - x % 8)) & 1)) {
-      EXPECT_EQ(screenPixel(now, x, 20), screenPixel(start, x, 20)) << x;
+      EXPECT_EQ(pixel(now, x, 20), pixel(start, x, 20)) << x;
     }
     const bool bit = (0x5A >> (7 - x % 8)) & 1;
-    EXPECT_EQ(screenPixel(now, x, 21), valueOf(physical(bit ? 0xFFFFFF : 0x0000FF))) << x;
+    EXPECT_EQ(pixel(now, x, 21), valueOf(physical(bit ? 0xFFFFFF : 0x0000FF))) << x;
   }
 }
 
@@ -414,16 +414,16 @@ TEST_P(ScreenOutputTest, ScanlineGroupKeepsTheFirstSolidCallsColour) {
   EXPECT_EQ(output({screenDevice(), 80, {}, {}, {}, dm, {}}), 1);
   paint.scanlines(screenDevice(), 30, {{0, 10}}, nullptr, first.buffer, dm);
   paint.scanlines(screenDevice(), 31, {{0, 10}}, nullptr, other.buffer, dm);
-  EXPECT_EQ(screenPixel(screen(), 5, 31), red);
+  EXPECT_EQ(pixel(screen(), 5, 31), red);
   // Another style inside the group sets the engine up for itself.
   paint.polyline(screenDevice(), {{0, 40}, {10, 40}}, nullptr, dm);
   paint.scanlines(screenDevice(), 32, {{0, 10}}, nullptr, other.buffer, dm);
-  EXPECT_EQ(screenPixel(screen(), 5, 32), green);
+  EXPECT_EQ(pixel(screen(), 5, 32), green);
   paint.scanlines(screenDevice(), 33, {{0, 10}}, nullptr, first.buffer, dm);
-  EXPECT_EQ(screenPixel(screen(), 5, 33), green);
+  EXPECT_EQ(pixel(screen(), 5, 33), green);
   EXPECT_EQ(output({screenDevice(), 81, {}, {}, {}, dm, {}}), 1);
   paint.scanlines(screenDevice(), 34, {{0, 10}}, nullptr, first.buffer, dm);
-  EXPECT_EQ(screenPixel(screen(), 5, 34), red);
+  EXPECT_EQ(pixel(screen(), 5, 34), red);
   expectDefaultClip();
 }
 
@@ -461,10 +461,10 @@ TEST_P(ScreenOutputTest, RectanglesOfTheRules) {
         1);
     for (const RECT& r : c.brushRects)
       for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) setScreenPixel(model, x, y, bv);
+        for (int x = r.left; x < r.right; ++x) setPixel(model, x, y, bv);
     for (const RECT& r : c.penRects)
       for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) setScreenPixel(model, x, y, pv);
+        for (int x = r.left; x < r.right; ++x) setPixel(model, x, y, pv);
     expectScreen(model, std::to_string(c.rect.right) + (c.pen ? " with pen" : ""));
     expectDefaultClip();
   }
@@ -507,7 +507,7 @@ TEST_P(ScreenOutputTest, TriangleFillsFiftyFivePixels) {
   EXPECT_EQ(d.result, hiColor() ? gdi::kOutputSimulate : 1);
   EXPECT_EQ(d.simulated, hiColor());
   for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 10 - y; ++x) setScreenPixel(model, x, y, bv);
+    for (int x = 0; x < 10 - y; ++x) setPixel(model, x, y, bv);
   expectScreen(model);
   expectDefaultClip();
 }
@@ -588,7 +588,7 @@ TEST_P(ScreenOutputTest, ScreenPolygonEqualsTheSimulatedOne) {
     paint.scanlines(screenDevice(), static_cast<int16_t>(y), {{0, 90}}, nullptr,
                     brush({0, 0, 0}).buffer, dm);
   paint.polygon(screenDevice(), star, nullptr, solid.buffer, dm);
-  const Bitmap m = bitmap(90, 110, true);
+  const MemBitmap m = bitmap(90, 110, true);
   paint.polygon(m.header, star, nullptr, solid.buffer, dm);
   const PlainScreen now = screen();
   const PlainBitmap mono = read(m);
@@ -601,7 +601,7 @@ TEST_P(ScreenOutputTest, ScreenPolygonEqualsTheSimulatedOne) {
   for (int y = 0; y < 110; ++y)
     for (int x = 0; x < 90; ++x) {
       const bool in = expected.count({x, y}) > 0;
-      ASSERT_EQ(screenPixel(now, x, y) == white, in) << "screen " << x << "," << y;
+      ASSERT_EQ(pixel(now, x, y) == white, in) << "screen " << x << "," << y;
       ASSERT_EQ(mono.get(x, y) == 1, in) << "memory " << x << "," << y;
     }
 }
@@ -664,20 +664,20 @@ TEST_P(ScreenOutputTest, PaletteTranslationAppliesToTheScreen) {
   paint.rectangle(screenDevice(), {0, 5, 10, 15}, nullptr, solid.buffer, dm);
   paint.scanlines(screenDevice(), 20, {{0, 10}}, &p, {}, dm);
   const PlainScreen now = screen();
-  EXPECT_EQ(screenPixel(now, 3, 0), penValue(p) ^ 0x5A);
-  EXPECT_EQ(screenPixel(now, 3, 7), valueOf(physical(0x00FF00)) ^ 0x5A);
-  EXPECT_EQ(screenPixel(now, 3, 20), penValue(p) ^ 0x5A);
+  EXPECT_EQ(pixel(now, 3, 0), penValue(p) ^ 0x5A);
+  EXPECT_EQ(pixel(now, 3, 7), valueOf(physical(0x00FF00)) ^ 0x5A);
+  EXPECT_EQ(pixel(now, 3, 20), penValue(p) ^ 0x5A);
   // Memory bitmaps keep the indices as they are.
-  const Bitmap b = bitmap(10, 1, false);
+  const MemBitmap b = bitmap(10, 1, false);
   paint.polyline(b.header, {{0, 0}, {10, 0}}, &p, dm);
   EXPECT_EQ(read(b).get(3, 0), penValue(p));
 }
 
 TEST_P(ScreenOutputTest, ColourPatternPolygonIsTheSameAtBothDepths) {
-  if (device().build != std::string("drv1024") || bpp() != 8) GTEST_SKIP() << "once";
+  if (GetParam().build != std::string("drv1024") || bpp() != 8) GTEST_SKIP() << "once";
   // Indices below 16 exist at both depths.
   auto draw = [](bool want256) {
-    gdi::Session session("drv1024", configOf({"", "drv1024", want256, want256 ? 8 : 4, 0, 0}));
+    gdi::Session session("drv1024", configOf(BltDevice{"", "drv1024", want256, want256 ? 8 : 4}));
     gdi::Painter painter(session);
     gdi::BitmapImage cell;
     cell.bitsPixel = want256 ? 8 : 4;
@@ -719,14 +719,14 @@ TEST_P(ScreenOutputTest, ScanLRMatchesASearchPixelByPixel) {
   PlainScreen v = screen();
   const int y = 77;
   for (int x = 0; x < screenWidth(); ++x)
-    setScreenPixel(v, x, y, static_cast<uint16_t>(rng() % 7 == 0 ? 3 : 1));
+    setPixel(v, x, y, static_cast<uint16_t>(rng() % 7 == 0 ? 3 : 1));
   setScreen(v);
   const uint32_t three = 3;
   for (int x : {0, 1, 2, 7, 100, 511, screenWidth() - 2, screenWidth() - 1})
     for (uint16_t style = 0; style < 4; ++style) {
       int expected = -1;
       for (int i = x; i >= 0 && i < screenWidth(); i += (style & 2) ? -1 : 1)
-        if ((screenPixel(v, i, y) == 3) == bool(style & 1)) {
+        if ((pixel(v, i, y) == 3) == bool(style & 1)) {
           expected = i;
           break;
         }
@@ -736,10 +736,10 @@ TEST_P(ScreenOutputTest, ScanLRMatchesASearchPixelByPixel) {
     }
   // A right search from the last column examines that pixel only.
   EXPECT_EQ(gdi::scanLR(s, screenDevice(), static_cast<int16_t>(screenWidth() - 1), y,
-                        screenPixel(v, screenWidth() - 1, y), gdi::kScanEqual),
+                        pixel(v, screenWidth() - 1, y), gdi::kScanEqual),
             screenWidth() - 1);
   EXPECT_EQ(gdi::scanLR(s, screenDevice(), static_cast<int16_t>(screenWidth() - 1), y,
-                        screenPixel(v, screenWidth() - 1, y), 0),
+                        pixel(v, screenWidth() - 1, y), 0),
             0xFFFF);
   expectDefaultClip();
 }

@@ -13,6 +13,7 @@
 #include "gdi/objects.h"
 #include "gdi/output.h"
 #include "gdi/session.h"
+#include "tests/driver/blt_session.h"
 #include "tests/reference/blt_reference.h"
 #include "tests/reference/output_reference.h"
 
@@ -27,40 +28,14 @@ using driver::RECT;
 using reference::PlainBitmap;
 using reference::PlainScreen;
 
-struct Device {
-  const char* name;
-  const char* build;
-  bool want256;
-  int bpp;  // 4 or 8; 16 for the 32768-colour build
-  int width, height;
-};
-inline void PrintTo(const Device& d, std::ostream* os) {
-  *os << d.name;
-}
-
-inline const Device kDevices[] = {
-    {"drv1024_256", "drv1024", true, 8, 1024, 768},
-    {"drv1024_16", "drv1024", false, 4, 1024, 768},
-    {"drv1024l_256", "drv1024l", true, 8, 1024, 768},
-    {"drv800_256", "drv800", true, 8, 800, 600},
-    {"drv800_16", "drv800", false, 4, 800, 600},
-    {"drv640", "drv640", true, 8, 640, 480},
-    {"drv32k", "drv32k", true, 16, 640, 480},
-};
-
-inline std::string deviceName(const ::testing::TestParamInfo<Device>& info) {
-  return info.param.name;
-}
-
-inline system::MachineConfig configOf(const Device& d) {
-  system::MachineConfig c;
-  c.board.want256Colors = d.want256;
-  return c;
-}
+using blttest::BltDevice;
+using blttest::configOf;
+using blttest::deviceName;
+inline constexpr const BltDevice (&kDevices)[7] = blttest::kBltDevices;
 
 // A memory bitmap of GDI's: its header and where its scans lie. A huge one has its scans in
 // 64 KB segments with the segment's tail (the fill bytes) unused.
-struct Bitmap {
+struct MemBitmap {
   FarPtr header;
   int width = 0, height = 0, bpp = 8;  // 1, 4, 8 or 16
   int widthBytes = 0, scanBytes = 0;
@@ -80,32 +55,25 @@ inline int widthBytesFor(int width, int bpp) {
   return (bits + 15) / 16 * 2;
 }
 
-class OutputTest : public ::testing::TestWithParam<Device> {
+class OutputTest : public blttest::BltSessionTest {
  protected:
-  OutputTest() : s(GetParam().build, configOf(GetParam())), paint(s) {}
+  OutputTest() : paint(s) {}
 
-  const Device& device() const { return GetParam(); }
-  int bpp() const { return GetParam().bpp; }
-  bool hiColor() const { return GetParam().bpp == 16; }
-  int screenWidth() const { return GetParam().width; }
-  int screenHeight() const { return GetParam().height; }
-  api::MemoryAccess& mem() { return s.machine().memory(); }
-  board::S3Board& board() { return s.machine().board(); }
   FarPtr screenDevice() { return s.pdevice(); }
 
   // ---- memory bitmaps ----
 
   // The device's own colour format, or monochrome.
-  Bitmap bitmap(int width, int height, bool mono, int widthBytes = 0) {
+  MemBitmap bitmap(int width, int height, bool mono, int widthBytes = 0) {
     return makeBitmap(width, height, mono ? 1 : bpp(), widthBytes, 0);
   }
   // A bitmap whose scans span segments, scansPerSegment to a segment.
-  Bitmap hugeBitmap(int width, int height, bool mono, int scansPerSegment) {
+  MemBitmap hugeBitmap(int width, int height, bool mono, int scansPerSegment) {
     return makeBitmap(width, height, mono ? 1 : bpp(), 0, scansPerSegment);
   }
 
-  Bitmap makeBitmap(int width, int height, int format, int widthBytes, int scansPerSegment) {
-    Bitmap b;
+  MemBitmap makeBitmap(int width, int height, int format, int widthBytes, int scansPerSegment) {
+    MemBitmap b;
     b.width = width;
     b.height = height;
     b.bpp = format;
@@ -135,20 +103,20 @@ class OutputTest : public ::testing::TestWithParam<Device> {
     return b;
   }
 
-  PlainBitmap read(const Bitmap& b) {
+  PlainBitmap read(const MemBitmap& b) {
     PlainBitmap p(b.width, b.height, b.widthBytes, b.bpp);
     for (int y = 0; y < b.height; ++y)
       std::memcpy(p.scan(y), mem().span(b.scanAt(y), static_cast<uint32_t>(b.scanBytes)),
                   static_cast<size_t>(b.scanBytes));
     return p;
   }
-  void write(const Bitmap& b, const PlainBitmap& p) {
+  void write(const MemBitmap& b, const PlainBitmap& p) {
     for (int y = 0; y < b.height; ++y)
       std::memcpy(mem().span(b.scanAt(y), static_cast<uint32_t>(b.scanBytes)), p.scan(y),
                   static_cast<size_t>(b.scanBytes));
   }
   // Random bytes everywhere, padding included (bit 15 of 16-bit pixels clear).
-  PlainBitmap scribble(const Bitmap& b, uint32_t seed) {
+  PlainBitmap scribble(const MemBitmap& b, uint32_t seed) {
     PlainBitmap p(b.width, b.height, b.widthBytes, b.bpp);
     std::mt19937 rng(seed);
     for (uint8_t& v : p.bytes) v = static_cast<uint8_t>(rng());
@@ -159,7 +127,7 @@ class OutputTest : public ::testing::TestWithParam<Device> {
     return p;
   }
 
-  void expectBitmap(const Bitmap& b, const PlainBitmap& expected, const std::string& what = "") {
+  void expectBitmap(const MemBitmap& b, const PlainBitmap& expected, const std::string& what = "") {
     const PlainBitmap now = read(b);
     int shown = 0;
     for (int y = 0; y < b.height && shown < 6; ++y)
@@ -210,33 +178,6 @@ class OutputTest : public ::testing::TestWithParam<Device> {
 
   // ---- video memory ----
 
-  PlainScreen screen() {
-    PlainScreen v;
-    v.width = board().gridWidth();
-    v.height = board().gridHeight();
-    v.bitsPerPixel = board().gridBitsPerPixel();
-    const auto vram = board().videoMemory();
-    v.bytes.assign(vram.begin(), vram.begin() + static_cast<ptrdiff_t>(v.stride()) * v.height);
-    return v;
-  }
-  void setScreen(const PlainScreen& v) {
-    std::copy(v.bytes.begin(), v.bytes.end(), board().videoMemory().begin());
-  }
-  PlainScreen scribbleScreen(uint32_t seed) {
-    std::mt19937 rng(seed);
-    for (uint8_t& v : board().videoMemory()) v = static_cast<uint8_t>(rng());
-    if (hiColor())
-      for (int y = 0; y < board().gridHeight(); ++y)
-        for (int x = 1024; x < 2048; ++x) board().videoMemory()[y * 2048 + x] &= 0x7F;
-    return screen();
-  }
-  uint16_t screenPixel(const PlainScreen& v, int x, int y) const {
-    return reference::screenPixel(v, x, y, hiColor());
-  }
-  void setScreenPixel(PlainScreen& v, int x, int y, uint16_t value) const {
-    v.set(x, y, static_cast<uint8_t>(value));
-    if (hiColor()) v.set(x + reference::kHighByteColumn, y, static_cast<uint8_t>(value >> 8));
-  }
   // A pixel of video memory as it is now, without a copy of it all.
   uint16_t livePixel(int x, int y) {
     const uint16_t lo = board().pixel(x, y);
@@ -261,12 +202,12 @@ class OutputTest : public ::testing::TestWithParam<Device> {
 
   // A screen pixel through a Rop2 with the pen or pattern value p.
   void ropScreenPixel(PlainScreen& v, int x, int y, int rop2, uint16_t p) const {
-    const uint16_t d = screenPixel(v, x, y);
+    const uint16_t d = pixel(v, x, y);
     const uint8_t lo = reference::rop2(rop2, static_cast<uint8_t>(p), static_cast<uint8_t>(d));
     const uint8_t hi =
         reference::rop2(rop2, static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(d >> 8));
     const uint16_t mask = hiColor() ? 0xFFFF : (bpp() == 4 ? 0x0F : 0xFF);
-    setScreenPixel(v, x, y, static_cast<uint16_t>((lo | hi << 8) & mask));
+    setPixel(v, x, y, static_cast<uint16_t>((lo | hi << 8) & mask));
   }
 
   // The brush pattern rows, where colour patterns are staged: working store, not kept, once a
@@ -305,7 +246,6 @@ class OutputTest : public ::testing::TestWithParam<Device> {
 
   uint16_t output(const gdi::OutputCall& c) { return gdi::output(s, c); }
 
-  gdi::Session s;
   gdi::Painter paint;
 };
 
