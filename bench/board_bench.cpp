@@ -1,5 +1,7 @@
-// The board's engine against the C library over the same bytes: a full-screen fill against
-// memset, a screen copy against memmove, a host transfer against memcpy.
+// The board's engine against the C library over the same bytes: full-screen fills against
+// memset, screen copies against memmove, a host transfer against memcpy. The plain commands
+// take the engine's shortest paths; the mixed ones (XOR under a partial write mask, AND) its
+// general row paths.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -33,19 +35,51 @@ class Board {
   S3Board board_;
 };
 
+// A full-screen fill from the foreground colour with `mix` under `writeMask`.
+void fillScreen(Board& b, uint8_t color, uint16_t mix, uint16_t writeMask) {
+  b.waitQueue(8);
+  b.out(0xA6E8, color);
+  b.out(0xBAE8, mix);
+  b.out(0xAAE8, writeMask);
+  b.out(0xBEE8, 0xA000);
+  b.out(0x86E8, 0);
+  b.out(0x82E8, 0);
+  b.out(0x96E8, kWidth - 1);
+  b.out(0xBEE8, kHeight - 1);
+  b.waitQueue(1);
+  b.out(0x9AE8, 0x40B3);
+}
+
+// The screen scrolled down: the rectangles overlap, so the copy runs from the bottom up.
+void scrollScreen(Board& b, uint16_t mix) {
+  b.waitQueue(8);
+  b.out(0xBAE8, mix);
+  b.out(0xBEE8, 0xA000);
+  b.out(0x96E8, kWidth - 1);
+  b.out(0xBEE8, kHeight - kScroll - 1);
+  b.out(0x86E8, 0);
+  b.out(0x8EE8, 0);
+  b.out(0x82E8, kHeight - kScroll - 1);
+  b.out(0x8AE8, kHeight - 1);
+  b.waitQueue(1);
+  b.out(0x9AE8, 0xC033);
+}
+
 void BM_BoardSolidFill(benchmark::State& state) {
   Board b;
   uint8_t color = 0;
   for (auto _ : state) {
-    b.waitQueue(8);
-    b.out(0xA6E8, ++color);
-    b.out(0xBAE8, 0x27);
-    b.out(0xBEE8, 0xA000);
-    b.out(0x86E8, 0);
-    b.out(0x82E8, 0);
-    b.out(0x96E8, kWidth - 1);
-    b.out(0xBEE8, kHeight - 1);
-    b.out(0x9AE8, 0x40B3);
+    fillScreen(b, ++color, 0x27, 0xFF);  // the colour register, replace
+    benchmark::DoNotOptimize((*b).videoMemory().data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kScreenBytes));
+}
+
+void BM_BoardXorFillMasked(benchmark::State& state) {
+  Board b;
+  uint8_t color = 0;
+  for (auto _ : state) {
+    fillScreen(b, ++color, 0x25, 0x5A);  // the colour register XOR the screen, four planes
     benchmark::DoNotOptimize((*b).videoMemory().data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kScreenBytes));
@@ -64,18 +98,16 @@ void BM_Memset(benchmark::State& state) {
 void BM_BoardScreenCopy(benchmark::State& state) {
   Board b;
   for (auto _ : state) {
-    // Scroll the screen down: the rectangles overlap, so the copy runs from the bottom up.
-    b.waitQueue(8);
-    b.out(0xBAE8, 0x67);
-    b.out(0xBEE8, 0xA000);
-    b.out(0x96E8, kWidth - 1);
-    b.out(0xBEE8, kHeight - kScroll - 1);
-    b.out(0x86E8, 0);
-    b.out(0x8EE8, 0);
-    b.out(0x82E8, kHeight - kScroll - 1);
-    b.out(0x8AE8, kHeight - 1);
-    b.waitQueue(1);
-    b.out(0x9AE8, 0xC033);
+    scrollScreen(b, 0x67);  // video memory, replace
+    benchmark::DoNotOptimize((*b).videoMemory().data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kCopyBytes));
+}
+
+void BM_BoardAndCopy(benchmark::State& state) {
+  Board b;
+  for (auto _ : state) {
+    scrollScreen(b, 0x6C);  // video memory AND the destination
     benchmark::DoNotOptimize((*b).videoMemory().data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kCopyBytes));
@@ -120,8 +152,10 @@ void BM_Memcpy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BoardSolidFill);
+BENCHMARK(BM_BoardXorFillMasked);
 BENCHMARK(BM_Memset);
 BENCHMARK(BM_BoardScreenCopy);
+BENCHMARK(BM_BoardAndCopy);
 BENCHMARK(BM_Memmove);
 BENCHMARK(BM_BoardHostTransfer);
 BENCHMARK(BM_Memcpy);

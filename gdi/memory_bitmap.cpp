@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace orvane::gdi {
 
@@ -93,6 +94,51 @@ void writeBitmapBits(Session& s, const MemoryBitmap& b, const std::vector<uint8_
     throw std::invalid_argument("bits of another size than the bitmap's");
   for (int y = 0; y < b.bm.bmHeight; ++y)
     std::memcpy(s.machine().memory().span(b.scan(y), scan), bits.data() + y * scan, scan);
+}
+
+namespace {
+
+uint8_t* scanBytesAt(Session& s, const MemoryBitmap& b, int x, int y) {
+  if (x < 0 || y < 0 || x >= b.bm.bmWidth || y >= b.bm.bmHeight)
+    throw std::out_of_range("pixel " + std::to_string(x) + "," + std::to_string(y) +
+                            " is outside the bitmap");
+  return s.machine().memory().span(b.scan(y), static_cast<uint32_t>(b.scanBytes()));
+}
+
+}  // namespace
+
+uint32_t maxPixelOf(const MemoryBitmap& b) {
+  return b.bitsPerPixel == 16 ? 0x7FFF : (1u << b.bitsPerPixel) - 1;
+}
+
+uint32_t bitmapPixel(Session& s, const MemoryBitmap& b, int x, int y) {
+  const uint8_t* p = scanBytesAt(s, b, x, y);
+  switch (b.bitsPerPixel) {
+    case 1: return (p[x / 8] >> (7 - x % 8)) & 1;
+    case 4: return (x & 1) ? p[x / 2] & 0x0F : p[x / 2] >> 4;
+    case 8: return p[x];
+    default: return static_cast<uint32_t>(p[x] | p[b.bm.bmWidthBytes + x] << 8);
+  }
+}
+
+void setBitmapPixel(Session& s, const MemoryBitmap& b, int x, int y, uint32_t v) {
+  if (v > maxPixelOf(b)) throw std::out_of_range("a pixel value wider than the bitmap's pixels");
+  uint8_t* p = scanBytesAt(s, b, x, y);
+  switch (b.bitsPerPixel) {
+    case 1: {
+      const auto bit = static_cast<uint8_t>(0x80 >> (x % 8));
+      p[x / 8] = static_cast<uint8_t>(v ? p[x / 8] | bit : p[x / 8] & ~bit);
+      return;
+    }
+    case 4:
+      p[x / 2] = (x & 1) ? static_cast<uint8_t>((p[x / 2] & 0xF0) | v)
+                         : static_cast<uint8_t>((p[x / 2] & 0x0F) | v << 4);
+      return;
+    case 8: p[x] = static_cast<uint8_t>(v); return;
+    default:
+      p[x] = static_cast<uint8_t>(v);
+      p[b.bm.bmWidthBytes + x] = static_cast<uint8_t>(v >> 8);
+  }
 }
 
 }  // namespace orvane::gdi

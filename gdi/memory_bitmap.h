@@ -32,4 +32,11 @@ void freeMemoryBitmap(Session& s, MemoryBitmap& b);
 std::vector<uint8_t> readBitmapBits(Session& s, const MemoryBitmap& b);
 void writeBitmapBits(Session& s, const MemoryBitmap& b, const std::vector<uint8_t>& bits);
 
+// One pixel as the device keeps it: 0 or 1, a 4- or 8-bit index, a 5-5-5 value (the low byte
+// in the scan's first plane, the high byte bmWidthBytes further on). Out of the bitmap, or a
+// value wider than its pixels, throws std::out_of_range.
+uint32_t maxPixelOf(const MemoryBitmap& b);
+uint32_t bitmapPixel(Session& s, const MemoryBitmap& b, int x, int y);
+void setBitmapPixel(Session& s, const MemoryBitmap& b, int x, int y, uint32_t value);
+
 }  // namespace orvane::gdi

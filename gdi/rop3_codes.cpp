@@ -1,5 +1,8 @@
 #include "gdi/rop3_codes.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace orvane::gdi {
 
 // GDI's 256 standard ternary raster operations: the 32-bit code GDI passes, the Boolean
@@ -267,22 +270,27 @@ const std::array<Rop3Code, 256> kRop3Codes = {{
 }  // namespace orvane::gdi
 namespace orvane::gdi {
 
-namespace {
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (up(a[i]) != up(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::optional<uint32_t> rop3CodeByName(std::string_view name) {
-  for (const Rop3Code& r : kRop3Codes)
-    if ((!r.name.empty() && sameIgnoringCase(r.name, name)) || r.polish == name) return r.code;
+  // Scripts look a code up for every line that uses one: tables made once, the forms as
+  // tabled and the names in upper case.
+  struct Tables {
+    std::unordered_map<std::string_view, uint32_t> forms;
+    std::unordered_map<std::string, uint32_t> names;
+  };
+  static const Tables tables = [] {
+    Tables t;
+    for (const Rop3Code& r : kRop3Codes) {
+      t.forms.emplace(r.polish, r.code);
+      if (!r.name.empty()) t.names.emplace(std::string(r.name), r.code);
+    }
+    return t;
+  }();
+  if (const auto form = tables.forms.find(name); form != tables.forms.end()) return form->second;
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  if (const auto named = tables.names.find(upper); named != tables.names.end())
+    return named->second;
   return std::nullopt;
 }
 

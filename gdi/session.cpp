@@ -21,7 +21,9 @@ api::FarPtr Session::entry(uint16_t ordinal) {
 }
 
 uint32_t Session::call(uint16_t ordinal, std::initializer_list<api::CallArg> args) {
-  return machine_->callFar(entry(ordinal), args);
+  const api::FarPtr procedure = entry(ordinal);
+  ++calls_;
+  return machine_->callFar(procedure, args);
 }
 
 api::FarPtr Session::allocate(uint32_t bytes) {

@@ -63,6 +63,8 @@ class Session {
   // The driver's exported entry at `ordinal`; throws when the build does not export it.
   api::FarPtr entry(uint16_t ordinal);
   uint32_t call(uint16_t ordinal, std::initializer_list<api::CallArg> args);
+  // Calls made into the driver's entries so far, ENABLE's included.
+  uint64_t callCount() const { return calls_; }
 
   // A zero-filled block of GDI's own memory, locked, for records passed to the driver.
   api::FarPtr allocate(uint32_t bytes);
@@ -84,6 +86,7 @@ class Session {
   api::FarPtr gdiInfoRecord_;
   driver::GDIINFO gdiInfo_{};
   api::FarPtr pdevice_;
+  uint64_t calls_ = 0;
 };
 
 }  // namespace orvane::gdi

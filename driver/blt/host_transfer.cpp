@@ -21,8 +21,15 @@ constexpr int kMaxRowPixels = 2048;
 constexpr size_t kChunkWords = 2048;
 
 // The block path streams the bitmap as it lies; only small, untranslated, one-segment bitmaps
-// take it, the engine's rectangle being a whole scan wide.
+// take it, the engine's rectangle being a whole scan wide. Their scans must be a whole number
+// of words too: the engine ends each row on a word, and an odd scan would leave it a byte
+// short on every row.
 constexpr int kBlockPathWidthBytes = 256;
+
+bool blockPathTakes(const BITMAP& bm, const HostTransfer& t) {
+  return !(t.translate & 1) && t.scansPerSegment == 0 && bm.bmWidthBytes < kBlockPathWidthBytes &&
+         (bm.bmWidthBytes & 1) == 0;
+}
 
 int rowWidth(const HostTransfer& t) {
   return std::min<int>(t.width, kMaxRowPixels);
@@ -149,12 +156,11 @@ void writeBlock8(Driver& d, const BITMAP& bm, const HostTransfer& t, FarPtr sour
 void writeScreen8(Driver& d, uint16_t mixCode, const BITMAP& bm, HostTransfer& t) {
   programWriteMixes(d.engine, mixCode, rowWidth(t));
   const FarPtr first = FirstScanAddress(bm, t, static_cast<uint16_t>(bm.bmWidthBytes));
-  const bool translate = t.translate & 1;
-  if (!translate && t.scansPerSegment == 0 && bm.bmWidthBytes < kBlockPathWidthBytes) {
+  if (blockPathTakes(bm, t)) {
     writeBlock8(d, bm, t, first + t.memoryX);
     return;
   }
-  if (translate)
+  if (t.translate & 1)
     writeRows8<true>(d, bm, t, first);
   else
     writeRows8<false>(d, bm, t, first);
@@ -389,4 +395,4 @@ uint32_t READSCREENCOLOR4(api::CallContext& ctx) {
   return 0;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -124,8 +124,6 @@ void putMonoHiColor(Driver& d, const BITMAP& bm, const MonoPut& p, HostTransfer&
   Engine& e = d.engine;
   const uint32_t wb = static_cast<uint16_t>(bm.bmWidthBytes);
   const auto n = static_cast<uint32_t>((p.width + p.phase + 7) / 8);
-  e.WaitQueue(1);
-  e.out(port::kMajorAxisCount, static_cast<uint16_t>(8 * n - 1));
   ScanWalker scans(firstScan, wb, t.scansLeft, t.scansPerSegment,
                    static_cast<uint16_t>(bm.bmSegmentIndex));
   for (int r = 0; r < p.height; ++r) {
@@ -133,7 +131,8 @@ void putMonoHiColor(Driver& d, const BITMAP& bm, const MonoPut& p, HostTransfer&
     for (int pass = 0; pass < 2; ++pass) {
       const int shift = pass * kHighByteColumn;
       const int colorShift = pass * 8;
-      e.WaitQueue(7);
+      e.WaitQueue(8);
+      e.out(port::kMajorAxisCount, static_cast<uint16_t>(8 * n - 1));
       e.out(port::kBackgroundColor, static_cast<uint16_t>((textColor >> colorShift) & 0xFF));
       e.out(port::kForegroundColor, static_cast<uint16_t>((bkColor >> colorShift) & 0xFF));
       e.out(port::kMultifunction, mfValue(mf::kClipLeft, p.x + shift));
@@ -240,7 +239,7 @@ void getMonoHiColor(Driver& d, const BltWork& work, HostTransfer& t, FarPtr firs
   uint8_t* low = d.ds.blt.monoStaging;
   uint8_t* high = d.ds.blt.monoStaging + kHighByteColumn;
   const size_t words = static_cast<size_t>((w + 1) / 2);
-  e.WaitQueue(4);
+  // Within the seven entries GetMemory waited for: one written there, four here.
   e.out(port::kReadMask, 0xFF);
   e.out(port::kMultifunction, mf::kPixelControl | pixel_control::kForegroundOnly);
   e.out(port::kMultifunction, mf::kMinorAxisCount);
@@ -298,7 +297,7 @@ void PutMemory(Driver& d) {
                   height,    work.srcX & 7, static_cast<uint32_t>(work.srcX / 8)};
   const FarPtr firstScan = FirstScanAddress(bm, t, scanBytes(bm));
   const auto m = static_cast<uint16_t>(work.mix & 0x0F);
-  e.WaitQueue(6);
+  // Within the eight entries the idle wait freed: two written above, at most six here.
   if constexpr (!kHiColor) {
     // A set bit takes the foreground mix: the background colour; a clear bit the text colour.
     e.out(port::kBackgroundColor, static_cast<uint16_t>(work.textColor & 0xFF));
@@ -344,4 +343,4 @@ void GetMemory(Driver& d) {
     getMonoS3(d, work, t, firstScan);
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

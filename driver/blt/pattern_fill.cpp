@@ -49,7 +49,8 @@ void solidFill(Driver& d, uint16_t color, const PatternFillRequest& r) {
   e.WaitIdle();
   for (int pass = 0; pass < kPasses; ++pass) {
     const int shift = pass * kHighByteColumn;
-    e.WaitQueue(3);
+    // The first pass's colours and mix go in on the idle wait.
+    if (pass) e.WaitQueue(3);
     if (r.mix != 0) {
       e.out(port::kForegroundColor, passByte(color, pass));
       e.out(port::kBackgroundColor, passByte(color, pass));
@@ -90,13 +91,13 @@ void twoColorFill(Driver& d, const uint8_t* brush, uint16_t background, uint16_t
   e.out(port::kMultifunction, mf::kMinorAxisCount);
   for (int pass = 0; pass < kPasses; ++pass) {
     const int shift = pass * kHighByteColumn;
-    if (pass) {
-      e.WaitQueue(2);
-      e.out(port::kBackgroundColor, passByte(background, pass));
-      e.out(port::kForegroundColor, passByte(foreground, pass));
-    }
     for (int k = 0; k < r.height; ++k) {
       e.WaitQueue(8);
+      // The second pass's colours go in with its first row.
+      if (pass && k == 0) {
+        e.out(port::kBackgroundColor, passByte(background, pass));
+        e.out(port::kForegroundColor, passByte(foreground, pass));
+      }
       e.out(port::kCurrentX, static_cast<uint16_t>(r.x + shift));
       e.out(port::kCurrentY, static_cast<uint16_t>(r.y + k));
       e.out(port::kCommand, command::kHostMonoLowFirst);
@@ -225,8 +226,10 @@ void PatternFill(Driver& d, const PatternFillRequest& request) {
     return;
   }
   if (kind != kMonoPattern && kind != kTwoColor && kind != kColorPattern) return;
+  // Pixel x + i takes pattern column (originX + i) & 7: the origin moves with x.
   if (r.x < 0) {
     r.width = static_cast<int16_t>(r.width + r.x);
+    r.originX = static_cast<int16_t>(r.originX - r.x);
     r.x = 0;
     if (r.width <= 0) return;
   }
@@ -272,4 +275,4 @@ uint32_t PatternFillFar(api::CallContext& ctx) {
   return 0;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -51,7 +51,7 @@ void CopyScreen(Driver& d) {
   e.out(port::kMajorAxisCount, static_cast<uint16_t>(w.width - 1));
   e.out(port::kMultifunction, mfValue(mf::kMinorAxisCount, w.height - 1));
 
-  uint16_t commandWord = command::kBlockCopy;
+  uint16_t commandWord = command::kBlockCopyYMajor;
   int sx = w.srcX, dx = w.dstX, sy = w.srcY, dy = w.dstY;
   if (w.srcX < w.dstX) {
     commandWord &= static_cast<uint16_t>(~kCopyRight);
@@ -75,4 +75,4 @@ void CopyScreen(Driver& d) {
   }
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -13,8 +13,9 @@ void drainReadData(Engine& e) {
   while (e.ports().in16(port::kStatus) & status::kDataReady) e.ports().in16(port::kPixelData);
 }
 
+// Both times within what the last wait freed: after the queue was emptied and two writes,
+// and after a row's write command.
 void setMixes(Engine& e, uint16_t mix) {
-  e.WaitQueue(2);
   e.out(port::kForegroundMix, mix);
   e.out(port::kBackgroundMix, mix);
 }
@@ -72,7 +73,7 @@ uint32_t UPDATECOLORS(api::CallContext& ctx) {
       line[k] = table[(k & 1) ? unit >> 8 : unit & 0xFF];
     }
 
-    e.WaitQueue(3);
+    // Data ready means the queue has run up to the read command: it is empty.
     e.out(port::kCurrentX, static_cast<uint16_t>(left));
     e.out(port::kCurrentY, static_cast<uint16_t>(y));
     e.out(port::kCommand, command::kWriteRow);

@@ -8,6 +8,16 @@
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
+// The grid of the mode the depth decision chose; the widest one before it has run.
+inline EngineGrid engineGridOf(const CoreState& core) {
+  if constexpr (kHiColor) return kWidestGrid;
+  switch (core.bitsPerPixel) {
+    case 8: return {1024, 1024};
+    case 4: return {static_cast<int16_t>(core.videoMemory1MB ? 2048 : 1024), 1024};
+    default: return kWidestGrid;
+  }
+}
+
 // What an entry works with once the platform has entered it: the machine, the data segment
 // (as DS would hold it) and the engine.
 class Driver {
@@ -17,9 +27,8 @@ class Driver {
         platform(ctx.platform),
         mem(ctx.platform.memory()),
         kernel(ctx.platform.kernel()),
-        engine(ctx.platform.ports()),
-        ds(*reinterpret_cast<DataSegment*>(mem.span(api::FarPtr(ctx.ds, 0), sizeof(DataSegment)))) {
-  }
+        ds(*reinterpret_cast<DataSegment*>(mem.span(api::FarPtr(ctx.ds, 0), sizeof(DataSegment)))),
+        engine(ctx.platform.ports(), engineGridOf(ds.core)) {}
 
   // A far pointer to a field of the data segment.
   api::FarPtr far(const void* field) const {
@@ -32,8 +41,8 @@ class Driver {
   api::Platform& platform;
   api::MemoryAccess& mem;
   api::Kernel& kernel;
-  Engine engine;
   DataSegment& ds;
+  Engine engine;
 };
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -53,10 +53,38 @@ void compactReservedColors(ColorState& c) {
   std::copy(c.reservedLightFlags + 12, c.reservedLightFlags + 20, c.reservedLightFlags + 8);
 }
 
+// drv640 runs 256 colours only and drv32k 32768: neither has a mode whose screen and
+// off-screen map fit in 512 KB, nor a smaller depth to fall back to.
+constexpr bool kNeedsOneMegabyte = kHiColor || kBuild.screenWidth == 640;
+
+// True when this build cannot run on the board the depth decision found.
+bool boardTooSmall(const CoreState& core) {
+  return kNeedsOneMegabyte && !core.videoMemory1MB;
+}
+
+// The firmware's word on the board: the memory size into videoMemory1MB; returns CRTC 41h.
+uint8_t readFirmwareFlags(Driver& d) {
+  CoreState& core = d.ds.core;
+  api::Ports& ports = d.ports();
+  core.crtcIndexPort =
+      (ports.in8(port::kMiscOutputRead) & 1) ? port::kCrtcIndex : port::kCrtcMonoIndex;
+  d.engine.writeCrtc(crtc::kS3Lock, crtc::kS3Unlocked, core.crtcIndexPort);
+  core.videoMemory1MB =
+      (d.engine.readCrtc(crtc::kConfiguration1, core.crtcIndexPort) & crtc::kHalfMegabyteBit) ? 0
+                                                                                              : 1;
+  d.engine.writeCrtc(crtc::kS3Lock, 0, core.crtcIndexPort);
+  return kHiColor ? 0 : d.engine.readCrtc(crtc::kBiosFlags, core.crtcIndexPort);
+}
+
 void depthDecisionAndBinding(Driver& d) {
   CoreState& core = d.ds.core;
   if (core.bindingDone) return;
   core.bindingDone = 1;
+
+  const uint8_t flags = readFirmwareFlags(d);
+  // A depth is never paired with a mode of another depth: a build that cannot run here
+  // decides nothing and binds nothing.
+  if (boardTooSmall(core)) return;
 
   ColorState& color = d.ds.color;
   for (int i = 0; i < 256; ++i) {
@@ -79,16 +107,7 @@ void depthDecisionAndBinding(Driver& d) {
     core.maxColorIndex = 0xFF;
     first = kRoutines8;
   } else {
-    api::Ports& ports = d.ports();
-    core.crtcIndexPort =
-        (ports.in8(port::kMiscOutputRead) & 1) ? port::kCrtcIndex : port::kCrtcMonoIndex;
-    d.engine.writeCrtc(crtc::kS3Lock, crtc::kS3Unlocked, core.crtcIndexPort);
-    core.videoMemory1MB =
-        (d.engine.readCrtc(crtc::kConfiguration1, core.crtcIndexPort) & crtc::kHalfMegabyteBit) ? 0
-                                                                                                : 1;
-    d.engine.writeCrtc(crtc::kS3Lock, 0, core.crtcIndexPort);
-    const uint8_t flags = d.engine.readCrtc(crtc::kBiosFlags, core.crtcIndexPort);
-    // 8 bits per pixel needs the whole megabyte: the off-screen map has no half-size form.
+    // The 8-bit modes need the whole megabyte: on 512 KB the wide builds run 16 colours.
     const bool fourBits = kBuild.screenWidth == 1280 || !core.videoMemory1MB ||
                           (kBuild.screenWidth != 640 && !(flags & crtc::kWant256ColorsBit));
     if (fourBits) {
@@ -110,6 +129,9 @@ void depthDecisionAndBinding(Driver& d) {
 
 uint32_t gdiInfoRequest(Driver& d, api::FarPtr lpDevice) {
   CoreState& core = d.ds.core;
+  // Decided before the banner, so that a build refusing the board leaves the screen as it was.
+  depthDecisionAndBinding(d);
+  if (boardTooSmall(core)) return 0;
   if (!core.bannerShown) {
     videoBios(d, 0x0003);
     dosPrint(d, core.bannerProduct);
@@ -117,7 +139,6 @@ uint32_t gdiInfoRequest(Driver& d, api::FarPtr lpDevice) {
     bannerPause();
   }
   core.bannerShown = 1;
-  depthDecisionAndBinding(d);
 
   GDIINFO info = gdiInfoTemplate();
   if constexpr (!kHiColor) {
@@ -287,6 +308,7 @@ uint32_t ENABLE(api::CallContext& ctx) {
   const uint16_t style = args.word();
   Driver d(ctx);
   if (style != 0) return gdiInfoRequest(d, lpDevice);
+  if (boardTooSmall(d.ds.core)) return 0;
 
   InstallSwitchHook(d);
   fillPDevice(d, lpDevice);
@@ -298,6 +320,8 @@ uint32_t DISABLE(api::CallContext& ctx) {
   Driver d(ctx);
   CoreState& core = d.ds.core;
   d.platform.disableInterrupts();
+  // The display hardware is no longer the driver's: the entries that check this now refuse.
+  core.deviceEnabled = 0;
   d.engine.out(port::kAdvancedFunction, 0x0002);
   if (core.textRows != 25) videoBios(d, core.textRows == 50 ? 0x1202 : 0x1201, 0x0030);
   videoBios(d, 0x1200, 0x0031);
@@ -314,7 +338,6 @@ uint32_t DISABLE(api::CallContext& ctx) {
   RemoveSwitchHook(d);
   // Removing the hook turns interrupts back on; without one installed, do it here.
   d.platform.enableInterrupts();
-  if constexpr (kHiColor) core.deviceEnabled = 0;
   return 0;
 }
 

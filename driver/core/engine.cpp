@@ -1,5 +1,7 @@
 #include "driver/core/engine.h"
 
+#include <algorithm>
+
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 void Engine::WaitQueue(int n) {
@@ -19,12 +21,17 @@ void Engine::WaitReadData() {
 }
 
 bool Engine::SetEngineClip(const RECT& rect) {
-  if (rect.left > rect.right - 1 || rect.top > rect.bottom - 1) return false;
+  // The registers hold 12 bits: a negative edge or one past the grid would wrap around.
+  const int left = std::max<int>(rect.left, 0);
+  const int top = std::max<int>(rect.top, 0);
+  const int right = std::min<int>(rect.right, grid_.width);
+  const int bottom = std::min<int>(rect.bottom, grid_.height);
+  if (left > right - 1 || top > bottom - 1) return false;
   WaitQueue(4);
-  out(port::kMultifunction, static_cast<uint16_t>(mf::kClipLeft | (rect.left & 0x0FFF)));
-  out(port::kMultifunction, static_cast<uint16_t>(mf::kClipTop | (rect.top & 0x0FFF)));
-  out(port::kMultifunction, static_cast<uint16_t>(mf::kClipRight | ((rect.right - 1) & 0x0FFF)));
-  out(port::kMultifunction, static_cast<uint16_t>(mf::kClipBottom | ((rect.bottom - 1) & 0x0FFF)));
+  out(port::kMultifunction, static_cast<uint16_t>(mf::kClipLeft | left));
+  out(port::kMultifunction, static_cast<uint16_t>(mf::kClipTop | top));
+  out(port::kMultifunction, static_cast<uint16_t>(mf::kClipRight | (right - 1)));
+  out(port::kMultifunction, static_cast<uint16_t>(mf::kClipBottom | (bottom - 1)));
   return true;
 }
 
@@ -38,4 +45,4 @@ uint8_t Engine::readCrtc(uint8_t index, uint16_t indexPort) {
   return ports_.in8(static_cast<uint16_t>(indexPort + 1));
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

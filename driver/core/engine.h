@@ -68,6 +68,7 @@ namespace command {
 inline constexpr uint16_t kFillRectangle = 0x40B3;
 inline constexpr uint16_t kFillRectangleYMajor = 0x40F3;
 inline constexpr uint16_t kBlockCopy = 0xC0B3;
+inline constexpr uint16_t kBlockCopyYMajor = 0xC0F3;  // screen-to-screen copies
 inline constexpr uint16_t kHostPixels = 0x53B1;
 inline constexpr uint16_t kHostMonoLowFirst = 0x53B3;
 inline constexpr uint16_t kHostMonoHighFirst = 0x43B3;
@@ -118,11 +119,18 @@ inline constexpr uint8_t kWant256ColorsBit = 0x10;  // in kBiosFlags
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
+// The engine's pixel grid in the mode the driver runs: what a clip rectangle is held to.
+struct EngineGrid {
+  int16_t width, height;
+};
+// The largest grid of this build, for an engine used before the depth is known.
+inline constexpr EngineGrid kWidestGrid = kHiColor ? EngineGrid{2048, 512} : EngineGrid{2048, 1024};
+
 // The driver's side of the register protocol. Every burst of register writes waits first for
 // as many free queue entries as it writes.
 class Engine {
  public:
-  explicit Engine(api::Ports& ports) : ports_(ports) {}
+  explicit Engine(api::Ports& ports, EngineGrid grid = kWidestGrid) : ports_(ports), grid_(grid) {}
 
   // Until at least n (1-8) queue entries are free.
   void WaitQueue(int n);
@@ -130,8 +138,8 @@ class Engine {
   void WaitIdle();
   // After a read command: until a pixel is ready at the pixel-data port.
   void WaitReadData();
-  // Programs the inclusive clip registers from an exclusive rectangle; false (nothing
-  // written) when the rectangle is empty.
+  // Programs the inclusive clip registers from an exclusive rectangle held to the grid; false
+  // (nothing written) when that leaves it empty.
   bool SetEngineClip(const RECT& rect);
 
   void UnlockS3() { writeCrtc(crtc::kS3Lock, crtc::kS3Unlocked); }
@@ -147,6 +155,7 @@ class Engine {
 
  private:
   api::Ports& ports_;
+  EngineGrid grid_;
 };
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

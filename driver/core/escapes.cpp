@@ -23,6 +23,10 @@ uint32_t CONTROL(api::CallContext& ctx) {
   const api::FarPtr lpInData = args.farPtr();
   const api::FarPtr lpOutData = args.farPtr();
   Driver d(ctx);
+  const bool readsInput =
+      function == kEscapeQuerySupport || (function == kEscapeGetColorTable && !kHiColor);
+  // The input comes from an application: without one there is nothing to answer.
+  if (readsInput && lpInData.isNull()) return 0;
 
   if (function == kEscapeQuerySupport) {
     const uint16_t asked = d.mem.load<uint16_t>(lpInData);
@@ -51,7 +55,8 @@ uint32_t ENUMOBJ(api::CallContext& ctx) {
   Driver d(ctx);
   if (style != kEnumPens && style != kEnumBrushes) return 1;
   if constexpr (kHiColor) {
-    if (d.mem.load<uint16_t>(lpClientData + 2) == 0) return 1;
+    // No client data reads as a zero word: nothing to enumerate for.
+    if (lpClientData.isNull() || d.mem.load<uint16_t>(lpClientData + 2) == 0) return 1;
   }
 
   // The object is built on the caller's stack, below this frame.
@@ -90,4 +95,4 @@ uint32_t Unsupported(api::CallContext&) {
   return 0;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -1,10 +1,9 @@
 #include "platform/board/engine.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
-
-#include "platform/board/mix_rows.h"
 
 namespace orvane::board {
 
@@ -24,6 +23,9 @@ constexpr int kDirectionDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
 
 constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
 
+// What a copy reads from a source off the grid: long enough for any row of either depth.
+constexpr std::array<uint8_t, 2048> kOffGridRow{};
+
 }  // namespace
 
 void Engine::reset() {
@@ -36,6 +38,7 @@ void Engine::reset() {
 
 void Engine::abandonCommand() {
   stream_.active = false;
+  reading_ = false;
   readBuffer_.clear();
   readPos_ = 0;
 }
@@ -156,9 +159,64 @@ Engine::CommandState Engine::execute(uint16_t command) {
   }
 }
 
+// ---- row plans ----
+
+void Engine::prepareRows(bool copy) {
+  const bool four = vram_.bitsPerPixel() == 4;
+  const auto both = [four](uint8_t v) {
+    return four ? static_cast<uint8_t>((v & 0x0F) | (v << 4)) : v;
+  };
+  for (int i = 0; i < 2; ++i) {
+    RowOperand operand = RowOperand::Constant;
+    uint8_t constant = 0;  // host data outside a host transfer
+    switch (plan_.source[i]) {
+      case ColorSource::Background: constant = both(plan_.color[0]); break;
+      case ColorSource::Foreground: constant = both(plan_.color[1]); break;
+      case ColorSource::HostData: break;
+      case ColorSource::VideoMemory:
+        operand = copy ? RowOperand::Row : RowOperand::Destination;
+        break;
+    }
+    rows_.kernel[i] = rowKernel(plan_.function[i], operand);
+    rows_.constant[i] = constant;
+  }
+  rows_.writeMask = both(plan_.writeMask);
+  rows_.selects = plan_.select == Select::Memory;
+  if (!rows_.selects) return;
+  const uint8_t m = plan_.readMask;
+  for (int b = 0; b < 256; ++b) {
+    uint8_t bits;
+    if (four)
+      bits = static_cast<uint8_t>((((b >> 4) & m & 0x0F) ? 0xF0 : 0) | ((b & m & 0x0F) ? 0x0F : 0));
+    else
+      bits = (b & m) ? 0xFF : 0x00;
+    rows_.foregroundBits[static_cast<size_t>(b)] = bits;
+  }
+}
+
+void Engine::mixRow(uint8_t* d, const uint8_t* s, size_t n) {
+  if (!rows_.selects) {
+    rows_.kernel[1](d, s, rows_.constant[1], rows_.writeMask, n);
+    return;
+  }
+  // Both mixes over copies of the row, then each pixel takes the one its select bit names:
+  // the destination's for a fill, the source's for a copy.
+  uint8_t* fg = rowForeground_.data();
+  uint8_t* bg = rowBackground_.data();
+  std::memcpy(fg, d, n);
+  std::memcpy(bg, d, n);
+  rows_.kernel[1](fg, s, rows_.constant[1], 0xFF, n);
+  rows_.kernel[0](bg, s, rows_.constant[0], 0xFF, n);
+  const uint8_t* select = s ? s : d;
+  uint8_t* choice = rowChoice_.data();
+  for (size_t i = 0; i < n; ++i) choice[i] = rows_.foregroundBits[select[i]];
+  blendRow(d, fg, bg, choice, rows_.writeMask, n);
+}
+
 // ---- fills ----
 
 void Engine::fillRect(int x0, int y0, int width, int height, int xStep, int yStep) {
+  prepareRows(false);
   // A fill pixel depends on nothing but itself, so each row can go as ascending runs.
   const int lo = xStep > 0 ? x0 : x0 - width + 1;
   const int hi = lo + width - 1;
@@ -183,23 +241,24 @@ void Engine::fillRect(int x0, int y0, int width, int height, int xStep, int ySte
 }
 
 void Engine::fillRun(int y, int xa, int xb) {
-  if (plan_.select != Select::Memory && plan_.writeMask == plan_.pixelMask) {
+  if (plan_.select != Select::Memory && plan_.writeMask == plan_.pixelMask &&
+      mixIgnoresDestination(plan_.function[1])) {
     const ColorSource source = plan_.source[1];
     if (source == ColorSource::Background || source == ColorSource::Foreground) {
       const uint8_t s = plan_.color[source == ColorSource::Background ? 0 : 1];
-      const uint8_t function = plan_.function[1];
-      if (mixIgnoresDestination(function))
-        setRun(y, xa, xb, static_cast<uint8_t>(applyMix(function, s, 0) & plan_.pixelMask));
-      else
-        mixRun(y, xa, xb, function, s);
+      setRun(y, xa, xb, static_cast<uint8_t>(applyMix(plan_.function[1], s, 0) & plan_.pixelMask));
       return;
     }
   }
-  for (int x = xa; x <= xb; ++x) {
-    const uint8_t d = vram_.at(x, y);
-    const bool foreground = plan_.select != Select::Memory || (d & plan_.readMask) != 0;
-    vram_.put(x, y, mixPixel(foreground, 0, d, d));
+  uint8_t* row = vram_.row(y);
+  if (vram_.bitsPerPixel() == 8) {
+    mixRow(row + xa, nullptr, static_cast<size_t>(xb - xa + 1));
+    return;
   }
+  // Nibbles of bytes the run only half covers go one at a time.
+  if (xa & 1) plot(xa++, y);
+  if (xa <= xb && !(xb & 1)) plot(xb--, y);
+  if (xa <= xb) mixRow(row + xa / 2, nullptr, static_cast<size_t>(xb - xa + 1) / 2);
 }
 
 void Engine::setRun(int y, int xa, int xb, uint8_t value) {
@@ -215,77 +274,115 @@ void Engine::setRun(int y, int xa, int xb, uint8_t value) {
     std::memset(row + x / 2, (value << 4) | value, static_cast<size_t>(end - x + 1) / 2);
 }
 
-// A colour combined into every pixel of the run; at 4 bits per pixel the bytes between the
-// edges take the colour in both nibbles.
-void Engine::mixRun(int y, int xa, int xb, uint8_t function, uint8_t s) {
-  uint8_t* row = vram_.row(y);
-  const MixRowWithColor kernel = kMixRowWithColor[function & 0x0F];
-  if (vram_.bitsPerPixel() == 8) {
-    kernel(row + xa, s, static_cast<size_t>(xb - xa + 1));
-    return;
-  }
-  auto one = [&](int x) {
-    vram_.put(x, y, static_cast<uint8_t>(applyMix(function, s, vram_.at(x, y)) & plan_.pixelMask));
-  };
-  int x = xa, end = xb;
-  if (x & 1) one(x++);
-  if (x <= end && !(end & 1)) one(end--);
-  if (x <= end)
-    kernel(row + x / 2, static_cast<uint8_t>(s << 4 | s), static_cast<size_t>(end - x + 1) / 2);
-}
-
 // ---- block copies ----
 
 void Engine::copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height, int xStep,
                       int yStep) {
-  const bool fast = vram_.bitsPerPixel() == 8 && plan_.select != Select::Memory &&
-                    plan_.source[1] == ColorSource::VideoMemory &&
-                    plan_.writeMask == plan_.pixelMask;
+  prepareRows(true);
+  const bool plain = vram_.bitsPerPixel() == 8 && plan_.select != Select::Memory &&
+                     plan_.source[1] == ColorSource::VideoMemory && plan_.function[1] == 0x7 &&
+                     plan_.writeMask == plan_.pixelMask;
+  const int gridWidth = vram_.width();
   // Rows go in the command's Y order and pixels in its X order, each source pixel read just
   // before its destination is written: overlapping copies come out as the hardware makes them.
   for (int r = 0; r < height; ++r) {
     const int sy = wrap(sy0 + r * yStep);
     const int dy = wrap(dy0 + r * yStep);
     if (dy < plan_.clipY0 || dy > plan_.clipY1) continue;
-    if (fast && copyRowFast(sx0, sy, dx0, dy, width, xStep)) continue;
-    for (int c = 0; c < width; ++c) {
-      const int dx = wrap(dx0 + c * xStep);
-      if (dx < plan_.clipX0 || dx > plan_.clipX1) continue;
-      const uint8_t s = vram_.pixel(wrap(sx0 + c * xStep), sy);
-      const uint8_t d = vram_.at(dx, dy);
-      const bool foreground = plan_.select != Select::Memory || (s & plan_.readMask) != 0;
-      vram_.put(dx, dy, mixPixel(foreground, 0, s, d));
+    // Pieces end where either side wraps at column 2047 or the source leaves the grid, so each
+    // is contiguous on both sides; they go in the walking order.
+    for (int c = 0; c < width;) {
+      const int dx = wrap(dx0 + c * xStep), sx = wrap(sx0 + c * xStep);
+      int n = width - c;
+      if (xStep > 0) {
+        n = std::min({n, kLastColumn + 1 - dx, kLastColumn + 1 - sx});
+        if (sx < gridWidth) n = std::min(n, gridWidth - sx);
+      } else {
+        n = std::min({n, dx + 1, sx + 1});
+        if (sx >= gridWidth) n = std::min(n, sx - gridWidth + 1);
+      }
+      const int dlo = xStep > 0 ? dx : dx - n + 1;
+      const int slo = xStep > 0 ? sx : sx - n + 1;
+      copyPiece(slo, sy, dlo, dy, n, xStep, plain);
+      c += n;
     }
   }
 }
 
-bool Engine::copyRowFast(int sx0, int sy, int dx0, int dy, int width, int xStep) {
-  if (sy >= vram_.height()) return false;
-  const int dlo = xStep > 0 ? dx0 : dx0 - width + 1;
-  const int slo = xStep > 0 ? sx0 : sx0 - width + 1;
-  const int dhi = dlo + width - 1;
-  const int shi = slo + width - 1;
-  if (dlo < 0 || dhi > kLastColumn || slo < 0 || shi >= vram_.width()) return false;
-  const uint8_t function = plan_.function[1];
-  const bool replace = function == 0x7;
-  // Walking into its own source smears the row; leave that to the pixel walk, and any other
-  // overlap within a row when the pixels combine.
-  if (sy == dy) {
-    if (xStep > 0 && dlo > slo && dlo <= shi) return false;
-    if (xStep < 0 && dlo < slo && dhi >= slo) return false;
-    if (!replace && dlo <= shi && slo <= dhi) return false;
-  }
+void Engine::copyPixel(int x, int y, uint8_t s) {
+  const uint8_t d = vram_.at(x, y);
+  const bool foreground = plan_.select != Select::Memory || (s & plan_.readMask) != 0;
+  vram_.put(x, y, mixPixel(foreground, 0, s, d));
+}
+
+void Engine::copyPiece(int slo, int sy, int dlo, int dy, int n, int xStep, bool plain) {
+  const int dhi = dlo + n - 1, shi = slo + n - 1;
   const int a = std::max(dlo, plan_.clipX0);
   const int b = std::min(dhi, plan_.clipX1);
-  if (a > b) return true;
-  uint8_t* d = vram_.row(dy) + a;
-  const uint8_t* s = vram_.row(sy) + slo + (a - dlo);
-  const auto n = static_cast<size_t>(b - a + 1);
-  if (replace)
-    std::memmove(d, s, n);
-  else
-    kMixRowWithRow[function](d, s, n);
-  return true;
+  if (a > b) return;
+  // Off the grid, a source reads as zeros.
+  const bool onGrid = sy < vram_.height() && shi < vram_.width();
+  const uint8_t* src = onGrid ? vram_.row(sy) : kOffGridRow.data();
+  const int offset = slo - dlo;  // source column of destination column x: x + offset
+  const bool sameRow = onGrid && sy == dy;
+  // A row walking into its own source reads pixels it has just written (the row smears). It
+  // goes in pieces no longer than the distance walked, in the walking order: each reads only
+  // pixels the walk has finished with or not yet reached.
+  const bool smears =
+      sameRow && ((xStep > 0 && dlo > slo && dlo <= shi) || (xStep < 0 && dlo < slo && dhi >= slo));
+  if (!smears) {
+    copySpan(dy, src, a, b, offset, plain, sameRow);
+    return;
+  }
+  const int step = offset < 0 ? -offset : offset;
+  if (xStep > 0) {
+    for (int x = a; x <= b; x += step)
+      copySpan(dy, src, x, std::min(b, x + step - 1), offset, plain, false);
+  } else {
+    for (int x = b; x >= a; x -= step)
+      copySpan(dy, src, std::max(a, x - step + 1), x, offset, plain, false);
+  }
+}
+
+void Engine::copySpan(int dy, const uint8_t* src, int a, int b, int offset, bool plain,
+                      bool sameRow) {
+  uint8_t* dst = vram_.row(dy);
+  if (vram_.bitsPerPixel() == 8) {
+    const auto n = static_cast<size_t>(b - a + 1);
+    const uint8_t* s = src + a + offset;
+    if (plain) {
+      std::memmove(dst + a, s, n);
+      return;
+    }
+    // Every source pixel is read before its destination is written, so a row copied over
+    // itself takes its source from a copy.
+    if (sameRow) s = static_cast<const uint8_t*>(std::memcpy(rowSource_.data(), s, n));
+    mixRow(dst + a, s, n);
+    return;
+  }
+  // 4 bits per pixel: read every source pixel first, lined up on the destination's bytes,
+  // then write the whole bytes as a row and the half-covered ones pixel by pixel.
+  const auto nibble = [src](int x) {
+    return static_cast<uint8_t>((src[x >> 1] >> ((~x & 1) * 4)) & 0x0F);
+  };
+  const bool leftHalf = a & 1, rightHalf = !(b & 1);
+  const uint8_t leftSource = leftHalf ? nibble(a + offset) : 0;
+  const uint8_t rightSource = rightHalf ? nibble(b + offset) : 0;
+  const int ia = leftHalf ? a + 1 : a;
+  const int ib = rightHalf ? b - 1 : b;
+  const size_t bytes = ia <= ib ? static_cast<size_t>(ib - ia + 1) / 2 : 0;
+  uint8_t* s = rowSource_.data();
+  if (offset % 2 == 0) {
+    std::memcpy(s, src + (ia + offset) / 2, bytes);
+  } else {
+    for (size_t k = 0; k < bytes; ++k) {
+      const int p = ia + 2 * static_cast<int>(k) + offset;  // odd: the low nibble of a byte
+      s[k] = static_cast<uint8_t>((src[p >> 1] << 4) | (src[(p + 1) >> 1] >> 4));
+    }
+  }
+  if (bytes > 0) mixRow(dst + ia / 2, s, bytes);
+  if (leftHalf) copyPixel(a, dy, leftSource);
+  if (rightHalf) copyPixel(b, dy, rightSource);
 }
 
 // ---- lines ----
@@ -365,7 +462,10 @@ void Engine::beginStream(uint16_t command, bool toHost) {
   }
   if (s.width == 0) return;
   if (toHost) {
-    fillReadBuffer();
+    // Rows are read from video memory as the host takes them, as the engine's FIFO does.
+    s.row = 0;
+    fillReadRow();
+    reading_ = true;
     return;
   }
   s.active = true;
@@ -547,65 +647,86 @@ template void Engine::writeUnits<uint16_t>(const uint16_t*, size_t);
 
 // ---- reads to the host ----
 
-void Engine::fillReadBuffer() {
+void Engine::fillReadRow() {
   Stream& s = stream_;
   readBuffer_.clear();
   readPos_ = 0;
   const int ppu = s.pixelsPerUnit;
   const size_t unitsPerRow = static_cast<size_t>((s.width + ppu - 1) / ppu);
-  readBuffer_.reserve(unitsPerRow * static_cast<size_t>(s.rows));
   const int bpp = vram_.bitsPerPixel();
   // Reads ignore the scissors; pixels off the grid read as 0.
-  for (s.row = 0; s.row < s.rows; ++s.row) {
-    const int y = wrap(s.y0 + s.row * s.yStep);
-    if (kLittleEndianHost && !s.isLine && !s.across && bpp == 8 && s.unitBits == 16 && s.lowFirst &&
-        s.xStep > 0 && y < vram_.height() && s.x0 + s.width <= vram_.width()) {
-      const size_t base = readBuffer_.size();
-      readBuffer_.resize(base + unitsPerRow);
-      std::memcpy(&readBuffer_[base], vram_.row(y) + s.x0, static_cast<size_t>(s.width));
-      continue;
-    }
-    for (int c = 0; c < s.width; c += ppu) {
-      uint8_t b[2] = {0, 0};
-      const int n = std::min(ppu, s.width - c);
-      for (int k = 0; k < n; ++k) {
-        int x, py;
-        streamPixel(c + k, x, py);
-        const uint8_t p = vram_.pixel(x, py);
-        if (s.across) {
-          if (p & plan_.readMask) b[k >> 3] |= static_cast<uint8_t>(0x80 >> (k & 7));
-        } else if (bpp == 8) {
-          b[k] = p;
-        } else {
-          b[k >> 1] |= static_cast<uint8_t>(p << ((k & 1) ? 0 : 4));
-        }
+  const int y = wrap(s.y0 + s.row * s.yStep);
+  if (kLittleEndianHost && !s.isLine && !s.across && bpp == 8 && s.unitBits == 16 && s.lowFirst &&
+      s.xStep > 0 && y < vram_.height() && s.x0 + s.width <= vram_.width()) {
+    readBuffer_.resize(unitsPerRow);
+    std::memcpy(readBuffer_.data(), vram_.row(y) + s.x0, static_cast<size_t>(s.width));
+    return;
+  }
+  readBuffer_.reserve(unitsPerRow);
+  for (int c = 0; c < s.width; c += ppu) {
+    uint8_t b[2] = {0, 0};
+    const int n = std::min(ppu, s.width - c);
+    for (int k = 0; k < n; ++k) {
+      int x, py;
+      streamPixel(c + k, x, py);
+      const uint8_t p = vram_.pixel(x, py);
+      if (s.across) {
+        if (p & plan_.readMask) b[k >> 3] |= static_cast<uint8_t>(0x80 >> (k & 7));
+      } else if (bpp == 8) {
+        b[k] = p;
+      } else {
+        b[k >> 1] |= static_cast<uint8_t>(p << ((k & 1) ? 0 : 4));
       }
-      uint16_t unit = b[0];
-      if (s.unitBits == 16) unit = s.lowFirst ? (b[0] | (b[1] << 8)) : ((b[0] << 8) | b[1]);
-      readBuffer_.push_back(unit);
     }
+    uint16_t unit = b[0];
+    if (s.unitBits == 16) unit = s.lowFirst ? (b[0] | (b[1] << 8)) : ((b[0] << 8) | b[1]);
+    readBuffer_.push_back(unit);
   }
 }
 
+void Engine::nextReadRow() {
+  if (readPos_ < readBuffer_.size()) return;
+  ++stream_.row;
+  fillReadRow();
+}
+
+void Engine::finishReadUnits() {
+  if (readPos_ == readBuffer_.size() && stream_.row + 1 >= stream_.rows) abandonCommand();
+}
+
+size_t Engine::pendingReadUnits() const {
+  if (!reading_) return 0;
+  const Stream& s = stream_;
+  const auto unitsPerRow = static_cast<size_t>((s.width + s.pixelsPerUnit - 1) / s.pixelsPerUnit);
+  return readBuffer_.size() - readPos_ + unitsPerRow * static_cast<size_t>(s.rows - 1 - s.row);
+}
+
 uint16_t Engine::readPixelData() {
-  if (readPos_ >= readBuffer_.size()) return 0xFFFF;
+  if (!reading_) return 0xFFFF;
+  nextReadRow();
   const uint16_t v = readBuffer_[readPos_++];
-  if (readPos_ == readBuffer_.size()) abandonCommand();
+  finishReadUnits();
   return v;
 }
 
-void Engine::readPixelData(uint16_t* out, size_t count) {
+template <typename Unit>
+void Engine::readUnits(Unit* out, size_t count) {
   count = std::min(count, pendingReadUnits());
-  std::memcpy(out, readBuffer_.data() + readPos_, count * sizeof(uint16_t));
-  readPos_ += count;
-  if (readPos_ == readBuffer_.size()) abandonCommand();
+  while (count > 0) {
+    nextReadRow();
+    const size_t n = std::min(count, readBuffer_.size() - readPos_);
+    if constexpr (sizeof(Unit) == sizeof(uint16_t))
+      std::memcpy(out, readBuffer_.data() + readPos_, n * sizeof(uint16_t));
+    else
+      for (size_t i = 0; i < n; ++i) out[i] = static_cast<Unit>(readBuffer_[readPos_ + i]);
+    readPos_ += n;
+    out += n;
+    count -= n;
+    finishReadUnits();
+  }
 }
 
-void Engine::readPixelData(uint8_t* out, size_t count) {
-  count = std::min(count, pendingReadUnits());
-  for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(readBuffer_[readPos_ + i]);
-  readPos_ += count;
-  if (readPos_ == readBuffer_.size()) abandonCommand();
-}
+template void Engine::readUnits<uint8_t>(uint8_t*, size_t);
+template void Engine::readUnits<uint16_t>(uint16_t*, size_t);
 
 }  // namespace orvane::board

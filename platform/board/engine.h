@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/board/mix.h"
+#include "platform/board/row_mix.h"
 #include "platform/board/video_memory.h"
 
 namespace orvane::board {
@@ -100,14 +101,14 @@ class Engine {
     return readPos_ < readBuffer_.size() ? readBuffer_[readPos_] : 0;
   }
   uint16_t readPixelData();
-  // Bulk read; count must not exceed pendingReadUnits().
-  void readPixelData(uint16_t* out, size_t count);
-  void readPixelData(uint8_t* out, size_t count);
+  // Bulk read of at most pendingReadUnits() units.
+  void readPixelData(uint16_t* out, size_t count) { readUnits(out, count); }
+  void readPixelData(uint8_t* out, size_t count) { readUnits(out, count); }
 
   CommandState state() const;
   bool awaitingHostData() const { return stream_.active && !stream_.toHost; }
-  bool deliveringData() const { return readPos_ < readBuffer_.size(); }
-  size_t pendingReadUnits() const { return readBuffer_.size() - readPos_; }
+  bool deliveringData() const { return reading_; }
+  size_t pendingReadUnits() const;
   // Drops a pending host-data or read command, as a new command word does.
   void abandonCommand();
 
@@ -124,6 +125,19 @@ class Engine {
     Select select;
     int clipX0, clipX1, clipY0, clipY1;  // scissors cut to the grid, inclusive
   };
+
+  // The row kernels of a fill or copy, chosen once per command: per mix (background,
+  // foreground) the kernel and its constant, at the byte level of the grid (4-bit values and
+  // masks repeated in both nibbles).
+  struct RowPlan {
+    RowKernel kernel[2];
+    uint8_t constant[2];
+    uint8_t writeMask;
+    bool selects;  // the read mask picks the mix pixel by pixel
+    // Per byte of the selecting pixels: the bits of the pixels that take the foreground mix.
+    std::array<uint8_t, 256> foregroundBits;
+  };
+  static constexpr size_t kMaxRowBytes = 2048;
 
   // A host-data command in progress: rows of `width` pixels, or the pixels of a line.
   struct Stream {
@@ -154,12 +168,22 @@ class Engine {
   uint8_t mixPixel(bool foreground, uint8_t host, uint8_t source, uint8_t d) const;
   void plot(int x, int y);
 
+  void prepareRows(bool copy);
+  // n bytes of a destination row through the row plan; `s` is the source row of a copy (null
+  // for a fill), and must not overlap `d` unless it is `d` itself.
+  void mixRow(uint8_t* d, const uint8_t* s, size_t n);
+  void copyPixel(int x, int y, uint8_t s);
+
   void fillRect(int x0, int y0, int width, int height, int xStep, int yStep);
   void fillRun(int y, int xa, int xb);
   void setRun(int y, int xa, int xb, uint8_t value);
-  void mixRun(int y, int xa, int xb, uint8_t function, uint8_t s);
   void copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height, int xStep, int yStep);
-  bool copyRowFast(int sx0, int sy, int dx0, int dy, int width, int xStep);
+  // One piece of a copy row, contiguous on both sides: destination columns dlo.., source
+  // columns slo.. (all on the grid or all off it).
+  void copyPiece(int slo, int sy, int dlo, int dy, int n, int xStep, bool plain);
+  // Destination columns a..b of row dy from the source row `src` at column x + offset, every
+  // source pixel read before its destination is written.
+  void copySpan(int dy, const uint8_t* src, int a, int b, int offset, bool plain, bool sameRow);
   void buildLine(uint16_t command);
 
   void streamPixel(int c, int& x, int& y) const;
@@ -173,15 +197,25 @@ class Engine {
   void writeUnits(const Unit* units, size_t count);
   template <typename Unit>
   size_t writeFastRow(const Unit* units, size_t count);
-  void fillReadBuffer();
+  // The units of the read command's current row, taken from video memory now.
+  void fillReadRow();
+  // Takes the next row from memory once the host has taken the current one.
+  void nextReadRow();
+  // Ends the read with its last unit.
+  void finishReadUnits();
+  template <typename Unit>
+  void readUnits(Unit* out, size_t count);
   void endStream();
 
   VideoMemory& vram_;
   EngineRegisters regs_;
   Plan plan_{};
+  RowPlan rows_{};
+  std::array<uint8_t, kMaxRowBytes> rowSource_{}, rowForeground_{}, rowBackground_{}, rowChoice_{};
   Stream stream_;
   std::vector<int16_t> lineX_, lineY_;  // pixels of the current line command
-  std::vector<uint16_t> readBuffer_;
+  bool reading_ = false;                // a read command has units left for the host
+  std::vector<uint16_t> readBuffer_;    // the units of its current row
   size_t readPos_ = 0;
 };
 

@@ -14,14 +14,13 @@ constexpr uint8_t mixFunction(uint16_t mixRegister) {
   return mixRegister & 0x0F;
 }
 
-// The sixteen mix functions of S with D, bit by bit, so that they apply to a byte of pixels or
-// to a wider word of bytes alike.
+// The sixteen mix functions of S with D, bit by bit: T is a byte, or any vector of bytes.
 template <typename T>
 constexpr T mixBits(uint8_t function, T s, T d) {
   switch (function & 0x0F) {
     case 0x0: return static_cast<T>(~d);
-    case 0x1: return static_cast<T>(s ^ s);
-    case 0x2: return static_cast<T>(~(s ^ s));
+    case 0x1: return T{};
+    case 0x2: return static_cast<T>(~T{});
     case 0x3: return d;
     case 0x4: return static_cast<T>(~s);
     case 0x5: return static_cast<T>(s ^ d);

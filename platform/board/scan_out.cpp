@@ -1,5 +1,6 @@
 #include "platform/board/scan_out.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/board/text_font.h"
@@ -72,8 +73,27 @@ void renderIndexed(const ScanOutSource& src, Frame& f) {
   const VideoMemory& vram = src.vram;
   std::array<Rgb, 256> lut;
   for (int i = 0; i < 256; ++i) lut[i] = dacColor(src.dac, static_cast<uint8_t>(i));
-  for (int y = 0; y < f.height; ++y)
-    for (int x = 0; x < f.width; ++x) f.set(x, y, lut[vram.pixel(x, y)]);
+  // Row by row straight from memory; pixels off the grid show as index 0.
+  const int onGrid = std::min(f.width, vram.width());
+  const bool eight = vram.bitsPerPixel() == 8;
+  for (int y = 0; y < f.height; ++y) {
+    uint8_t* out = &f.bytes[static_cast<size_t>(y) * f.width * 3];
+    int x = 0;
+    if (y < vram.height()) {
+      const uint8_t* row = vram.row(y);
+      for (; x < onGrid; ++x, out += 3) {
+        const Rgb& c = lut[eight ? row[x] : (row[x >> 1] >> ((~x & 1) * 4)) & 0x0F];
+        out[0] = c.r;
+        out[1] = c.g;
+        out[2] = c.b;
+      }
+    }
+    for (; x < f.width; ++x, out += 3) {
+      out[0] = lut[0].r;
+      out[1] = lut[0].g;
+      out[2] = lut[0].b;
+    }
+  }
 
   const Crtc& crtc = src.crtc;
   if (!crtc.cursorEnabled()) return;

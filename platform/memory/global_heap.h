@@ -10,7 +10,9 @@
 namespace orvane::memory {
 
 // GlobalAlloc and friends over the descriptor table. A handle is the selector of the object's
-// first segment; objects never move, so locking only counts.
+// first segment; objects never move, so locking only counts. Each object owns exactly the run
+// of selectors it maps now (one while discarded): discard, reallocation and free release those
+// and nothing else, so a selector reused by another object is never touched.
 class GlobalHeap {
  public:
   // What the heap will hand out in one object.
@@ -21,7 +23,7 @@ class GlobalHeap {
   struct Object {
     uint16_t flags = 0;
     uint32_t bytes = 0;
-    uint16_t selectorCount = 0;
+    uint16_t selectorCount = 0;  // selectors owned, from the handle on, 8 apart
     uint16_t lockCount = 0;
     bool wired = false;
     bool fixed = false;
@@ -38,6 +40,14 @@ class GlobalHeap {
   void fix(uint16_t handle);
   // Throws away a discardable object that nobody holds locked; its handle stays valid.
   bool discard(uint16_t handle);
+  // GlobalReAlloc in place: the object (discarded or not) takes `bytes`, keeping its handle and
+  // its bytes up to the shorter size; new bytes are zero with kGlobalZeroInit in `flags`.
+  // 0 bytes discards a moveable object nobody holds. Returns the handle, or 0 (nothing
+  // changed) for a stale handle or when the selectors a larger object needs are taken.
+  uint16_t reAlloc(uint16_t handle, uint32_t bytes, uint16_t flags);
+
+  // The handle of the object owning `selector` (any of its selectors), if any.
+  std::optional<uint16_t> owner(uint16_t selector) const;
 
   // The next `count` allocations fail, as they would on a full heap; with `after`, only once
   // that many more have succeeded.
@@ -51,6 +61,8 @@ class GlobalHeap {
 
  private:
   Object* find(uint16_t handle);
+  // Lets go of everything but the handle's own selector, which stays taken and empty.
+  void release(uint16_t handle, Object& o);
 
   Memory& memory_;
   std::map<uint16_t, Object> objects_;

@@ -33,19 +33,42 @@ uint16_t Memory::allocate(uint32_t bytes, SegmentKind kind, uint8_t fill) {
   return selectorOf(index);
 }
 
-uint16_t Memory::allocateHuge(uint32_t bytes, uint8_t fill) {
-  if (bytes <= kSegmentBytes) return allocate(bytes, SegmentKind::Data, fill);
-  const uint32_t count = (bytes + kSegmentBytes - 1) / kSegmentBytes;
-  const uint32_t first = findFree(count);
-  if (first == 0) return 0;
-  auto block = std::make_shared<Block>();
-  block->bytes.assign(bytes, fill);
+void Memory::tile(uint32_t first, uint32_t count, const std::shared_ptr<Block>& block) {
+  const auto bytes = static_cast<uint32_t>(block->bytes.size());
   for (uint32_t k = 0; k < count; ++k) {
     const uint32_t base = k * kSegmentBytes;
     table_[first + k] =
         Descriptor{true, SegmentKind::Data, block, {}, base, std::min(kSegmentBytes, bytes - base)};
   }
+}
+
+uint16_t Memory::allocateHuge(uint32_t bytes, uint8_t fill) {
+  if (bytes <= kSegmentBytes) return allocate(bytes, SegmentKind::Data, fill);
+  const uint32_t count = selectorsFor(bytes);
+  const uint32_t first = findFree(count);
+  if (first == 0) return 0;
+  auto block = std::make_shared<Block>();
+  block->bytes.assign(bytes, fill);
+  tile(first, count, block);
   return selectorOf(first);
+}
+
+bool Memory::resizeHuge(uint16_t first, uint32_t owned, uint32_t bytes, uint8_t fill) {
+  const Descriptor& head = live(first, 0, 0);
+  const uint32_t index = indexOf(first);
+  const uint32_t count = selectorsFor(bytes);
+  if (owned == 0 || index + std::max(owned, count) > kDescriptors) return false;
+  for (uint32_t k = owned; k < count; ++k)
+    if (table_[index + k].live) return false;
+  auto block = std::make_shared<Block>();
+  block->bytes.assign(bytes, fill);
+  if (head.block) {
+    const auto& old = head.block->bytes;
+    std::copy_n(old.begin(), std::min<size_t>(old.size(), bytes), block->bytes.begin());
+  }
+  tile(index, count, block);
+  for (uint32_t k = count; k < owned; ++k) table_[index + k] = Descriptor{};
+  return true;
 }
 
 uint16_t Memory::reserve() {

@@ -26,6 +26,11 @@ class Memory : public api::MemoryAccess {
   static constexpr uint32_t kSegmentBytes = 0x10000;
   static constexpr uint32_t kDescriptors = 8192;
 
+  // Selectors an object of `bytes` takes: one per 64 KB, at least one.
+  static constexpr uint32_t selectorsFor(uint32_t bytes) {
+    return bytes <= kSegmentBytes ? 1 : (bytes + kSegmentBytes - 1) / kSegmentBytes;
+  }
+
   // A supplier of a window's current host base (e.g. video memory at the selected bank).
   using WindowBase = std::function<uint8_t*()>;
 
@@ -37,6 +42,11 @@ class Memory : public api::MemoryAccess {
   // limited to what remains; returns the first selector, or 0 when no run of free selectors
   // is left.
   uint16_t allocateHuge(uint32_t bytes, uint8_t fill = 0);
+  // Puts the `owned` consecutive selectors from `first` (an allocateHuge run, or a reserved or
+  // emptied selector) over a new block of `bytes`, keeping the old bytes up to the shorter
+  // size; selectors the new size needs beyond `owned` must be free, those it no longer needs
+  // are freed. False, with nothing changed, when a needed selector is taken.
+  bool resizeHuge(uint16_t first, uint32_t owned, uint32_t bytes, uint8_t fill = 0);
   // A live selector that maps nothing yet: every access of one byte or more faults.
   uint16_t reserve();
   // Keeps the selector live but lets go of its bytes.
@@ -80,6 +90,8 @@ class Memory : public api::MemoryAccess {
   // only once the table's end is reached, so a stale selector keeps faulting for a long time.
   uint32_t findFree(uint32_t count);
   const Descriptor& live(uint16_t selector, uint32_t offset, uint32_t length) const;
+  // Tiles `count` descriptors from `first` over `block`, 64 KB each, the last to what remains.
+  void tile(uint32_t first, uint32_t count, const std::shared_ptr<Block>& block);
 
   std::vector<Descriptor> table_;
   uint32_t next_ = 1;

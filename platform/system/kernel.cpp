@@ -8,10 +8,13 @@ uint16_t KernelServices::AllocSelector(uint16_t selector) {
   return memory_.alias(selector, memory_.kind(selector));
 }
 
+bool KernelServices::ownedElsewhere(uint16_t selector) const {
+  return heap_.owner(selector) || modules_.owner(selector);
+}
+
 uint16_t KernelServices::FreeSelector(uint16_t selector) {
-  // Selectors of heap objects and module segments are freed by their owners, not here.
-  if (!memory_.isLive(selector) || heap_.object(selector) || modules_.owner(selector))
-    return selector;
+  // Every selector of a heap object or a module segment is freed by its owner, not here.
+  if (!memory_.isLive(selector) || ownedElsewhere(selector)) return selector;
   memory_.free(selector);
   return 0;
 }
@@ -22,7 +25,9 @@ uint16_t KernelServices::AllocCStoDSAlias(uint16_t codeSelector) {
 }
 
 uint16_t KernelServices::PrestoChangoSelector(uint16_t source, uint16_t destination) {
-  if (!memory_.isLive(source) || !memory_.isLive(destination)) return 0;
+  // Rewriting a selector of a heap object or a module would swap another owner's bytes.
+  if (!memory_.isLive(source) || !memory_.isLive(destination) || ownedElsewhere(destination))
+    return 0;
   const auto kind = memory_.kind(source) == memory::SegmentKind::Code ? memory::SegmentKind::Data
                                                                       : memory::SegmentKind::Code;
   memory_.copyDescriptor(source, destination, kind);

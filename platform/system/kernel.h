@@ -48,6 +48,8 @@ class KernelServices : public api::Kernel {
   uint16_t a000Selector() const override { return a000_; }
 
  private:
+  bool ownedElsewhere(uint16_t selector) const;
+
   memory::Memory& memory_;
   memory::GlobalHeap& heap_;
   ModuleTable& modules_;

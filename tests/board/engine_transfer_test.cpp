@@ -240,6 +240,23 @@ TEST_F(TransferTest, ReadsTakeWholePixelsWhateverTheReadMaskAndScissors) {
   EXPECT_EQ(drv.readWords(1), (Words{0x5AA5}));
 }
 
+TEST_F(TransferTest, EachReadRowComesFromMemoryWhenTheHostReachesIt) {
+  // As the engine's FIFO fills: a row not yet reached shows what memory holds when it is.
+  start(0x204);
+  paint(0, 0, {0x1, 0x2, 0x3, 0x4});
+  paint(0, 1, {0x5, 0x6, 0x7, 0x8});
+  drv.rect(0, 0, 4, 2);
+  drv.command(0x53B0);  // one word of four pixels a row
+  EXPECT_EQ(drv.readWords(1), (Words{0x3412}));
+  board.videoMemory()[1024] = 0x9A;  // row 1, pixels 0 and 1, written past the engine
+  drv.waitReadData();
+  uint16_t second = 0;
+  board.readString16(0xE2E8, &second, 1);
+  EXPECT_EQ(second, 0x789A);
+  EXPECT_FALSE(drv.in16(0x9AE8) & 0x0100);  // nothing more to read
+  EXPECT_TRUE(board.violations().empty());
+}
+
 TEST_F(TransferTest, BlockPathStreamIsCutByTheRightScissorAndEndsTheCommand) {
   start(0x205);
   // A bitmap 8 bytes wide, rectangle 5 x 3: the engine takes whole scans, the scissor drops

@@ -7,6 +7,8 @@
 
 #include "driver/blt/blt_state.h"
 #include "gdi/session.h"
+#include "tests/board/board_driver.h"
+#include "tests/driver/full_queue.h"
 #include "tests/reference/blt_reference.h"
 
 namespace orvane {
@@ -76,6 +78,12 @@ TEST_P(BltTransferEntries, BoundPairMovesARectangleThereAndBack) {
   request.firstScan = 1;
   const FarPtr lpRequest = session.allocate(sizeof request);
   mem.store(lpRequest, request);
+  // As BITBLT leaves the engine for them: one row per command, host data selecting the mix.
+  // Then each routine starts on a full queue and pays for its writes with its own waits.
+  board::testkit::BoardDriver caller(session.machine().board());
+  caller.multifunction(0xA, 0x080);
+  caller.multifunction(0, 0);
+  testkit::fillEngineQueue(session.machine().board());
   session.call(first, {uint16_t{7}, lpBitmap, lpRequest});
 
   const board::S3Board& board = session.machine().board();
@@ -93,6 +101,7 @@ TEST_P(BltTransferEntries, BoundPairMovesARectangleThereAndBack) {
   // And back into an empty bitmap at the same place.
   const FarPtr into = session.allocate(static_cast<uint32_t>(scanBytes * height));
   mem.store(lpRequest, request);
+  testkit::fillEngineQueue(session.machine().board());
   session.call(static_cast<uint16_t>(first + 1),
                {into + scanBytes, static_cast<uint16_t>(widthBytes), lpRequest});
   PlainBitmap back(width, height, widthBytes, c.bpp);

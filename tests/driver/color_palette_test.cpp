@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "tests/driver/color_test_support.h"
+#include "tests/driver/full_queue.h"
 #include "tests/reference/color_reference.h"
 
 namespace orvane::colortest {
@@ -204,6 +205,13 @@ class UpdateColorsTest : public PaletteTest {
     for (int i = 0; i < 256; ++i) e[i] = static_cast<uint16_t>(0x0100 | (i ^ 0xA5));
     return t;
   }
+  // A fresh log that starts on a full queue, so the entry pays for each of its writes itself.
+  void startLog() {
+    board().stopAccessLog();
+    testkit::fillEngineQueue(board());
+    board().takeAccessLog();
+    board().startAccessLog();
+  }
   void update(int x, int y, int w, int h, FarPtr t) {
     s.call(gdi::ordinal::kUpdateColors, {static_cast<int16_t>(x), static_cast<int16_t>(y),
                                          static_cast<int16_t>(w), static_cast<int16_t>(h), t});
@@ -227,7 +235,7 @@ TEST_P(UpdateColorsTest, RemapsTheRectangleTwoPixelsAWord) {
   const int width = s.gdiInfo().dpHorzRes;
   paint(0, 0, width, 20);
   const FarPtr t = table();
-  board().startAccessLog();
+  startLog();
   update(5, 10, 3, 4, t);
   const Traffic traffic = pixelTraffic();
   if (bpp() != 8) {
@@ -248,12 +256,35 @@ TEST_P(UpdateColorsTest, RemapsTheRectangleTwoPixelsAWord) {
   EXPECT_EQ(board().engineRegisters().backgroundMix, 0x27);
 }
 
+// Each row goes back only after its write command and a wait for a free queue entry: a
+// status read showing one between the command and the row's first pixel.
+TEST_P(UpdateColorsTest, EachRowWaitsForAFreeEntryBeforeItsPixels) {
+  if (bpp() != 8) GTEST_SKIP() << "no palette pixels at 4 bits";
+  paint(0, 0, 16, 8);
+  startLog();
+  update(1, 2, 9, 5, table());
+  const auto log = board().takeAccessLog();
+  board().stopAccessLog();
+  int rows = 0;
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (!(log[i].isWrite() && log[i].port == 0x9AE8 && log[i].value == 0x53F9)) continue;
+    ++rows;
+    bool waited = false;
+    size_t k = i + 1;
+    for (; k < log.size() && !(log[k].isWrite() && log[k].port == kPixelData); ++k)
+      waited |= !log[k].isWrite() && log[k].port == 0x9AE8 && !(log[k].value & 0x0080);
+    EXPECT_TRUE(waited) << "row " << rows;
+    EXPECT_LT(k, log.size()) << "row " << rows;
+  }
+  EXPECT_EQ(rows, 5);
+}
+
 TEST_P(UpdateColorsTest, StopsAtTheScreenEdges) {
   if (bpp() != 8) GTEST_SKIP() << "no palette pixels at 4 bits";
   const int width = s.gdiInfo().dpHorzRes, height = s.gdiInfo().dpVertRes;
   paint(width - 4, height - 3, 8, 3);
   paint(width - 4, height, 8, 2);  // off-screen memory below the screen
-  board().startAccessLog();
+  startLog();
   update(width - 2, height - 2, 2000, 100, table());
   const Traffic traffic = pixelTraffic();
   EXPECT_EQ(traffic.reads, 2);
@@ -271,7 +302,7 @@ TEST_P(UpdateColorsTest, EmptyRectanglesMoveNoPixels) {
   const FarPtr t = table();
   for (const auto& [w, h] :
        {std::pair{3, 0}, std::pair{3, -2}, std::pair{0, 5}, std::pair{-4, 5}}) {
-    board().startAccessLog();
+    startLog();
     update(2, 2, w, h, t);
     const Traffic traffic = pixelTraffic();
     EXPECT_EQ(traffic.reads + traffic.writes, 0) << w << "x" << h;
@@ -279,7 +310,7 @@ TEST_P(UpdateColorsTest, EmptyRectanglesMoveNoPixels) {
   }
   EXPECT_EQ(pixel(2, 2), expectedAfter(2, 2, false));
   // No table: nothing to do at all.
-  board().startAccessLog();
+  startLog();
   update(2, 2, 3, 3, {});
   EXPECT_TRUE(board().takeAccessLog().empty());
 }

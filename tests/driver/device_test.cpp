@@ -165,6 +165,29 @@ TEST_P(DeviceTest, LeavesTheDefaultClipAndFullWriteMask) {
   EXPECT_EQ(s.machine().board().crtcRegister(0x38), 0);
 }
 
+// The DAC is loaded once the screen clear has finished: the last status read before the
+// first DAC write shows the engine idle, and no engine register is written in between.
+TEST_P(DeviceTest, LoadsTheDacOnlyOnceTheEngineIsIdle) {
+  const DeviceCase& c = GetParam();
+  if (c.bpp == 0) GTEST_SKIP() << "the 32768-colour build has no palette";
+  gdi::Session s(c.build, configFor(c), gdi::Startup::LoadOnly);
+  s.requestGdiInfo();
+  s.machine().board().startAccessLog();
+  s.enableDevice();
+  const auto log = s.machine().board().takeAccessLog();
+  size_t dac = 0;
+  while (dac < log.size() &&
+         !(log[dac].isWrite() && log[dac].port >= 0x3C6 && log[dac].port <= 0x3C9))
+    ++dac;
+  ASSERT_LT(dac, log.size());
+  size_t status = dac;
+  while (status > 0 && !(!log[status].isWrite() && log[status].port == 0x9AE8)) --status;
+  ASSERT_GT(status, 0u);
+  EXPECT_FALSE(log[status].value & 0x0200);
+  for (size_t i = status; i < dac; ++i)
+    EXPECT_FALSE(log[i].isWrite() && log[i].port >= 0x82E8 && log[i].port != 0x3C6) << i;
+}
+
 TEST_P(DeviceTest, LoadsTheSystemColoursIntoTheDac) {
   const DeviceCase& c = GetParam();
   if (c.bpp == 0) GTEST_SKIP() << "the 32768-colour build has no palette";
@@ -185,6 +208,49 @@ TEST_P(DeviceTest, DisableRestoresTextModeAndUnhooks) {
   EXPECT_EQ(m.board().advancedFunctionControl(), 0x0002);
   EXPECT_NE(m.interrupts().vector(0x2F).selector(), m.modules().byHandle(s.module())->codeSelector);
   EXPECT_TRUE(m.interruptsEnabled());
+}
+
+// After DISABLE the driver no longer owns the board: the entries that draw or match colours
+// against the DAC refuse and touch no port; drv32k's colour model needs no device.
+TEST_P(DeviceTest, DisableHandsTheBoardBack) {
+  const DeviceCase& c = GetParam();
+  gdi::Session s(c.build, configFor(c));
+  auto& m = s.machine();
+  const FarPtr pen = s.allocate(sizeof(driver::LOGPEN));
+  m.memory().store(pen, driver::LOGPEN{0, {1, 1}, 0x000000FF});
+  const FarPtr physical = s.allocate(8);
+  auto realize = [&] {
+    return s.call(gdi::ordinal::kRealizeObject,
+                  {s.pdevice(), int16_t{1}, pen, physical, api::CallArg::dword(0)});
+  };
+  const FarPtr table = s.allocate(512);
+  for (int i = 0; i < 256; ++i) m.memory().store<uint16_t>(table + 2 * i, uint16_t(255 - i));
+  auto updateColors = [&] {
+    m.board().startAccessLog();
+    s.call(gdi::ordinal::kUpdateColors, {int16_t{0}, int16_t{0}, int16_t{8}, int16_t{2}, table});
+    const size_t accesses = m.board().takeAccessLog().size();
+    m.board().stopAccessLog();
+    return accesses;
+  };
+  ASSERT_EQ(realize(), 1u);
+  if (c.bpp == 8) {
+    ASSERT_NE(updateColors(), 0u);
+  }
+
+  s.disable();
+  EXPECT_EQ(realize(), c.bpp == 0 ? 1u : 0u);
+  if (c.bpp != 0) {
+    EXPECT_EQ(updateColors(), 0u);
+  }
+  EXPECT_EQ(m.board().mode(), 3);
+
+  // Enabled again, they work again.
+  EXPECT_EQ(s.enableDevice(), 1u);
+  EXPECT_EQ(realize(), 1u);
+  if (c.bpp == 8) {
+    EXPECT_NE(updateColors(), 0u);
+  }
+  EXPECT_TRUE(m.board().violations().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, DeviceTest, ::testing::ValuesIn(kDevices),

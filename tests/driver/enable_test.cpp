@@ -184,6 +184,31 @@ INSTANTIATE_TEST_SUITE_P(BuildsAndMachines, GdiInfoTest,
 
 class EnableTest : public ::testing::TestWithParam<BuildRow> {};
 
+// The depth decision opens the S3 registers to read the memory size; the capability request
+// alone must lock them again, at either CRTC address. The banner's mode set, which follows,
+// may lock them too, so the lock is followed through the driver's own writes.
+TEST_P(EnableTest, CapabilityRequestLeavesTheS3RegistersLocked) {
+  for (bool colorAddressing : {true, false}) {
+    SCOPED_TRACE(colorAddressing ? "3D4h" : "3B4h");
+    system::MachineConfig c;
+    c.board.colorAddressing = colorAddressing;
+    gdi::Session s(GetParam().build, c, gdi::Startup::LoadOnly);
+    s.machine().board().startAccessLog();
+    EXPECT_EQ(s.requestGdiInfo(), 110u);
+    const uint16_t indexPort = colorAddressing ? 0x3D4 : 0x3B4;
+    int index = -1;
+    std::vector<uint16_t> lockWrites;
+    for (const auto& a : s.machine().board().takeAccessLog()) {
+      if (!a.isWrite()) continue;
+      if (a.port == indexPort) index = a.value;
+      if (a.port == indexPort + 1 && index == 0x38) lockWrites.push_back(a.value);
+    }
+    EXPECT_EQ(lockWrites, (std::vector<uint16_t>{0x48, 0x00}));
+    EXPECT_EQ(s.machine().board().crtcRegister(0x38), 0);
+    EXPECT_EQ(s.machine().board().crtcRegister(0x39), 0);
+  }
+}
+
 TEST_P(EnableTest, FirstRequestShowsTheBanner) {
   const BuildRow& b = GetParam();
   gdi::Session s(b.build, {}, gdi::Startup::LoadOnly);
@@ -215,6 +240,68 @@ TEST_P(EnableTest, FirstRequestShowsTheBanner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, EnableTest, ::testing::ValuesIn(kBuildRows),
+                         [](const auto& info) { return std::string(info.param.build); });
+
+// On a 512 KB board the wide builds fall back to 16 colours; drv640 (256 colours only) and
+// drv32k have no mode that fits and refuse both requests, leaving the machine as it was.
+struct SmallBoardRow {
+  const char* build;
+  bool runs;
+};
+const SmallBoardRow kSmallBoardRows[] = {
+    {"drv1024", true}, {"drv1024l", true}, {"drv800", true}, {"drv640", false}, {"drv32k", false},
+};
+
+class SmallBoardTest : public ::testing::TestWithParam<SmallBoardRow> {
+ protected:
+  static system::MachineConfig config() {
+    system::MachineConfig c;
+    c.board.videoMemoryBytes = 512u << 10;
+    return c;
+  }
+};
+
+TEST_P(SmallBoardTest, OnlyBuildsWithASixteenColourModeRun) {
+  const SmallBoardRow& row = GetParam();
+  gdi::Session s(row.build, config(), gdi::Startup::LoadOnly);
+  auto& m = s.machine();
+  const FarPtr record = s.allocate(sizeof(GDIINFO));
+  for (uint32_t i = 0; i < sizeof(GDIINFO); ++i) m.memory().store<uint8_t>(record + i, 0xA5);
+  const FarPtr pdevice = s.allocate(32);
+  for (int i = 0; i < 32; ++i) m.memory().store<uint8_t>(pdevice + i, 0xA5);
+  const FarPtr enable = s.entry(gdi::ordinal::kEnable);
+  const uint16_t modeBefore = m.board().mode();
+  const size_t dosBefore = m.dos().calls().size();
+  const FarPtr int2f = m.interrupts().vector(0x2F);
+  m.board().startAccessLog();
+
+  for (uint16_t style : {uint16_t{1}, uint16_t{1}, uint16_t{0}}) {
+    const FarPtr target = style ? record : pdevice;
+    const uint32_t result = m.callFar(enable, {target, style, FarPtr{}, FarPtr{}, FarPtr{}});
+    EXPECT_EQ(result, row.runs ? (style ? 110u : 1u) : 0u) << "style " << style;
+  }
+  const auto log = m.board().takeAccessLog();
+  if (row.runs) {
+    EXPECT_EQ(m.memory().load<GDIINFO>(record).dpBitsPixel, 4);
+    EXPECT_EQ(m.board().gridBitsPerPixel(), 4);
+    return;
+  }
+  // Nothing written to either record, no banner, no mode set, no hook; of the board only the
+  // memory size read, between an unlock and a relock of the S3 registers.
+  for (uint32_t i = 0; i < sizeof(GDIINFO); ++i)
+    ASSERT_EQ(m.memory().load<uint8_t>(record + i), 0xA5) << i;
+  for (int i = 0; i < 32; ++i) ASSERT_EQ(m.memory().load<uint8_t>(pdevice + i), 0xA5) << i;
+  EXPECT_TRUE(m.bios().calls().empty());
+  EXPECT_EQ(m.dos().calls().size(), dosBefore);
+  EXPECT_EQ(m.board().mode(), modeBefore);
+  EXPECT_EQ(m.interrupts().vector(0x2F), int2f);
+  EXPECT_EQ(m.board().crtcRegister(0x38), 0);
+  for (const auto& a : log)
+    EXPECT_TRUE(!a.isWrite() || a.port == 0x3D4 || a.port == 0x3D5) << std::hex << a.port;
+  EXPECT_TRUE(m.board().violations().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, SmallBoardTest, ::testing::ValuesIn(kSmallBoardRows),
                          [](const auto& info) { return std::string(info.param.build); });
 
 }  // namespace

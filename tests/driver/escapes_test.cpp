@@ -79,6 +79,18 @@ TEST_P(EscapeTest, GetColorTableBeyondTheReservedColoursWritesNothing) {
   EXPECT_EQ(s.machine().memory().load<uint32_t>(out), 0xDEADBEEFu);
 }
 
+// Every escape that reads the first word of its input refuses a null input before reading.
+TEST_P(EscapeTest, NullInputIsRefusedBeforeAnythingIsRead) {
+  const FarPtr out = s.allocate(4);
+  s.machine().memory().store<uint32_t>(out, 0xDEADBEEF);
+  for (uint16_t offset : {0, 2, 0xFFFF}) {
+    EXPECT_EQ(control(8, FarPtr(0, offset), out), 0u) << offset;
+    EXPECT_EQ(control(5, FarPtr(0, offset), out), 0u) << offset;
+    EXPECT_EQ(control(5, FarPtr(0, offset), {}), 0u) << offset;
+  }
+  EXPECT_EQ(s.machine().memory().load<uint32_t>(out), 0xDEADBEEFu);
+}
+
 TEST_P(EscapeTest, OtherFunctionsAreNotSupportedAndTouchNothing) {
   const FarPtr out = s.allocate(4);
   s.machine().memory().store<uint32_t>(out, 0xDEADBEEF);
@@ -189,17 +201,37 @@ TEST_P(EnumTest, FixedAnswersOfTheMinorEntries) {
   EXPECT_THROW(s.call(18, {FarPtr{}}), std::logic_error);
 }
 
-TEST(EnumHiColorTest, NoCallbackWhenTheClientWordIsZero) {
-  gdi::Session s("drv32k");
-  Recorder rec;
-  recorder = &rec;
-  const uint16_t app = s.machine().loadModule(kCallbackModule);
-  const FarPtr data = s.allocate(4);
-  EXPECT_EQ(s.call(gdi::ordinal::kEnumObj,
-                   {s.pdevice(), uint16_t{1}, s.machine().kernel().GetProcAddress(app, 1), data}),
-            1u);
-  EXPECT_TRUE(rec.objects.empty());
-  recorder = nullptr;
+// drv32k enumerates only when the word at offset 2 of the client data is not 0; word 0 does
+// not count, and no client data reads as a zero word.
+TEST(EnumHiColorTest, TheClientWordAtOffsetTwoDecides) {
+  struct Case {
+    bool null;
+    uint16_t word0, word2;
+    size_t calls;
+  };
+  const Case cases[] = {{false, 0, 0, 0},  {false, 1, 0, 0},       {false, 0xFFFF, 0, 0},
+                        {false, 0, 1, 16}, {false, 0, 0x8000, 16}, {false, 0x1234, 0x00FF, 16},
+                        {true, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "words " << c.word0 << ", " << c.word2 << (c.null ? " (null)" : ""));
+    gdi::Session s("drv32k");
+    Recorder rec;
+    recorder = &rec;
+    recordBytes = 10;
+    const uint16_t app = s.machine().loadModule(kCallbackModule);
+    const FarPtr data = c.null ? FarPtr{} : s.allocate(4);
+    if (!c.null) {
+      s.machine().memory().store<uint16_t>(data, c.word0);
+      s.machine().memory().store<uint16_t>(data + 2, c.word2);
+    }
+    const uint32_t result =
+        s.call(gdi::ordinal::kEnumObj,
+               {s.pdevice(), uint16_t{1}, s.machine().kernel().GetProcAddress(app, 1), data});
+    EXPECT_EQ(rec.objects.size(), c.calls);
+    EXPECT_EQ(result, c.calls ? 7u : 1u);
+    recorder = nullptr;
+  }
 }
 
 auto buildName = [](const auto& info) { return std::string(info.param.name); };

@@ -230,6 +230,25 @@ TEST_F(KernelTest, SelectorServices) {
   EXPECT_EQ(k.AllocCStoDSAlias(0), 0);
 }
 
+TEST_F(KernelTest, SelectorServicesLeaveEverySelectorOfAHeapObjectAlone) {
+  // 70,000 bytes: two selectors, the second covering the last 4,464 bytes.
+  const uint16_t h = k.GlobalAlloc(api::kGlobalMoveable | api::kGlobalZeroInit, 70000);
+  ASSERT_NE(h, 0);
+  const auto tail = static_cast<uint16_t>(h + 8);
+  const uint16_t spare = k.AllocSelector(0);
+  for (const uint16_t s : {h, tail}) {
+    EXPECT_EQ(k.FreeSelector(s), s);
+    EXPECT_EQ(k.PrestoChangoSelector(m.taskStack().ss(), s), 0);
+  }
+  *m.memory().span(FarPtr(tail, 4463), 1) = 0x5A;
+  EXPECT_EQ(*m.memory().span(FarPtr(tail, 4463), 1), 0x5A);
+  EXPECT_EQ(k.GlobalFree(h), 0);
+  EXPECT_EQ(k.GlobalFree(h), h);
+  // Freed with the object, and the driver's own selectors stay its own to free.
+  EXPECT_EQ(k.FreeSelector(tail), tail);
+  EXPECT_EQ(k.FreeSelector(spare), 0);
+}
+
 TEST_F(KernelTest, A000WindowFollowsTheBoardsMemory) {
   const uint16_t w = k.a000Selector();
   ASSERT_NE(w, 0);

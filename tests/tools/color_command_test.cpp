@@ -181,12 +181,35 @@ TEST(ColorCommandTest, BadArgumentsExitWithStatusTwo) {
                                 "realize brush pattern " + sixteen + " --firmware 16",
                                 "realize brush solid 1 2 3 --origin 1",
                                 "realize brush solid 1 2 3 --origin a b",
-                                "realize cursor 1 2 3"})
+                                "realize cursor 1 2 3",
+                                // Empty values, and values that are not what the option takes.
+                                "color 1 2 3 --firmware ''",
+                                "color 1 2 3 --cpu ''",
+                                "color 1 2 3 --rows ''",
+                                "color 1 2 3 --memory ''",
+                                "color 1 2 3 --build ''",
+                                "color 1 2 3 --mode ''",
+                                "color 1 2 3 --control ''",
+                                "color '' 2 3",
+                                "color --index ''",
+                                "color --index 0x",
+                                "color 1 2 3 --rows 25.0",
+                                "color 1 2 3 --firmware 0x10 --firmware 256",
+                                // Options that do not apply.
+                                "color --index 5 --mono",
+                                "color --index 5 --control 1",
+                                "realize pen solid 1 2 3 --origin 1 2",
+                                // Files that are not small pattern files.
+                                "realize brush pattern /dev/zero",
+                                "realize brush pattern " + ::testing::TempDir()})
     EXPECT_EQ(exitStatus(args), 2) << args;
   for (const std::string& args : std::vector<std::string>{
            "color 10 20 30", "color 10 20 30 --control 0x80 --mono", "color --index 0xFF",
            "realize brush pattern " + eight + " --origin 3 5",
-           "realize brush hatch 7 1 2 3 4 5 6 --build drv32k"})
+           "realize brush hatch 7 1 2 3 4 5 6 --build drv32k",
+           // One rule for numbers everywhere: a leading zero is decimal, 0x hexadecimal.
+           "color 010 0x0A 10 --rows 050 --firmware 0x10 --cpu 0486",
+           "realize brush solid 1 2 3 --origin 07 0x7"})
     EXPECT_EQ(exitStatus(args), 0) << args;
 }
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -82,7 +85,49 @@ TEST(InfoCommandTest, BadOptionsExitWithStatusTwo) {
        {"info --build drv2048", "info --firmware 64", "info --memory 2m", "info --cpu 8086",
         "info --mode virtual", "info --rows 30", "info --frobnicate", "nosuchcommand", ""})
     EXPECT_EQ(exitStatus(args), 2) << args;
-  EXPECT_EQ(exitStatus("info --build drv640 --memory 512k --rows 50"), 0);
+  EXPECT_EQ(exitStatus("info --build drv800 --memory 512k --rows 50"), 0);
+}
+
+// What the command prints, stdout and stderr together, and its exit status.
+std::pair<std::string, int> run(const std::string& arguments) {
+  const std::string command = std::string(ORVANE_COMMAND) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string text;
+  char buf[256];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
+  const int status = pclose(pipe);
+  return {text, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(InfoCommandTest, BuildsThatNeedAMegabyteRefuseASmallBoardInOneLine) {
+  for (const char* build : {"drv640", "drv32k"}) {
+    MachineOptions o;
+    o.build = build;
+    o.memory = "512k";
+    std::ostringstream out;
+    EXPECT_THROW(runInfo(o, out), std::runtime_error) << build;
+    EXPECT_TRUE(out.str().empty()) << out.str();
+    const auto [text, status] = run(std::string("info --memory 512k --build ") + build);
+    EXPECT_EQ(text, std::string("orvane: ") + build + " needs 1 MB of video memory\n");
+    EXPECT_NE(status, 0) << build;
+  }
+  // The wide builds run 16 colours there.
+  MachineOptions o;
+  o.build = "drv1024l";
+  o.memory = "512k";
+  std::ostringstream out;
+  runInfo(o, out);
+  const auto f = fieldsOf(linesOf(out.str()));
+  EXPECT_EQ(f.at("depth"), "4");
+  EXPECT_EQ(f.at("mode"), "204h");
+}
+
+TEST(InfoCommandTest, OutputThatCannotBeWrittenIsAFailure) {
+  if (!std::ifstream("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const std::string command = std::string(ORVANE_COMMAND) + " info >/dev/full 2>/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace

@@ -6,33 +6,9 @@
 
 #include "gdi/objects.h"
 #include "gdi/session.h"
+#include "tools/orvane/option_values.h"
 
 namespace orvane::tools {
-
-uint32_t parseNumber(const std::string& text, uint32_t max, const std::string& what) {
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const std::string digits = hex ? text.substr(2) : text;
-  uint64_t value = 0;
-  bool ok = !digits.empty() && digits.size() <= 10;
-  for (const char c : digits) {
-    int v;
-    if (c >= '0' && c <= '9')
-      v = c - '0';
-    else if (hex && c >= 'a' && c <= 'f')
-      v = c - 'a' + 10;
-    else if (hex && c >= 'A' && c <= 'F')
-      v = c - 'A' + 10;
-    else {
-      ok = false;
-      break;
-    }
-    value = value * (hex ? 16 : 10) + static_cast<uint64_t>(v);
-  }
-  if (!ok || value > max)
-    throw CLI::ValidationError(what,
-                               "'" + text + "' is not a number from 0 to " + std::to_string(max));
-  return static_cast<uint32_t>(value);
-}
 
 void runColor(const ColorRequest& request, std::ostream& out) {
   gdi::Session s(request.machine.build, request.machine.config());
@@ -68,30 +44,37 @@ void addColorCommand(CLI::App& app, std::ostream& out) {
       "color", "Show the physical colour a build makes of a logical colour (COLORINFO)");
   auto options = std::make_shared<MachineOptions>();
   options->addTo(*color);
+  auto request = std::make_shared<ColorRequest>();
   auto components = std::make_shared<std::vector<std::string>>();
-  auto control = std::make_shared<std::string>("0");
-  auto index = std::make_shared<std::string>();
-  auto mono = std::make_shared<bool>(false);
   color->add_option("rgb", *components, "R G B: red, green and blue, 0-255")->expected(0, 3);
-  color->add_option("--control", *control, "the logical colour's control byte, 0-255");
-  color->add_option("--index", *index,
-                    "look up a physical colour instead (physical to logical), 32-bit");
-  color->add_flag("--mono", *mono, "ask for a monochrome bitmap as the device");
+  CLI::Option* control = addParsedOption(
+      *color, "--control",
+      [request](const std::string& v) {
+        request->control = static_cast<uint8_t>(parseNumber(v, 255, "--control"));
+      },
+      "the logical colour's control byte, 0-255", "0");
+  CLI::Option* mono =
+      color->add_flag("--mono", request->mono, "ask for a monochrome bitmap as the device");
+  // --control and --mono shape a logical colour and the device it is matched for; the lookup
+  // the other way has neither.
+  addParsedOption(
+      *color, "--index",
+      [request](const std::string& v) { request->index = parseNumber(v, 0xFFFFFFFFu, "--index"); },
+      "look up a physical colour instead (physical to logical), 32-bit")
+      ->excludes(control)
+      ->excludes(mono);
   color->callback([=, &out] {
-    ColorRequest r;
+    ColorRequest r = *request;
     r.machine = *options;
-    r.mono = *mono;
-    if (!index->empty()) {
+    if (r.index) {
       if (!components->empty())
         throw CLI::ValidationError("--index", "takes no R G B: it looks up a physical colour");
-      r.index = parseNumber(*index, 0xFFFFFFFFu, "--index");
     } else {
       if (components->size() != 3)
         throw CLI::ValidationError("R G B", "give three components, or --index N");
       r.red = static_cast<uint8_t>(parseNumber((*components)[0], 255, "R"));
       r.green = static_cast<uint8_t>(parseNumber((*components)[1], 255, "G"));
       r.blue = static_cast<uint8_t>(parseNumber((*components)[2], 255, "B"));
-      r.control = static_cast<uint8_t>(parseNumber(*control, 255, "--control"));
     }
     runColor(r, out);
   });

@@ -22,8 +22,4 @@ struct ColorRequest {
 void addColorCommand(CLI::App& app, std::ostream& out);
 void runColor(const ColorRequest& request, std::ostream& out);
 
-// A number as the commands take them: decimal, or hexadecimal after 0x; at most `max`.
-// Throws CLI::ValidationError naming `what` otherwise.
-uint32_t parseNumber(const std::string& text, uint32_t max, const std::string& what);
-
 }  // namespace orvane::tools

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "gdi/session.h"
@@ -56,7 +57,15 @@ void runInfo(const MachineOptions& options, std::ostream& out) {
   const api::FarPtr enable = s.entry(gdi::ordinal::kEnable);
   const size_t before = calls.size();
   const api::FarPtr record = s.allocate(sizeof(driver::GDIINFO));
-  m.callFar(enable, {record, uint16_t{1}, api::FarPtr{}, api::FarPtr{}, api::FarPtr{}});
+  const uint32_t size =
+      m.callFar(enable, {record, uint16_t{1}, api::FarPtr{}, api::FarPtr{}, api::FarPtr{}});
+  if (size == 0) {
+    // The one reason a build refuses the capability request is a board it cannot run on.
+    const system::MachineConfig config = options.config();
+    throw std::runtime_error(options.build + (config.board.videoMemoryBytes < (1u << 20)
+                                                  ? " needs 1 MB of video memory"
+                                                  : " refused the capability request"));
+  }
   const size_t after = calls.size();
 
   const auto& console = m.board().console();

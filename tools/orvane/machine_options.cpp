@@ -1,26 +1,50 @@
 #include "tools/orvane/machine_options.h"
 
+#include <vector>
+
+#include "tools/orvane/option_values.h"
+
 namespace orvane::tools {
 
+namespace {
+
+const std::vector<std::string> kBuilds = {"drv1024", "drv1024l", "drv800", "drv640", "drv32k"};
+const std::vector<std::string> kMemories = {"512k", "1m"};
+const std::vector<std::string> kModes = {"real", "protected"};
+
+}  // namespace
+
 void MachineOptions::addTo(CLI::App& command) {
-  command.add_option("--build", build, "driver build")
-      ->check(CLI::IsMember({"drv1024", "drv1024l", "drv800", "drv640", "drv32k"}))
-      ->capture_default_str();
-  command.add_option("--firmware", firmwareColors, "colours the board's firmware asks for")
-      ->check(CLI::IsMember({16, 256}))
-      ->capture_default_str();
-  command.add_option("--memory", memory, "video memory")
-      ->check(CLI::IsMember({"512k", "1m"}))
-      ->capture_default_str();
-  command.add_option("--cpu", cpu, "processor")
-      ->check(CLI::IsMember({286, 386, 486}))
-      ->capture_default_str();
-  command.add_option("--mode", mode, "processor mode")
-      ->check(CLI::IsMember({"real", "protected"}))
-      ->capture_default_str();
-  command.add_option("--rows", rows, "text rows at start")
-      ->check(CLI::IsMember({25, 43, 50}))
-      ->capture_default_str();
+  addParsedOption(
+      command, "--build",
+      [this](const std::string& v) { build = kBuilds[parseWordIn(v, kBuilds, "--build")]; },
+      "driver build: drv1024, drv1024l, drv800, drv640 or drv32k", build);
+  addParsedOption(
+      command, "--firmware",
+      [this](const std::string& v) {
+        firmwareColors = static_cast<int>(parseNumberIn(v, {16, 256}, "--firmware"));
+      },
+      "colours the board's firmware asks for: 16 or 256", std::to_string(firmwareColors));
+  addParsedOption(
+      command, "--memory",
+      [this](const std::string& v) { memory = kMemories[parseWordIn(v, kMemories, "--memory")]; },
+      "video memory: 512k or 1m", memory);
+  addParsedOption(
+      command, "--cpu",
+      [this](const std::string& v) {
+        cpu = static_cast<int>(parseNumberIn(v, {286, 386, 486}, "--cpu"));
+      },
+      "processor: 286, 386 or 486", std::to_string(cpu));
+  addParsedOption(
+      command, "--mode",
+      [this](const std::string& v) { mode = kModes[parseWordIn(v, kModes, "--mode")]; },
+      "processor mode: real or protected", mode);
+  addParsedOption(
+      command, "--rows",
+      [this](const std::string& v) {
+        rows = static_cast<int>(parseNumberIn(v, {25, 43, 50}, "--rows"));
+      },
+      "text rows at start: 25, 43 or 50", std::to_string(rows));
 }
 
 system::MachineConfig MachineOptions::config() const {

@@ -7,7 +7,9 @@
 
 namespace orvane::tools {
 
-// The build and the machine it runs on, as every subcommand takes them.
+// The build and the machine it runs on, as every subcommand takes them. addTo registers the
+// options (--build --firmware --memory --cpu --mode --rows), each checked as it is parsed;
+// config() is the machine they describe.
 struct MachineOptions {
   std::string build = "drv1024";
   int firmwareColors = 256;

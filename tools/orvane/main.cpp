@@ -5,6 +5,7 @@
 #include "tools/orvane/color_command.h"
 #include "tools/orvane/info_command.h"
 #include "tools/orvane/realize_command.h"
+#include "tools/orvane/render_command.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Orvane: Windows 3.x display drivers for the S3 86C911, on an emulated board"};
@@ -12,15 +13,23 @@ int main(int argc, char** argv) {
   orvane::tools::addInfoCommand(app, std::cout);
   orvane::tools::addColorCommand(app, std::cout);
   orvane::tools::addRealizeCommand(app, std::cout);
+  orvane::tools::addRenderCommand(app, std::cout);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
+  } catch (const CLI::RuntimeError& e) {
+    return e.get_exit_code();  // the command has reported what went wrong
   } catch (const CLI::ParseError& e) {
     app.exit(e);
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "orvane: " << e.what() << "\n";
+    return 1;
+  }
+  // Output that never reached its file (a full disk, a closed pipe) is a failure.
+  if (!std::cout.flush()) {
+    std::cerr << "orvane: cannot write the output\n";
     return 1;
   }
   return 0;

@@ -1,34 +1,33 @@
 #include "tools/orvane/realize_command.h"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 
+#include "gdi/memory_bitmap.h"
 #include "gdi/objects.h"
 #include "gdi/session.h"
-#include "tools/orvane/color_command.h"
+#include "tools/orvane/object_names.h"
+#include "tools/orvane/option_values.h"
 
 namespace orvane::tools {
 
 namespace {
 
 constexpr int kMaxPatternSide = 64;
-
-const char* const kPenStyles[] = {"solid",      "dash", "dot",        "dashdot",
-                                  "dashdotdot", "null", "insideframe"};
-const char* const kHatches[] = {"horizontal", "vertical", "fdiagonal",
-                                "bdiagonal",  "cross",    "diagcross"};
+// A pattern file is small: the largest, 64 x 64 pixels of four hexadecimal digits, takes 20 KB.
+constexpr size_t kMaxPatternFileBytes = 32 << 10;
 
 const std::string kUsage =
     "pen STYLE R G B | brush solid|hollow R G B | brush hatch N R G B BR BG BB | "
     "brush pattern FILE";
 
 // A name from the list, or its number.
-uint16_t namedNumber(const std::string& word, const char* const* names, int count,
+uint16_t namedNumber(const std::string& word, std::span<const std::string_view> names,
                      const std::string& what) {
-  for (int i = 0; i < count; ++i)
+  for (size_t i = 0; i < names.size(); ++i)
     if (word == names[i]) return static_cast<uint16_t>(i);
   return static_cast<uint16_t>(parseNumber(word, 0xFFFF, what));
 }
@@ -47,52 +46,22 @@ void expectWords(const std::vector<std::string>& words, size_t n) {
   throw CLI::ValidationError("pattern file", "line " + std::to_string(line) + ": " + why);
 }
 
-// The pattern's bits in the device's format, rows word-aligned as GDI keeps bitmaps.
-gdi::BitmapImage bitmapOf(const PatternFile& p, const driver::GDIINFO& device) {
-  gdi::BitmapImage image;
-  image.width = static_cast<int16_t>(p.width);
-  image.height = static_cast<int16_t>(p.height);
-  const int w = p.width;
-  auto at = [&](int x, int y) { return p.pixels[static_cast<size_t>(y * w + x)]; };
-  const bool hiColor = device.dpPlanes == 2;
-  const int bpp = device.dpBitsPixel;
-  if (p.mono) {
-    image.widthBytes = static_cast<int16_t>((w + 15) / 16 * 2);
-  } else if (hiColor || bpp == 8) {
-    image.widthBytes = static_cast<int16_t>((w + 1) / 2 * 2);
-    image.planes = static_cast<uint8_t>(device.dpPlanes);
-    image.bitsPixel = 8;
-  } else {
-    image.widthBytes = static_cast<int16_t>((w + 3) / 4 * 2);
-    image.bitsPixel = 4;
-  }
-  const uint32_t max = p.mono ? 1 : hiColor ? 0x7FFF : (1u << bpp) - 1;
+// The pattern as a memory bitmap of GDI's in the device's format.
+api::FarPtr bitmapOf(gdi::Session& s, const PatternFile& p) {
+  const driver::GDIINFO& device = s.gdiInfo();
+  const gdi::MemoryBitmap bitmap = gdi::createMemoryBitmap(
+      s, p.width, p.height, p.mono ? 1 : device.dpBitsPixel * device.dpPlanes);
   for (uint32_t v : p.pixels)
-    if (v > max) {
+    if (v > gdi::maxPixelOf(bitmap)) {
       char text[16];
       std::snprintf(text, sizeof text, "%X", v);
       throw CLI::ValidationError("pattern file", std::string("pixel value ") + text +
                                                      " does not fit this device's pixels");
     }
-  const int lineBytes = image.widthBytes * (hiColor && !p.mono ? 2 : 1);
-  image.bits.assign(static_cast<size_t>(lineBytes * p.height), 0);
-  for (int y = 0; y < p.height; ++y) {
-    uint8_t* line = image.bits.data() + y * lineBytes;
-    for (int x = 0; x < w; ++x) {
-      const uint32_t v = at(x, y);
-      if (p.mono) {
-        if (v) line[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-      } else if (hiColor) {
-        line[x] = static_cast<uint8_t>(v);
-        line[image.widthBytes + x] = static_cast<uint8_t>(v >> 8);
-      } else if (bpp == 8) {
-        line[x] = static_cast<uint8_t>(v);
-      } else {
-        line[x / 2] |= static_cast<uint8_t>((x & 1) ? v : v << 4);
-      }
-    }
-  }
-  return image;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      gdi::setBitmapPixel(s, bitmap, x, y, p.pixels[static_cast<size_t>(y * p.width + x)]);
+  return bitmap.header;
 }
 
 std::string hexByte(uint8_t b) {
@@ -157,7 +126,7 @@ RealizeRequest parseRealizeArguments(const std::vector<std::string>& words) {
   if (words[0] == "pen") {
     expectWords(words, 5);
     r.object = RealizeRequest::Object::Pen;
-    r.penStyle = namedNumber(words[1], kPenStyles, 7, "STYLE");
+    r.penStyle = namedNumber(words[1], kPenStyleNames, "STYLE");
     r.color = colorAt(words, 2, "R G B");
     return r;
   }
@@ -171,14 +140,13 @@ RealizeRequest parseRealizeArguments(const std::vector<std::string>& words) {
   } else if (kind == "hatch") {
     expectWords(words, 9);
     r.object = RealizeRequest::Object::Hatch;
-    r.hatch = namedNumber(words[2], kHatches, 6, "N");
+    r.hatch = namedNumber(words[2], kHatchNames, "N");
     r.color = colorAt(words, 3, "R G B");
     r.background = colorAt(words, 6, "BR BG BB");
   } else if (kind == "pattern") {
     expectWords(words, 3);
     r.object = RealizeRequest::Object::Pattern;
-    std::ifstream file(words[2]);
-    if (!file) throw CLI::ValidationError("FILE", "cannot read '" + words[2] + "'");
+    std::istringstream file(readInputFile(words[2], kMaxPatternFileBytes, "FILE"));
     r.pattern = readPatternFile(file);
   } else {
     throw CLI::ValidationError("realize",
@@ -202,7 +170,7 @@ void runRealize(const RealizeRequest& request, std::ostream& out) {
                             request.background, origin);
       break;
     case Object::Pattern: {
-      const api::FarPtr bitmap = gdi::createBitmap(s, bitmapOf(request.pattern, s.gdiInfo()));
+      const api::FarPtr bitmap = bitmapOf(s, request.pattern);
       o = gdi::realizeBrush(s, gdi::patternBrush(bitmap), 0, origin);
       break;
     }
@@ -250,6 +218,8 @@ void addRealizeCommand(CLI::App& app, std::ostream& out) {
     RealizeRequest r = parseRealizeArguments(*words);
     r.machine = *options;
     if (!origin->empty()) {
+      if (r.object == RealizeRequest::Object::Pen)
+        throw CLI::ValidationError("--origin", "applies to brushes, not to pens");
       r.originX = static_cast<int16_t>(parseNumber((*origin)[0], 0x7FFF, "--origin X"));
       r.originY = static_cast<int16_t>(parseNumber((*origin)[1], 0x7FFF, "--origin Y"));
     }

@@ -12,6 +12,7 @@
 #include "driver/core/driver.h"
 #include "driver/core/entry_table.h"
 #include "platform/system/machine.h"
+#include "tests/driver/full_queue.h"
 #include "tests/reference/blt_reference.h"
 
 // A device enabled at one depth, with the driver's working record in reach, memory bitmaps in
@@ -23,7 +24,7 @@ using reference::PlainBitmap;
 using reference::PlainScreen;
 
 // Depths a case runs at in this build: 8 and 4 bits per pixel on the S3 builds, 16 on drv32k.
-// drv640 has 4 bits per pixel only on a 512 KB board, whose one 640x480 mode is 8-bit.
+// drv640 runs 8 bits per pixel only.
 inline std::vector<int> depthsOfThisBuild() {
   if (kHiColor) return {16};
   if (kBuild.screenWidth == 640) return {8};
@@ -87,6 +88,7 @@ class BltFixture : public ::testing::TestWithParam<int> {
     machine.callFar(enableEntry, {pdevice, uint16_t{0}, FarPtr{}, FarPtr{}, FarPtr{}});
     ASSERT_EQ(d.ds.core.deviceEnabled, 1);
     ASSERT_EQ(d.ds.core.bitsPerPixel, GetParam());
+    testkit::fillEngineQueue(board());
   }
 
   int bpp() const { return GetParam(); }
@@ -102,14 +104,17 @@ class BltFixture : public ::testing::TestWithParam<int> {
   }
 
   // A bitmap of the given format; scansPerSegment > 0 makes it huge, its last segment holding
-  // exactly what is left, so that nothing past its last scan is addressable.
-  MemBitmap makeBitmap(int width, int height, int bitsPerPixel, int scansPerSegment = 0) {
+  // exactly what is left, so that nothing past its last scan is addressable. Scans are a whole
+  // number of words unless widthBytes says otherwise.
+  MemBitmap makeBitmap(int width, int height, int bitsPerPixel, int scansPerSegment = 0,
+                       int widthBytes = 0) {
     MemBitmap b;
     b.bitsPerPixel = bitsPerPixel;
     BITMAP& h = b.header;
     h.bmWidth = static_cast<int16_t>(width);
     h.bmHeight = static_cast<int16_t>(height);
-    h.bmWidthBytes = static_cast<int16_t>(widthBytesFor(width, bitsPerPixel));
+    h.bmWidthBytes =
+        static_cast<int16_t>(widthBytes ? widthBytes : widthBytesFor(width, bitsPerPixel));
     h.bmPlanes = bitsPerPixel == 16 ? 2 : 1;
     h.bmBitsPixel = static_cast<uint8_t>(bitsPerPixel == 16 ? 8 : bitsPerPixel);
     b.scanBytes = h.bmWidthBytes * (bitsPerPixel == 16 ? 2 : 1);
@@ -204,7 +209,8 @@ class BltFixture : public ::testing::TestWithParam<int> {
   }
 
   // What every operation must leave: no protocol violation, the default clip, the write mask
-  // at maxColorIndex and an engine that waits for nothing.
+  // at maxColorIndex and an engine that waits for nothing. The next operation then starts on
+  // a full queue.
   void expectEngineAtRest() {
     EXPECT_TRUE(board().violations().empty());
     const auto& r = board().engineRegisters();
@@ -216,6 +222,17 @@ class BltFixture : public ::testing::TestWithParam<int> {
     EXPECT_EQ(r.writeMask, d.ds.core.maxColorIndex);
     d.engine.WaitIdle();
     EXPECT_FALSE(board().engineBusy());
+    testkit::fillEngineQueue(board());
+  }
+
+  // The port accesses `run` makes.
+  template <typename F>
+  std::vector<board::PortAccess> accessesOf(F run) {
+    board().startAccessLog();
+    run();
+    auto log = board().takeAccessLog();
+    board().stopAccessLog();
+    return log;
   }
 
   // Register writes of the access log, in order.

@@ -3,6 +3,7 @@
 // board and bytes in the bitmap against plain per-pixel models.
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "driver/blt/blt_entries.h"
 #include "tests/driver/whitebox/blt_fixture.h"
@@ -71,6 +72,16 @@ class BltOpsTest : public BltFixture {
         for (int c = 0; c < 8; ++c) m[12 + 8 * r + c] = static_cast<uint8_t>(b.pattern[r][c]);
     }
     return p;
+  }
+
+  // A monochrome-pattern (kind 2) or two-colour (kind 4) brush over `rows`.
+  Brush twoColourBrush(uint8_t kind, const uint8_t* rows) {
+    Brush b;
+    b.kind = kind;
+    std::copy(rows, rows + 8, b.monoRows);
+    b.background = color(0x11, 0x07, 0x0421);
+    b.foreground = color(0xEE, 0x1C, 0x7C31);
+    return b;
   }
 
   // The pattern strip is the fill's scratch: its rows are not part of the result.
@@ -148,13 +159,13 @@ TEST_P(BltOpsTest, CopyOnePixelDownAndRightStartsAtTheBottomRightCorner) {
   board().stopAccessLog();
   // Directions X and Y cleared; the corners are the last column and row.
   const std::vector<std::pair<uint16_t, uint16_t>> tail = {
-      {0x86E8, 15}, {0x8EE8, 16}, {0x82E8, 23}, {0x8AE8, 24}, {0x9AE8, 0xC013}};
+      {0x86E8, 15}, {0x8EE8, 16}, {0x82E8, 23}, {0x8AE8, 24}, {0x9AE8, 0xC053}};
   ASSERT_GE(w.size(), tail.size());
   const auto first = std::search(w.begin(), w.end(), tail.begin(), tail.end());
   EXPECT_NE(first, w.end());
   if (hiColor()) {
     const std::vector<std::pair<uint16_t, uint16_t>> high = {
-        {0x86E8, 15 + 1024}, {0x8EE8, 16 + 1024}, {0x82E8, 23}, {0x8AE8, 24}, {0x9AE8, 0xC013}};
+        {0x86E8, 15 + 1024}, {0x8EE8, 16 + 1024}, {0x82E8, 23}, {0x8AE8, 24}, {0x9AE8, 0xC053}};
     EXPECT_NE(std::search(w.begin(), w.end(), high.begin(), high.end()), w.end());
   }
   expectEngineAtRest();
@@ -179,7 +190,7 @@ constexpr MonoPutCase kMonoPuts[] = {
 
 TEST_P(BltOpsTest, MonochromePutDrawsSetBitsInTheBackgroundColour) {
   const uint16_t bk = color(0x3C, 0x1A, 0x1234);
-  const uint16_t text = color(0xC3, 0x05, 0x5A5A);
+  const uint16_t text = color(0xC3, 0x05, 0x5AC3);
   uint32_t noise = 30;
   for (const MonoPutCase& c : kMonoPuts) {
     SCOPED_TRACE(testing::Message() << "bitmap " << c.bmWidth << "x" << c.bmHeight << " from ("
@@ -309,8 +320,8 @@ TEST_P(BltOpsTest, SolidFillsAndPlainFills) {
   solid.color = color(0x9E, 0x16, 0x2B4D);
   Brush hatch;
   hatch.kind = 4;
-  hatch.background = color(1, 2, 0x0001);
-  hatch.foreground = color(2, 3, 0x0002);
+  hatch.background = color(1, 2, 0x2611);
+  hatch.foreground = color(2, 3, 0x4C22);
   struct Case {
     const Brush* brush;
     int mix;
@@ -349,7 +360,7 @@ const uint8_t kOddRows[8] = {0xF0, 0x01, 0x80, 0x3C, 0x00, 0xFF, 0x55, 0x0E};
 // Two-colour rows: pattern row (oy + j) & 7, column (ox + i) & 7; 1 bits take the foreground
 // colour, 0 bits the background colour, both under the mix.
 TEST_P(BltOpsTest, TwoColourPatternsFollowTheOrigin) {
-  const uint16_t bk = color(0x3C, 0x1A, 0x1234), text = color(0xC3, 0x05, 0x5A5A);
+  const uint16_t bk = color(0x3C, 0x1A, 0x1234), text = color(0xC3, 0x05, 0x5AC3);
   const FarPtr dm = drawMode(bk, text);
   struct Case {
     uint8_t kind;
@@ -357,19 +368,21 @@ TEST_P(BltOpsTest, TwoColourPatternsFollowTheOrigin) {
     int x, y, w, h, ox, oy, mix;
   };
   const Case cases[] = {
-      {4, kOddRows, 10, 20, 30, 13, 10, 20, 7},      {4, kOddRows, 10, 20, 30, 13, 3, 5, 7},
-      {2, kDiagonalCross, 0, 0, 1, 1, 0, 0, 7},      {2, kOddRows, 101, 7, 77, 19, 0, 0, 6},
-      {4, kDiagonalCross, -5, 30, 20, 4, -5, 30, 7},  // left of the screen: clipped at 0
+      {4, kOddRows, 10, 20, 30, 13, 10, 20, 7},
+      {4, kOddRows, 10, 20, 30, 13, 3, 5, 7},
+      {2, kDiagonalCross, 0, 0, 1, 1, 0, 0, 7},
+      {2, kOddRows, 101, 7, 77, 19, 0, 0, 6},
+      // Left of the screen: clipped at 0, every pixel keeping its pattern column.
+      {4, kDiagonalCross, -5, 30, 20, 4, -5, 30, 7},
+      {4, kOddRows, -5, 40, 20, 4, 0, 0, 7},
+      {2, kOddRows, -13, 50, 30, 9, 3, 1, 6},
+      {2, kOddRows, -1, 60, 9, 2, 0, 0, 7},
   };
   uint32_t noise = 70;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " at (" << c.x << "," << c.y
                                     << ") origin (" << c.ox << "," << c.oy << ")");
-    Brush br;
-    br.kind = c.kind;
-    std::copy(c.rows, c.rows + 8, br.monoRows);
-    br.background = color(0x11, 0x07, 0x0421);
-    br.foreground = color(0xEE, 0x1C, 0x7C00);
+    const Brush br = twoColourBrush(c.kind, c.rows);
     PlainScreen expected = scribbleScreen(noise++);
     PatternFill(d,
                 {brushOf(br), dm, static_cast<int16_t>(c.x), static_cast<int16_t>(c.y),
@@ -377,11 +390,11 @@ TEST_P(BltOpsTest, TwoColourPatternsFollowTheOrigin) {
                  static_cast<int16_t>(c.oy), static_cast<uint8_t>(c.mix)});
     const uint16_t fg = c.kind == 4 ? br.foreground : bk;
     const uint16_t bg = c.kind == 4 ? br.background : text;
-    const int x0 = std::max(c.x, 0);
+    // Pixel x + i takes column (ox + i) & 7; only the pixels from column 0 on are drawn.
     for (int j = 0; j < c.h; ++j)
-      for (int i = 0; i < c.w - (x0 - c.x); ++i) {
+      for (int i = std::max(0, -c.x); i < c.w; ++i) {
         const int bit = (c.rows[(c.oy + j) & 7] >> (7 - ((c.ox + i) & 7))) & 1;
-        combineScreenPixel(expected, x0 + i, c.y + j, c.mix, pixelOf(bit ? fg : bg), hiColor());
+        combineScreenPixel(expected, c.x + i, c.y + j, c.mix, pixelOf(bit ? fg : bg), hiColor());
       }
     expectScreen(expected);
     expectEngineAtRest();
@@ -391,11 +404,7 @@ TEST_P(BltOpsTest, TwoColourPatternsFollowTheOrigin) {
 // With mix FFh the fill keeps the mixes its caller programmed: a transparent background mix
 // leaves the gaps of a hatch as they were.
 TEST_P(BltOpsTest, MixFFKeepsTheCallersMixes) {
-  Brush br;
-  br.kind = 4;
-  std::copy(kDiagonalCross, kDiagonalCross + 8, br.monoRows);
-  br.background = color(0x11, 0x07, 0x0421);
-  br.foreground = color(0xEE, 0x1C, 0x7C00);
+  const Brush br = twoColourBrush(4, kDiagonalCross);
   PlainScreen expected = scribbleScreen(80);
   d.engine.WaitQueue(2);
   d.engine.out(port::kForegroundMix, 0x20 | 0x7);
@@ -422,11 +431,10 @@ TEST_P(BltOpsTest, ColourPatternsTileFromTheOrigin) {
   struct Case {
     int x, y, w, h, ox, oy, mix;
   };
-  const Case cases[] = {{0, 0, 1000, 13, 0, 0, 7},
-                        {5, 9, 8, 8, 5, 9, 7},
-                        {37, 100, 13, 1, 2, 3, 6},
-                        {300, 60, 100, 21, 300, 60, 0xB},
-                        {-3, 40, 20, 5, -3, 40, 7}};
+  const Case cases[] = {{0, 0, 1000, 13, 0, 0, 7},  {5, 9, 8, 8, 5, 9, 7},
+                        {37, 100, 13, 1, 2, 3, 6},  {300, 60, 100, 21, 300, 60, 0xB},
+                        {-3, 40, 20, 5, -3, 40, 7}, {-5, 50, 21, 9, 0, 0, 7},
+                        {-13, 70, 40, 3, 3, 1, 6}};
   uint32_t noise = 91;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -436,10 +444,9 @@ TEST_P(BltOpsTest, ColourPatternsTileFromTheOrigin) {
                 {brushOf(br), FarPtr{}, static_cast<int16_t>(c.x), static_cast<int16_t>(c.y),
                  static_cast<int16_t>(c.w), static_cast<int16_t>(c.h), static_cast<int16_t>(c.ox),
                  static_cast<int16_t>(c.oy), static_cast<uint8_t>(c.mix)});
-    const int x0 = std::max(c.x, 0);
     for (int j = 0; j < c.h; ++j)
-      for (int i = 0; i < c.w - (x0 - c.x); ++i)
-        combineScreenPixel(expected, x0 + i, c.y + j, c.mix,
+      for (int i = std::max(0, -c.x); i < c.w; ++i)
+        combineScreenPixel(expected, c.x + i, c.y + j, c.mix,
                            pixelOf(br.pattern[(c.oy + j) & 7][(c.ox + i) & 7]), hiColor());
     ignorePatternStrip(expected);
     expectScreen(expected);
@@ -480,7 +487,10 @@ TEST_P(BltOpsTest, ColourPatternWithMixFFUsesOutputsMix) {
   Brush br;
   br.kind = 5;
   for (int r = 0; r < 8; ++r)
-    for (int c = 0; c < 8; ++c) br.pattern[r][c] = static_cast<uint16_t>(r * 8 + c + 1);
+    for (int c = 0; c < 8; ++c) {
+      const int v = r * 8 + c + 1;
+      br.pattern[r][c] = color(v, v, v | (v ^ 0x55) << 8);
+    }
   d.ds.blt.outputForegroundMix = 6;
   PlainScreen expected = scribbleScreen(96);
   PatternFill(d, {brushOf(br), FarPtr{}, 24, 32, 19, 10, 24, 32, kKeepMixes});
@@ -493,11 +503,7 @@ TEST_P(BltOpsTest, ColourPatternWithMixFFUsesOutputsMix) {
 }
 
 TEST_P(BltOpsTest, PatternFillFarEntryTakesItsArgumentsInOrder) {
-  Brush br;
-  br.kind = 4;
-  std::copy(kOddRows, kOddRows + 8, br.monoRows);
-  br.background = color(0x11, 0x07, 0x0421);
-  br.foreground = color(0xEE, 0x1C, 0x7C00);
+  const Brush br = twoColourBrush(4, kOddRows);
   PlainScreen expected = scribbleScreen(97);
   const FarPtr fill = procedureAddress(ctx.cs, PatternFillFar);
   ASSERT_FALSE(fill.isNull());
@@ -511,6 +517,140 @@ TEST_P(BltOpsTest, PatternFillFarEntryTakesItsArgumentsInOrder) {
     }
   expectScreen(expected);
   expectEngineAtRest();
+}
+
+// OUTPUT passes its rectangle's corner as the origin: a fill that starts left of the screen
+// shows on columns 0 on exactly what the same fill started at column 0 shows there.
+TEST_P(BltOpsTest, FillFromLeftOfTheScreenMatchesTheSameFillFromColumnZero) {
+  Brush hatch = twoColourBrush(4, kOddRows);
+  Brush pattern;
+  pattern.kind = 5;
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c)
+      pattern.pattern[r][c] = color(r * 8 + c, (r + c) & 0xF, r * 0x0811 + c + 0x0140);
+  const FarPtr fill = procedureAddress(ctx.cs, PatternFillFar);
+  for (const Brush* b : {&hatch, &pattern}) {
+    for (int16_t x : {int16_t{-5}, int16_t{-8}, int16_t{-11}}) {
+      SCOPED_TRACE(testing::Message() << "kind " << int(b->kind) << " from x = " << x);
+      const FarPtr brush = brushOf(*b);
+      // Both end at column 40.
+      auto draw = [&](int16_t left) {
+        scribbleScreen(98);
+        machine.callFar(fill, {brush, FarPtr{}, left, int16_t{30}, int16_t(40 - left), int16_t{9},
+                               left, int16_t{30}, uint16_t{7}});
+        return screen();
+      };
+      PlainScreen expected = draw(0);
+      draw(x);
+      ignorePatternStrip(expected);
+      expectScreen(expected);
+      expectEngineAtRest();
+    }
+  }
+}
+
+// ---- command words ----
+
+// The command words each operation writes, in order, read from the board's access log: every
+// operation issues the word the register interface gives it.
+TEST_P(BltOpsTest, EachOperationIssuesItsOwnCommandWords) {
+  const int passes = hiColor() ? 2 : 1;
+  auto times = [](std::vector<uint16_t> words, int n) {
+    std::vector<uint16_t> all;
+    for (int i = 0; i < n; ++i) all.insert(all.end(), words.begin(), words.end());
+    return all;
+  };
+  auto copy = [&](int sx, int sy, int dx, int dy) {
+    return [=, this] {
+      setRect(dx, dy, 17, 11);
+      work().srcX = static_cast<int16_t>(sx);
+      work().srcY = static_cast<int16_t>(sy);
+      work().mix = 7;
+      CopyScreen(d);
+    };
+  };
+  const MemBitmap colour = makeBitmap(20, 8, bpp());
+  const MemBitmap mono = makeBitmap(24, 8, 1);
+  const MemBitmap hugeMono = makeBitmap(24, 8, 1, 4);
+  auto put = [&](const MemBitmap& b, bool translate) {
+    return [&b, translate, this] {
+      work().src = b.header;
+      work().srcX = 3;
+      work().srcY = 1;
+      setRect(30, 40, 10, 4);
+      work().mix = 7;
+      work().translateOnTransfer = translate;
+      PutMemory(d);
+    };
+  };
+  auto get = [&](const MemBitmap& b, bool translate) {
+    return [&b, translate, this] {
+      work().dst = b.header;
+      work().srcX = 30;
+      work().srcY = 40;
+      setRect(3, 1, 10, 4);
+      work().translateOnTransfer = translate;
+      GetMemory(d);
+    };
+  };
+  auto fill = [&](uint8_t kind, int w, int h) {
+    return [=, this] {
+      Brush br;
+      br.kind = kind;
+      std::copy(kOddRows, kOddRows + 8, br.monoRows);
+      PatternFill(d, {brushOf(br), drawMode(0, 0), 12, 34, static_cast<int16_t>(w),
+                      static_cast<int16_t>(h), 0, 0, 7});
+    };
+  };
+  const uint16_t colourRead = bpp() == 4 ? 0x41B0 : 0x53B0;
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::vector<uint16_t> words;
+  };
+  std::vector<Case> cases = {
+      {"invert",
+       [&] {
+         setRect(10, 10, 5, 3);
+         InvertTarget(d);
+       },
+       times({0x40F3}, passes)},
+      {"copy onto itself", copy(40, 50, 40, 50), times({0xC0F3}, passes)},
+      {"copy down right", copy(10, 20, 11, 21), times({0xC053}, passes)},
+      {"copy up left", copy(50, 60, 40, 50), times({0xC0F3}, passes)},
+      {"copy up right", copy(10, 20, 11, 19), times({0xC0D3}, passes)},
+      {"copy down left", copy(10, 20, 9, 21), times({0xC073}, passes)},
+      {"put colour", put(colour, false),
+       bpp() == 8 ? std::vector<uint16_t>{0x53B1} : times({0x53B1}, 4 * passes)},
+      {"get colour", get(colour, false), times({colourRead}, 4 * passes)},
+      {"put monochrome", put(mono, false),
+       hiColor() ? times({0x41B3}, 8) : std::vector<uint16_t>{0x53B3}},
+      {"put huge monochrome", put(hugeMono, false),
+       times({uint16_t(hiColor() ? 0x41B3 : 0x53B3)}, 4 * passes)},
+      {"get monochrome", get(mono, false),
+       hiColor() ? times({0x53B0}, 8) : std::vector<uint16_t>{0x41F0}},
+      {"solid fill", fill(0, 9, 5), times({0x40F3}, passes)},
+      {"two-colour fill", fill(4, 9, 5), times({0x53B3}, 5 * passes)},
+      // Staged, widened once (an 8-pixel copy), copied down in two blocks of eight rows.
+      {"colour fill", fill(5, 16, 9),
+       hiColor()
+           ? std::vector<uint16_t>{0x53B1, 0x53B1, 0xC0B3, 0xC0B3, 0xC0B3, 0xC0B3, 0xC0B3, 0xC0B3}
+           : std::vector<uint16_t>{0x53B1, 0xC0B3, 0xC0B3, 0xC0B3}},
+  };
+  if (bpp() == 8) {
+    cases.push_back({"put translated", put(colour, true), times({0x43B1}, 4)});
+    cases.push_back({"get translated", get(colour, true), times({0x43B0}, 4)});
+  }
+  uint32_t noise = 130;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scribbleScreen(noise++);
+    std::vector<uint16_t> words;
+    for (const auto& a : accessesOf(c.run))
+      if (a.isWrite() && a.port == port::kCommand) words.push_back(a.value);
+    EXPECT_EQ(words, c.words);
+    expectEngineAtRest();
+  }
 }
 
 // ---- the text code's services ----

@@ -177,10 +177,7 @@ TEST_P(BltTransferTest, BlockPathStreamsTheScansAsTheyLie) {
     const MemBitmap b = makeBitmap(c.bmWidth, 8, 8);
     const PlainBitmap bits = scribble(b, noise++);
     PlainScreen expected = scribbleScreen(noise++);
-    board().startAccessLog();
-    put(b, bits, expected, c.sx, 1, 200, 30, c.w, c.h, 7);
-    const auto log = board().takeAccessLog();
-    board().stopAccessLog();
+    const auto log = accessesOf([&] { put(b, bits, expected, c.sx, 1, 200, 30, c.w, c.h, 7); });
     const int wb = b.header.bmWidthBytes;
     const int n = c.h * wb - (wb - c.w);
     EXPECT_EQ(pixelDataWrites(log), (n + 1) / 2);
@@ -193,6 +190,28 @@ TEST_P(BltTransferTest, BlockPathStreamsTheScansAsTheyLie) {
     ASSERT_NE(cut, w.end());
     EXPECT_NE(std::find(cut, w.end(), std::pair<uint16_t, uint16_t>{0xBEE8, 0x43FF}), w.end());
     EXPECT_EQ(board().engineRegisters().clipRight(), 1023);
+    expectScreen(expected);
+    expectEngineAtRest();
+  }
+}
+
+// A record whose scans are not a whole number of words cannot be streamed as it lies (the
+// engine ends every row on a word): it goes a command per row and draws right.
+TEST_P(BltTransferTest, OddBytesPerScanTakeTheRowPath) {
+  struct Case {
+    int bmWidth, widthBytes, sx, w, h;
+  };
+  const Case cases[] = {{21, 21, 0, 21, 6}, {20, 23, 3, 5, 4}, {9, 9, 1, 7, 7}, {1, 1, 0, 1, 3}};
+  uint32_t noise = 350;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bmWidthBytes " << c.widthBytes << " x " << c.sx);
+    const int widthBytes = hiColor() ? c.widthBytes : c.widthBytes * bpp() / 8;
+    if (widthBytes * 8 < c.bmWidth * (hiColor() ? 8 : bpp())) continue;
+    const MemBitmap b = makeBitmap(c.bmWidth, 8, bpp(), 0, widthBytes);
+    const PlainBitmap bits = scribble(b, noise++);
+    PlainScreen expected = scribbleScreen(noise++);
+    const auto log = accessesOf([&] { put(b, bits, expected, c.sx, 1, 200, 30, c.w, c.h, 7); });
+    EXPECT_EQ(commands(log, 0x53B1), hiColor() ? 2 * c.h : c.h);
     expectScreen(expected);
     expectEngineAtRest();
   }

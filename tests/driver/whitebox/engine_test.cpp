@@ -20,7 +20,8 @@ class EngineTest : public ::testing::Test {
     return w;
   }
   system::Machine machine;
-  Engine engine{machine.ports()};
+  // The S3 builds' largest grid, whatever the build.
+  Engine engine{machine.ports(), {2048, 1024}};
 };
 
 TEST_F(EngineTest, ClipGoesLeftTopRightBottomInclusive) {
@@ -42,13 +43,56 @@ TEST_F(EngineTest, EmptyOrInvertedClipWritesNothing) {
   };
   const Case cases[] = {{{10, 10, 10, 20}, false}, {{10, 10, 20, 10}, false},
                         {{20, 10, 10, 30}, false}, {{-5, -5, -6, 0}, false},
-                        {{10, 10, 11, 11}, true},  {{-3, -2, 0, 0}, true}};
+                        {{10, 10, 11, 11}, true},  {{-3, -2, 0, 0}, false}};
   for (const Case& c : cases) {
     machine.board().startAccessLog();
     EXPECT_EQ(engine.SetEngineClip(c.rect), c.programmed);
     const auto w = writesOf(machine.board().takeAccessLog());
     EXPECT_EQ(w.size(), c.programmed ? 4u : 0u);
   }
+}
+
+// Left and top are held to 0 and right and bottom to the grid before the emptiness test, so
+// no edge wraps around in the 12-bit registers.
+TEST_F(EngineTest, ClipIsHeldToTheGrid) {
+  struct Case {
+    EngineGrid grid;
+    RECT rect;
+    bool programmed;
+    int left, top, right, bottom;  // inclusive, as programmed
+  };
+  const Case cases[] = {
+      {{1024, 1024}, {-1, -1, 10, 10}, true, 0, 0, 9, 9},
+      {{1024, 1024}, {-5, 7, 1, 8}, true, 0, 7, 0, 7},
+      {{1024, 1024}, {1000, 1000, 5000, 5000}, true, 1000, 1000, 1023, 1023},
+      {{1024, 1024}, {-32768, -32768, 32767, 32767}, true, 0, 0, 1023, 1023},
+      {{2048, 1024}, {-3, 0, 2100, 1022}, true, 0, 0, 2047, 1021},
+      {{2048, 512}, {600, -9, 2048, 600}, true, 600, 0, 2047, 511},
+      {{1024, 1024}, {-100, 5, -50, 9}, false, 0, 0, 0, 0},
+      {{1024, 1024}, {-3, -2, 0, 4}, false, 0, 0, 0, 0},
+      {{1024, 1024}, {1024, 0, 1100, 10}, false, 0, 0, 0, 0},
+      {{2048, 512}, {0, 512, 10, 600}, false, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "grid " << c.grid.width << "x" << c.grid.height << " rect " << c.rect.left
+                 << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom);
+    Engine e{machine.ports(), c.grid};
+    machine.board().startAccessLog();
+    EXPECT_EQ(e.SetEngineClip(c.rect), c.programmed);
+    const auto w = writesOf(machine.board().takeAccessLog());
+    if (!c.programmed) {
+      EXPECT_TRUE(w.empty());
+      continue;
+    }
+    const std::vector<std::pair<uint16_t, uint16_t>> expected = {
+        {0xBEE8, uint16_t(0x2000 | c.left)},
+        {0xBEE8, uint16_t(0x1000 | c.top)},
+        {0xBEE8, uint16_t(0x4000 | c.right)},
+        {0xBEE8, uint16_t(0x3000 | c.bottom)}};
+    EXPECT_EQ(w, expected);
+  }
+  EXPECT_TRUE(machine.board().violations().empty());
 }
 
 TEST_F(EngineTest, WaitsEndWithTheEntriesFreeThatWereAskedFor) {

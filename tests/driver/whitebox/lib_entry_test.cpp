@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/core/data_segment.h"
+#include "driver/core/driver.h"
 #include "driver/core/entry_table.h"
 #include "gdi/session.h"
 #include "platform/system/machine.h"
@@ -93,6 +94,22 @@ TEST_P(HardwareInitTest, LeavesTheDeviceEnabledWithItsBookkeeping) {
   }
 }
 
+// Each entry's engine knows the grid of the mode: a clip past it stops at its last column and
+// row.
+TEST_P(HardwareInitTest, EnginesHoldTheClipToTheModesGrid) {
+  system::Machine& m = session.machine();
+  const auto* module = m.modules().byHandle(session.module());
+  api::CallContext ctx{m, module->dataSelector, module->codeSelector};
+  Driver d(ctx);
+  EXPECT_TRUE(d.engine.SetEngineClip({-5, -5, 5000, 5000}));
+  const auto& r = m.board().engineRegisters();
+  EXPECT_EQ(r.clipLeft(), 0);
+  EXPECT_EQ(r.clipTop(), 0);
+  EXPECT_EQ(r.clipRight(), m.board().gridWidth() - 1);
+  EXPECT_EQ(r.clipBottom(), m.board().gridHeight() - 1);
+  EXPECT_TRUE(m.board().violations().empty());
+}
+
 TEST_P(HardwareInitTest, ShadowAndReservedIndexListMatchTheDac) {
   if constexpr (kHiColor) GTEST_SKIP() << "no palette";
   const ColorState& c = ds().color;
@@ -116,11 +133,10 @@ TEST_P(HardwareInitTest, ShadowAndReservedIndexListMatchTheDac) {
 TEST_P(HardwareInitTest, DisableFreesTheCodeAliasAndAnotherEnableMakesANewOne) {
   const uint16_t alias = ds().core.codeAlias;
   session.disable();
+  EXPECT_EQ(ds().core.deviceEnabled, 0);
   if constexpr (!kHiColor) {
     EXPECT_FALSE(session.machine().segments().isLive(alias));
     EXPECT_EQ(ds().core.codeAlias, 0);
-  } else {
-    EXPECT_EQ(ds().core.deviceEnabled, 0);
   }
   EXPECT_EQ(session.enableDevice(), 1u);
   if constexpr (!kHiColor) {

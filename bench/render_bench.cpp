@@ -1,0 +1,124 @@
+// orvane render's interpreter against the same BITBLT calls made straight from C++ through
+// gdi/: 100 000 small pattern fills, parsed and dispatched from a script, or called directly;
+// and the built-in desktop on every build.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "gdi/blt.h"
+#include "gdi/draw_mode.h"
+#include "gdi/objects.h"
+#include "gdi/session.h"
+#include "tools/orvane/render/parse_context.h"
+#include "tools/orvane/render/program.h"
+#include "tools/orvane/render/renderer.h"
+#include "tools/orvane/render_command.h"
+
+namespace {
+
+using namespace orvane;
+
+constexpr int kCalls = 100000;
+constexpr int kSide = 8;
+constexpr uint32_t kBrushColor = 0x00804020;  // dithered at 8 bits per pixel
+
+// Where call i draws: across the whole screen, 8-pixel cells, row by row.
+int cellX(int i) {
+  return (i * kSide) % 1024;
+}
+int cellY(int i) {
+  return (i * kSide / 1024 * kSide) % 768;
+}
+
+std::string scriptOfBlts() {
+  std::ostringstream s;
+  s << "brush b solid 32 64 128\n";
+  for (int i = 0; i < kCalls; ++i)
+    s << "blt screen " << cellX(i) << " " << cellY(i) << " none 0 0 " << kSide << " " << kSide
+      << " PATCOPY b\n";
+  return s.str();
+}
+
+bool hasBitBlt(gdi::Session& s) {
+  return !s.machine().kernel().GetProcAddress(s.module(), gdi::ordinal::kBitBlt).isNull();
+}
+
+void BM_ScriptBlts(benchmark::State& state) {
+  gdi::Session s("drv1024");
+  if (!hasBitBlt(s)) return state.SkipWithError("this build does not export BITBLT");
+  const std::string text = scriptOfBlts();
+  const tools::render::ScriptDevice device = tools::render::deviceOf(s);
+  std::ostringstream report;
+  for (auto _ : state) {
+    const tools::render::Program program = tools::render::parseScript(text, "bench.orv", device);
+    tools::render::Renderer renderer(s, program, report);
+    renderer.run();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+BENCHMARK(BM_ScriptBlts)->Unit(benchmark::kMillisecond);
+
+// The interpreter's own share: reading the script into steps, nothing run.
+void BM_ScriptParse(benchmark::State& state) {
+  gdi::Session s("drv1024");
+  const std::string text = scriptOfBlts();
+  const tools::render::ScriptDevice device = tools::render::deviceOf(s);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tools::render::parseScript(text, "bench.orv", device).steps.size());
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+BENCHMARK(BM_ScriptParse)->Unit(benchmark::kMillisecond);
+
+void BM_DirectBlts(benchmark::State& state) {
+  gdi::Session s("drv1024");
+  if (!hasBitBlt(s)) return state.SkipWithError("this build does not export BITBLT");
+  const gdi::PhysicalObject brush = gdi::realizeBrush(s, {0, kBrushColor, 0});
+  gdi::BltCall call;
+  call.dst = s.pdevice();
+  call.width = kSide;
+  call.height = kSide;
+  call.rop = gdi::rop::kPatCopy;
+  call.brush = brush.buffer;
+  call.drawMode = gdi::createDrawMode(s, {});
+  for (auto _ : state) {
+    for (int i = 0; i < kCalls; ++i) {
+      call.dstX = static_cast<int16_t>(cellX(i));
+      call.dstY = static_cast<int16_t>(cellY(i));
+      benchmark::DoNotOptimize(gdi::bitBlt(s, call));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+BENCHMARK(BM_DirectBlts)->Unit(benchmark::kMillisecond);
+
+// The built-in desktop as `orvane render` draws it: the build started, the script parsed and
+// run, the PNG written.
+void BM_BuiltInScene(benchmark::State& state, const char* build, int firmware) {
+  tools::RenderRequest request;
+  request.machine.build = build;
+  request.machine.firmwareColors = firmware;
+  request.output = (std::filesystem::temp_directory_path() /
+                    ("orvane_scene_bench_" + std::to_string(::getpid()) + ".png"))
+                       .string();
+  std::istringstream in;
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    if (tools::runRender(request, in, out, err) != 0) return state.SkipWithError(err.str().c_str());
+  }
+  std::filesystem::remove(request.output);
+}
+BENCHMARK_CAPTURE(BM_BuiltInScene, drv1024_256, "drv1024", 256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuiltInScene, drv1024_16, "drv1024", 16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuiltInScene, drv1024l_256, "drv1024l", 256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuiltInScene, drv1024l_16, "drv1024l", 16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuiltInScene, drv800_256, "drv800", 256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuiltInScene, drv800_16, "drv800", 16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuiltInScene, drv640_256, "drv640", 256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuiltInScene, drv32k, "drv32k", 256)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,112 @@
+// The built-in desktop on every build and depth: drawn without a refusal, a protocol
+// violation or a fault, and showing the colours the scene puts at a few known points.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "gdi/screenshot.h"
+#include "tests/reference/color_reference.h"
+#include "tests/tools/render_test_support.h"
+
+namespace orvane::tools::render_test {
+namespace {
+
+struct Build {
+  Machine machine;
+  int bpp;
+  int width, height;
+};
+
+void PrintTo(const Build& b, std::ostream* os) {
+  *os << b.machine.build << " at " << b.bpp << " bits per pixel";
+}
+
+// What the monitor shows for an 8-bit colour component through the 6-bit DAC, and for a
+// 5-bit one in the 32768-colour mode.
+uint8_t through6(uint8_t c) {
+  return static_cast<uint8_t>(((c >> 2) * 255 + 31) / 63);
+}
+uint8_t through5(int c) {
+  return static_cast<uint8_t>((c * 255 + 15) / 31);
+}
+
+class SceneTest : public ::testing::TestWithParam<Build> {
+ protected:
+  // How the screen shows a colour the device has exactly. The S3 builds load the reserved
+  // colours into the DAC with every 80h component raised to C0h, except in the grey
+  // (80h, 80h, 80h).
+  board::Rgb shown(int r, int g, int b) const {
+    if (GetParam().bpp == 16) {
+      const uint16_t v = reference::pixel15(r, g, b);
+      return {through5(v >> 10), through5((v >> 5) & 31), through5(v & 31)};
+    }
+    const bool grey = r == 0x80 && g == 0x80 && b == 0x80;
+    auto dac = [&](int c) { return through6(static_cast<uint8_t>(c == 0x80 && !grey ? 0xC0 : c)); };
+    return {dac(r), dac(g), dac(b)};
+  }
+  // The desktop brush's colour at screen pixel (x, y): the driver's dither of the colour at
+  // 16 and 256 colours (the brush realized at origin 0, 0), the colour itself at 32768.
+  board::Rgb desktop(int x, int y) const {
+    if (GetParam().bpp == 16) return shown(64, 112, 160);
+    const int code = reference::ditherCodes(64, 112, 160)[(y % 8) * 8 + x % 8];
+    const reference::SystemColor c = reference::kSystemColors[code < 8 ? code : code + 4];
+    return shown(c.r, c.g, c.b);
+  }
+};
+
+TEST_P(SceneTest, DrawsTheDesktopWithoutARefusalAndWithItsColours) {
+  const Build& b = GetParam();
+  RenderRequest request;
+  request.machine.build = b.machine.build;
+  request.machine.firmwareColors = b.machine.firmware;
+  request.output = scratch("desktop.png");
+  std::istringstream in;
+  std::ostringstream out, err;
+  ASSERT_EQ(runRender(request, in, out, err), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  const std::string size = std::to_string(b.width) + "x" + std::to_string(b.height);
+  EXPECT_EQ(out.str().rfind(request.output + " " + size + ", ", 0), 0u) << out.str();
+  EXPECT_NE(out.str().find(" calls, 0 refused\n"), std::string::npos) << out.str();
+
+  const board::Frame f = gdi::readPng(request.output);
+  ASSERT_EQ(f.width, b.width);
+  ASSERT_EQ(f.height, b.height);
+  std::set<std::tuple<int, int, int>> colours;
+  for (int y = 0; y < f.height; y += 3)
+    for (int x = 0; x < f.width; x += 3) colours.insert({f.at(x, y).r, f.at(x, y).g, f.at(x, y).b});
+  EXPECT_GE(colours.size(), 8u);
+
+  // The desktop, right of both windows and at the screen's far corner.
+  for (int y = 0; y < 8; ++y)
+    for (int x = 624; x < 632; ++x) EXPECT_EQ(f.at(x, y), desktop(x, y)) << x << "," << y;
+  EXPECT_EQ(f.at(b.width - 1, b.height - 1), desktop(b.width - 1, b.height - 1));
+  // The front window's caption, its client area, the area under the File menu (restored or
+  // repainted), and the selected item of the Edit menu left open.
+  EXPECT_EQ(f.at(230, 120), shown(0, 0, 128));
+  EXPECT_EQ(f.at(300, 420), shown(255, 255, 255));
+  EXPECT_EQ(f.at(195, 210), shown(255, 255, 255));
+  EXPECT_EQ(f.at(290, 158), shown(0, 0, 128));
+  // The palette strip: red where the scene put it at each depth, black and white at 256
+  // colours' ends (the reserved entries 0 and 255).
+  const int redAt = b.bpp == 8 ? 72 + 10 : b.bpp == 4 ? 72 + 9 * 16 : 72;
+  EXPECT_EQ(f.at(redAt, 58), shown(255, 0, 0));
+  if (b.bpp == 8) {
+    EXPECT_EQ(f.at(72, 58), shown(0, 0, 0));
+    EXPECT_EQ(f.at(72 + 255, 58), shown(255, 255, 255));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, SceneTest,
+    ::testing::Values(Build{{"drv1024", 256}, 8, 1024, 768}, Build{{"drv1024", 16}, 4, 1024, 768},
+                      Build{{"drv1024l", 256}, 8, 1024, 768}, Build{{"drv1024l", 16}, 4, 1024, 768},
+                      Build{{"drv800", 256}, 8, 800, 600}, Build{{"drv800", 16}, 4, 800, 600},
+                      Build{{"drv640", 256}, 8, 640, 480}, Build{{"drv32k", 256}, 16, 640, 480}),
+    [](const ::testing::TestParamInfo<Build>& info) {
+      return std::string(info.param.machine.build) + "_bpp" + std::to_string(info.param.bpp);
+    });
+
+}  // namespace
+}  // namespace orvane::tools::render_test

@@ -1,0 +1,83 @@
+// What a script looks at: raw pixels, screenshots, and the results of the calls.
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gdi/screenshot.h"
+#include "tools/orvane/render/command_table.h"
+#include "tools/orvane/render/renderer.h"
+
+namespace orvane::tools::render {
+
+namespace {
+
+// The engine's pixels of the visible screen, or a bitmap's, row by row from the top: a byte
+// a pixel at 1, 4 and 8 bits, two bytes (low first) at 16.
+std::vector<uint8_t> pixelsOf(Renderer& r, int slot) {
+  std::vector<uint8_t> out;
+  auto put = [&](uint32_t v, bool wide) {
+    out.push_back(static_cast<uint8_t>(v));
+    if (wide) out.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  if (slot == kScreen) {
+    const ScriptDevice& d = r.device();
+    const board::S3Board& board = r.session().machine().board();
+    const bool wide = d.depth == 16;
+    out.reserve(static_cast<size_t>(d.width) * d.height * (wide ? 2 : 1));
+    // Two-plane screens keep each pixel's high byte 1024 engine columns to the right.
+    for (int y = 0; y < d.height; ++y)
+      for (int x = 0; x < d.width; ++x)
+        put(wide ? static_cast<uint32_t>(board.pixel(x, y) | board.pixel(x + 1024, y) << 8)
+                 : board.pixel(x, y),
+            wide);
+    return out;
+  }
+  const gdi::MemoryBitmap& b = r.bitmap(slot);
+  const bool wide = b.bitsPerPixel == 16;
+  out.reserve(static_cast<size_t>(b.bm.bmWidth) * b.bm.bmHeight * (wide ? 2 : 1));
+  for (int y = 0; y < b.bm.bmHeight; ++y)
+    for (int x = 0; x < b.bm.bmWidth; ++x) put(gdi::bitmapPixel(r.session(), b, x, y), wide);
+  return out;
+}
+
+Action parseDump(Arguments& args, ParseContext& context) {
+  const int slot = context.surface(args, "screen or NAME", false);
+  const std::string file(args.word("FILE"));
+  return [=](Renderer& r) {
+    const std::vector<uint8_t> bytes = pixelsOf(r, slot);
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("dump: cannot write " + file);
+  };
+}
+
+Action parsePng(Arguments& args, ParseContext&) {
+  const std::string file(args.word("FILE"));
+  return [=](Renderer& r) { gdi::writePng(r.session().machine().board().frame(), file); };
+}
+
+Action parseExpect(Arguments& args, ParseContext&) {
+  const auto want = static_cast<uint32_t>(args.integer("RESULT", 0, 0xFFFFFFFF));
+  return [=](Renderer& r) {
+    const auto got = r.lastResult();
+    if (!got) throw std::runtime_error("expect: no call has returned a result yet");
+    if (*got != want)
+      throw std::runtime_error("expect: the last call returned " + std::to_string(*got) + ", not " +
+                               std::to_string(want));
+  };
+}
+
+}  // namespace
+
+void addCheckCommands(CommandTable& table) {
+  table.add({"dump", "dump screen|NAME FILE",
+             "writes the raw pixel values of the screen or a bitmap to FILE", parseDump});
+  table.add({"png", "png FILE", "writes what the monitor shows now as a PNG file", parsePng});
+  table.add({"expect", "expect RESULT", "fails the render unless the last call returned RESULT",
+             parseExpect, true});
+}
+
+}  // namespace orvane::tools::render

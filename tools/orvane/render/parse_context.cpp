@@ -1,0 +1,67 @@
+#include "tools/orvane/render/parse_context.h"
+
+namespace orvane::tools::render {
+
+ScriptDevice deviceOf(const gdi::Session& s) {
+  ScriptDevice d;
+  d.build = s.build();
+  const driver::GDIINFO& info = s.gdiInfo();
+  d.depth = info.dpBitsPixel * info.dpPlanes;
+  d.width = info.dpHorzRes;
+  d.height = info.dpVertRes;
+  return d;
+}
+
+int ParseContext::define(Names& names, std::string_view name) {
+  const auto it = names.find(name);
+  if (it != names.end()) return it->second;
+  const int slot = static_cast<int>(names.size());
+  names.emplace(std::string(name), slot);
+  return slot;
+}
+
+int ParseContext::defineBitmap(std::string_view name, int width, int height, bool mono) {
+  auto it = bitmaps_.find(name);
+  if (it == bitmaps_.end())
+    it = bitmaps_.emplace(std::string(name), BitmapName{static_cast<int>(bitmaps_.size())}).first;
+  it->second.width = width;
+  it->second.height = height;
+  it->second.mono = mono;
+  return it->second.slot;
+}
+
+const ParseContext::BitmapName& ParseContext::bitmap(Arguments& args, std::string_view what) const {
+  const auto it = bitmaps_.find(args.word(what));
+  if (it == bitmaps_.end())
+    args.expected(std::string(what) + ", a bitmap made above with 'bitmap'");
+  return it->second;
+}
+
+int ParseContext::surface(Arguments& args, std::string_view what, bool noneAllowed) const {
+  const std::string_view word = args.word(what);
+  if (sameWord(word, "screen")) return kScreen;
+  if (noneAllowed && sameWord(word, "none")) return kNone;
+  const auto it = bitmaps_.find(word);
+  if (it == bitmaps_.end())
+    args.expected(std::string(what) + ", 'screen'" + (noneAllowed ? ", 'none'" : "") +
+                  " or a bitmap made above with 'bitmap'");
+  return it->second.slot;
+}
+
+int ParseContext::brush(Arguments& args, std::string_view what, bool noneAllowed) const {
+  const std::string_view word = args.word(what);
+  if (noneAllowed && sameWord(word, "none")) return kNone;
+  const auto it = brushes_.find(word);
+  if (it == brushes_.end())
+    args.expected(std::string(what) + ", a brush made above with 'brush'" +
+                  (noneAllowed ? " or 'none'" : ""));
+  return it->second;
+}
+
+int ParseContext::pen(Arguments& args, std::string_view what) const {
+  const auto it = pens_.find(args.word(what));
+  if (it == pens_.end()) args.expected(std::string(what) + ", a pen made above with 'pen'");
+  return it->second;
+}
+
+}  // namespace orvane::tools::render

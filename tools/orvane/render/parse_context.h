@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "tools/orvane/render/arguments.h"
+#include "tools/orvane/render/device.h"
+
+namespace orvane::tools::render {
+
+// Where a surface argument points.
+inline constexpr int kScreen = -1;
+inline constexpr int kNone = -2;
+
+// What the parser knows while it reads a script: the device, and the names of the objects
+// the lines above made. Each name gets a slot, the index of its object while the script runs;
+// making an object under a name again reuses the slot.
+class ParseContext {
+ public:
+  explicit ParseContext(const ScriptDevice& device) : device_(device) {}
+
+  const ScriptDevice& device() const { return device_; }
+
+  struct BitmapName {
+    int slot = 0;
+    int width = 0, height = 0;
+    bool mono = false;
+  };
+  int defineBitmap(std::string_view name, int width, int height, bool mono);
+  int defineBrush(std::string_view name) { return define(brushes_, name); }
+  int definePen(std::string_view name) { return define(pens_, name); }
+
+  // The next word as a bitmap made above.
+  const BitmapName& bitmap(Arguments& args, std::string_view what) const;
+  // The next word as `screen`, a bitmap, or (where allowed) `none`: kScreen, kNone or a slot.
+  int surface(Arguments& args, std::string_view what, bool noneAllowed) const;
+  // The next word as a brush made above, or (where allowed) `none`: a slot or kNone.
+  int brush(Arguments& args, std::string_view what, bool noneAllowed) const;
+  // A pen made above.
+  int pen(Arguments& args, std::string_view what) const;
+
+  // Slots in use, so the interpreter can make room for the objects.
+  int bitmapSlots() const { return static_cast<int>(bitmaps_.size()); }
+  int brushSlots() const { return static_cast<int>(brushes_.size()); }
+  int penSlots() const { return static_cast<int>(pens_.size()); }
+
+ private:
+  using Names = std::map<std::string, int, std::less<>>;
+  static int define(Names& names, std::string_view name);
+
+  const ScriptDevice& device_;
+  std::map<std::string, BitmapName, std::less<>> bitmaps_;
+  Names brushes_, pens_;
+};
+
+}  // namespace orvane::tools::render

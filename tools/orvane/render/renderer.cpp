@@ -1,0 +1,145 @@
+#include "tools/orvane/render/renderer.h"
+
+#include "platform/api/protection_fault.h"
+#include "platform/board/protocol_checker.h"
+#include "tools/orvane/render/parse_context.h"
+
+namespace orvane::tools::render {
+
+Renderer::Renderer(gdi::Session& session, const Program& program, std::ostream& report)
+    : session_(session),
+      program_(program),
+      device_(program.device),
+      report_(report),
+      bitmaps_(static_cast<size_t>(program.bitmapSlots)),
+      brushes_(static_cast<size_t>(program.brushSlots)),
+      pens_(static_cast<size_t>(program.penSlots)) {}
+
+std::string Renderer::where() const {
+  return program_.file + ":" + std::to_string(line_);
+}
+
+void Renderer::run() {
+  using Kind = Program::Step::Kind;
+  const std::vector<Program::Step>& steps = program_.steps;
+  size_t next = 0;
+  while (next < steps.size()) {
+    const Program::Step& step = steps[next];
+    // A refusal the line tests is the script's to judge; any other is reported now.
+    if (step.testsResult)
+      pendingRefusal_.clear();
+    else
+      flushRefusal();
+    line_ = step.line;
+    try {
+      switch (step.kind) {
+        case Kind::Act:
+          step.action(*this);
+          ++next;
+          break;
+        case Kind::UnlessJump:
+          if (!lastResult_)
+            throw std::runtime_error("if result: no call has returned a result yet");
+          next = *lastResult_ == step.value ? next + 1 : step.target;
+          break;
+        case Kind::Jump: next = step.target; break;
+      }
+    } catch (const board::ProtocolViolation& e) {
+      throw RenderFailure(where() + ": protocol violation: " + e.what());
+    } catch (const api::ProtectionFault& e) {
+      throw RenderFailure(where() + ": protection fault: " + e.what());
+    } catch (const std::exception& e) {
+      throw RenderFailure(where() + ": " + e.what());
+    }
+  }
+  flushRefusal();
+}
+
+void Renderer::flushRefusal() {
+  if (pendingRefusal_.empty()) return;
+  ++refused_;
+  report_ << program_.file << ":" << pendingLine_ << ": " << pendingRefusal_
+          << " refused the call (returned 0); rendering goes on\n";
+  pendingRefusal_.clear();
+}
+
+void Renderer::returned(uint32_t result, std::string_view entry) {
+  lastResult_ = result;
+  if (result == 0) {
+    pendingRefusal_ = entry;
+    pendingLine_ = line_;
+  }
+}
+
+void Renderer::makeBitmap(int slot, int width, int height, bool mono) {
+  auto& b = bitmaps_.at(static_cast<size_t>(slot));
+  if (b) gdi::freeMemoryBitmap(session_, *b);
+  b.reset();
+  b = gdi::createMemoryBitmap(session_, width, height, mono ? 1 : device_.depth);
+}
+
+const gdi::MemoryBitmap& Renderer::bitmap(int slot) {
+  auto& b = bitmaps_.at(static_cast<size_t>(slot));
+  // Only a line in a branch that did not run leaves a name without its object.
+  if (!b) throw std::runtime_error("the bitmap named here was not made: its line did not run");
+  return *b;
+}
+
+namespace {
+
+// A refused realization leaves no object behind.
+void replace(gdi::Session& s, gdi::PhysicalObject& old, gdi::PhysicalObject made) {
+  api::Kernel& k = s.machine().kernel();
+  if (!old.buffer.isNull()) k.GlobalFree(old.buffer.selector());
+  if (made.result == 0 && !made.buffer.isNull()) k.GlobalFree(made.buffer.selector());
+  old = made.result == 0 ? gdi::PhysicalObject{} : std::move(made);
+}
+
+api::FarPtr realized(const gdi::PhysicalObject& o, const char* kind) {
+  if (o.buffer.isNull())
+    throw std::runtime_error(std::string("the ") + kind +
+                             " named here was not made: its line did not run or was refused");
+  return o.buffer;
+}
+
+}  // namespace
+
+void Renderer::setBrush(int slot, gdi::PhysicalObject brush) {
+  replace(session_, brushes_.at(static_cast<size_t>(slot)), std::move(brush));
+}
+
+void Renderer::setPen(int slot, gdi::PhysicalObject pen) {
+  replace(session_, pens_.at(static_cast<size_t>(slot)), std::move(pen));
+}
+
+api::FarPtr Renderer::surface(int slot) {
+  if (slot == kScreen) return session_.pdevice();
+  if (slot == kNone) return {};
+  return bitmap(slot).header;
+}
+
+api::FarPtr Renderer::brush(int slot) {
+  if (slot == kNone) return {};
+  return realized(brushes_.at(static_cast<size_t>(slot)), "brush");
+}
+
+api::FarPtr Renderer::pen(int slot) {
+  return realized(pens_.at(static_cast<size_t>(slot)), "pen");
+}
+
+gdi::DrawModeSettings& Renderer::changeDrawMode() {
+  drawModeStale_ = true;
+  return drawModeSettings_;
+}
+
+api::FarPtr Renderer::drawMode() {
+  if (drawModeStale_) {
+    const driver::DRAWMODE dm = gdi::realizeDrawMode(session_, drawModeSettings_);
+    if (drawModeRecord_.isNull()) drawModeRecord_ = session_.allocate(sizeof dm);
+    session_.machine().memory().store(drawModeRecord_, dm);
+    drawModeStale_ = false;
+  }
+  return drawModeRecord_;
+}
+
+}  // namespace orvane::tools::render

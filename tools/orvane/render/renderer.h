@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/core/records.h"
+#include "gdi/draw_mode.h"
+#include "gdi/memory_bitmap.h"
+#include "gdi/objects.h"
+#include "gdi/session.h"
+#include "tools/orvane/render/program.h"
+
+namespace orvane::tools::render {
+
+// Ends a render early: a failed `expect`, a protocol violation or fault in the driver, or
+// anything else a line could not do. The message starts with FILE:LINE.
+class RenderFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Runs a parsed script against a session, holding what GDI holds for it: the bitmaps,
+// brushes and pens it made, the brush origin, the drawing mode, and the last call's result.
+class Renderer {
+ public:
+  // Refused calls are reported to `report` as they happen.
+  Renderer(gdi::Session& session, const Program& program, std::ostream& report);
+
+  // Runs every step; throws RenderFailure.
+  void run();
+
+  gdi::Session& session() { return session_; }
+  const ScriptDevice& device() const { return device_; }
+
+  // Objects, by the slots the parser gave their names. Making one again releases the old; a
+  // pen or brush the driver refused to realize is not kept.
+  void makeBitmap(int slot, int width, int height, bool mono);
+  const gdi::MemoryBitmap& bitmap(int slot);
+  void setBrush(int slot, gdi::PhysicalObject brush);
+  void setPen(int slot, gdi::PhysicalObject pen);
+  // The far pointer a driver call takes for kScreen (the PDEVICE), kNone (null) or a bitmap.
+  api::FarPtr surface(int slot);
+  api::FarPtr brush(int slot);  // null for kNone
+  api::FarPtr pen(int slot);
+
+  // The brush origin for brushes realized from now on.
+  driver::POINT origin{0, 0};
+
+  // The drawing mode for the calls that follow; changing it makes GDI realize it again.
+  gdi::DrawModeSettings& changeDrawMode();
+  // GDI's DRAWMODE record for the current settings, realized through COLORINFO when they
+  // changed; the physical colours are the same for every device of a build.
+  api::FarPtr drawMode();
+
+  // A driver call with a result: `entry` names it in reports. A 0 is a refusal, reported with
+  // the line unless the next line tests the result.
+  void returned(uint32_t result, std::string_view entry);
+  std::optional<uint32_t> lastResult() const { return lastResult_; }
+
+  // Calls refused so far.
+  int refused() const { return refused_; }
+
+  // Where messages about the running line start: FILE:LINE.
+  std::string where() const;
+
+ private:
+  void flushRefusal();
+
+  gdi::Session& session_;
+  const Program& program_;
+  ScriptDevice device_;
+  std::ostream& report_;
+  std::vector<std::optional<gdi::MemoryBitmap>> bitmaps_;
+  std::vector<gdi::PhysicalObject> brushes_, pens_;
+  gdi::DrawModeSettings drawModeSettings_;
+  bool drawModeStale_ = true;
+  api::FarPtr drawModeRecord_;
+  std::optional<uint32_t> lastResult_;
+  std::string pendingRefusal_;  // the refused call of the previous line, if any
+  int pendingLine_ = 0;
+  int refused_ = 0;
+  int line_ = 0;
+};
+
+}  // namespace orvane::tools::render

@@ -1,0 +1,128 @@
+#include "tools/orvane/render_command.h"
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include "gdi/screenshot.h"
+#include "gdi/session.h"
+#include "tools/orvane/option_values.h"
+#include "tools/orvane/render/command_table.h"
+#include "tools/orvane/render/program.h"
+#include "tools/orvane/render/renderer.h"
+
+namespace orvane::tools {
+
+extern const std::string_view kDesktopScene;  // generated from render/desktop.orv
+
+std::string_view builtInScene() {
+  return kDesktopScene;
+}
+
+namespace {
+
+// Far more than any script written by hand, and a bound for a stream that never ends.
+constexpr size_t kMaxScriptBytes = 16u << 20;
+
+// The script's text, or a message about why it cannot be had.
+std::string readScript(const RenderRequest& request, std::istream& in, std::string& error) {
+  if (request.script.empty()) return std::string(builtInScene());
+  try {
+    if (request.script != "-") return readInputFile(request.script, kMaxScriptBytes, "--script");
+  } catch (const CLI::ValidationError& e) {
+    error = e.what();
+    return {};
+  }
+  std::string text(kMaxScriptBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kMaxScriptBytes)
+    error = "--script: standard input is longer than " + std::to_string(kMaxScriptBytes) + " bytes";
+  return text;
+}
+
+std::string scriptName(const RenderRequest& request) {
+  if (request.script.empty()) return std::string(kBuiltInSceneName);
+  if (request.script == "-") return "<stdin>";
+  return request.script;
+}
+
+std::string commandList() {
+  std::ostringstream s;
+  s << "Script commands (one a line; # starts a comment; numbers decimal or 0x hexadecimal;\n"
+       "colours R G B, 0-255 each; see docs/scripts.md):\n";
+  for (const render::CommandDef& c : render::commandTable().all())
+    s << "  " << c.usage << "\n      " << c.summary << "\n";
+  s << "  if depth N | if screen W H | if build NAME | if result N ... [else ...] end\n"
+       "      lines for one device only, or run when the last call returned N\n";
+  return s.str();
+}
+
+}  // namespace
+
+int runRender(const RenderRequest& request, std::istream& in, std::ostream& out,
+              std::ostream& err) {
+  std::string error;
+  const std::string text = readScript(request, in, error);
+  if (!error.empty()) {
+    err << error << "\n";
+    return 2;
+  }
+  // Started as Windows starts a display driver, so that a refusal to start is seen.
+  gdi::Session session(request.machine.build, request.machine.config(), gdi::Startup::LoadOnly);
+  if (session.requestGdiInfo() == 0 || session.enableDevice() == 0)
+    throw std::runtime_error(request.machine.build + " did not enable the device on this machine");
+  render::Program program;
+  try {
+    program = render::parseScript(text, scriptName(request), render::deviceOf(session));
+  } catch (const render::ScriptSyntaxError& e) {
+    err << e.what() << "\n";
+    return 2;
+  }
+
+  int status = 0;
+  render::Renderer renderer(session, program, err);
+  try {
+    renderer.run();
+  } catch (const render::RenderFailure& e) {
+    err << e.what() << "\n";
+    status = 1;
+  }
+
+  const board::Frame frame = session.machine().board().frame();
+  try {
+    gdi::writePng(frame, request.output);
+  } catch (const std::exception& e) {
+    err << "orvane render: " << e.what() << "\n";
+    return 1;
+  }
+  out << request.output << " " << frame.width << "x" << frame.height << ", " << session.callCount()
+      << " calls, " << renderer.refused() << " refused\n";
+  return status;
+}
+
+void addRenderCommand(CLI::App& app, std::ostream& out) {
+  CLI::App* render = app.add_subcommand(
+      "render",
+      "Draw a script of GDI calls, or the built-in desktop, with a build and write the PNG");
+  auto request = std::make_shared<RenderRequest>();
+  request->machine.addTo(*render);
+  auto fileName = [](std::string& into, const char* option) {
+    return [&into, option](const std::string& v) {
+      if (v.empty()) throw CLI::ValidationError(option, "expected a file name");
+      into = v;
+    };
+  };
+  addParsedOption(*render, "--script", fileName(request->script, "--script"),
+                  "the script to run ('-' for standard input); the built-in desktop without");
+  addParsedOption(*render, "-o,--output", fileName(request->output, "--output"), "the PNG to write",
+                  request->output);
+  render->footer(commandList());
+  render->callback([request, &out] {
+    const int status = runRender(*request, std::cin, out, std::cerr);
+    if (status != 0) throw CLI::RuntimeError(status);
+  });
+}
+
+}  // namespace orvane::tools
