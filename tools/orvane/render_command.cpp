@@ -98,7 +98,10 @@ int runRender(const RenderRequest& request, std::istream& in, std::ostream& out,
     return 1;
   }
   out << request.output << " " << frame.width << "x" << frame.height << ", " << session.callCount()
-      << " calls, " << renderer.refused() << " refused\n";
+      << " calls, " << renderer.refused() << " refused";
+  // Shapes the driver left to GDI (OUTPUT's -1), which GDI then drew itself.
+  if (renderer.simulated() != 0) out << ", " << renderer.simulated() << " simulated";
+  out << "\n";
   return status;
 }
 

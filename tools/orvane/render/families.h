@@ -8,4 +8,5 @@
   FAMILY(DrawMode)                             \
   FAMILY(Blt)                                  \
   FAMILY(Palette)                              \
+  FAMILY(Output)                               \
   FAMILY(Check)

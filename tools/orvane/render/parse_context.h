@@ -38,8 +38,8 @@ class ParseContext {
   int surface(Arguments& args, std::string_view what, bool noneAllowed) const;
   // The next word as a brush made above, or (where allowed) `none`: a slot or kNone.
   int brush(Arguments& args, std::string_view what, bool noneAllowed) const;
-  // A pen made above.
-  int pen(Arguments& args, std::string_view what) const;
+  // A pen made above, or (where allowed) `none`: a slot or kNone.
+  int pen(Arguments& args, std::string_view what, bool noneAllowed = false) const;
 
   // Slots in use, so the interpreter can make room for the objects.
   int bitmapSlots() const { return static_cast<int>(bitmaps_.size()); }

@@ -1,5 +1,7 @@
 #include "tools/orvane/render/renderer.h"
 
+#include <cstdio>
+
 #include "platform/api/protection_fault.h"
 #include "platform/board/protocol_checker.h"
 #include "tools/orvane/render/parse_context.h"
@@ -13,7 +15,8 @@ Renderer::Renderer(gdi::Session& session, const Program& program, std::ostream& 
       report_(report),
       bitmaps_(static_cast<size_t>(program.bitmapSlots)),
       brushes_(static_cast<size_t>(program.brushSlots)),
-      pens_(static_cast<size_t>(program.penSlots)) {}
+      pens_(static_cast<size_t>(program.penSlots)),
+      painter_(session) {}
 
 std::string Renderer::where() const {
   return program_.file + ":" + std::to_string(line_);
@@ -59,16 +62,31 @@ void Renderer::flushRefusal() {
   if (pendingRefusal_.empty()) return;
   ++refused_;
   report_ << program_.file << ":" << pendingLine_ << ": " << pendingRefusal_
-          << " refused the call (returned 0); rendering goes on\n";
+          << " refused the call (returned " << pendingResult_ << "); rendering goes on\n";
   pendingRefusal_.clear();
 }
 
 void Renderer::returned(uint32_t result, std::string_view entry) {
+  returned(result, entry, result == 0);
+}
+
+void Renderer::returned(uint32_t result, std::string_view entry, bool refusal) {
   lastResult_ = result;
-  if (result == 0) {
+  if (refusal) {
     pendingRefusal_ = entry;
+    pendingResult_ = result == gdi::kOutputSimulate ? "-1" : std::to_string(result);
+    if (result > 0xFFFF) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%Xh", result);
+      pendingResult_ = hex;
+    }
     pendingLine_ = line_;
   }
+}
+
+void Renderer::drawn(const gdi::Drawn& d) {
+  if (d.simulated && d.result == gdi::kOutputSimulate) ++simulated_;
+  returned(d.result, "OUTPUT", !d.drawn());
 }
 
 void Renderer::makeBitmap(int slot, int width, int height, bool mono) {
@@ -108,8 +126,10 @@ void Renderer::setBrush(int slot, gdi::PhysicalObject brush) {
   replace(session_, brushes_.at(static_cast<size_t>(slot)), std::move(brush));
 }
 
-void Renderer::setPen(int slot, gdi::PhysicalObject pen) {
-  replace(session_, pens_.at(static_cast<size_t>(slot)), std::move(pen));
+void Renderer::setPen(int slot, gdi::Pen pen) {
+  gdi::Pen& kept = pens_.at(static_cast<size_t>(slot));
+  replace(session_, kept.physical, std::move(pen.physical));
+  kept.logical = pen.logical;
 }
 
 api::FarPtr Renderer::surface(int slot) {
@@ -124,7 +144,13 @@ api::FarPtr Renderer::brush(int slot) {
 }
 
 api::FarPtr Renderer::pen(int slot) {
-  return realized(pens_.at(static_cast<size_t>(slot)), "pen");
+  return realized(pens_.at(static_cast<size_t>(slot)).physical, "pen");
+}
+
+const gdi::Pen* Renderer::penObject(int slot) {
+  if (slot == kNone) return nullptr;
+  pen(slot);
+  return &pens_.at(static_cast<size_t>(slot));
 }
 
 gdi::DrawModeSettings& Renderer::changeDrawMode() {

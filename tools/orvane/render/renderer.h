@@ -11,6 +11,7 @@
 #include "gdi/draw_mode.h"
 #include "gdi/memory_bitmap.h"
 #include "gdi/objects.h"
+#include "gdi/output.h"
 #include "gdi/session.h"
 #include "tools/orvane/render/program.h"
 
@@ -41,11 +42,13 @@ class Renderer {
   void makeBitmap(int slot, int width, int height, bool mono);
   const gdi::MemoryBitmap& bitmap(int slot);
   void setBrush(int slot, gdi::PhysicalObject brush);
-  void setPen(int slot, gdi::PhysicalObject pen);
+  void setPen(int slot, gdi::Pen pen);
   // The far pointer a driver call takes for kScreen (the PDEVICE), kNone (null) or a bitmap.
   api::FarPtr surface(int slot);
   api::FarPtr brush(int slot);  // null for kNone
   api::FarPtr pen(int slot);
+  // The pen as GDI keeps it: the logical pen beside the driver's; null for kNone.
+  const gdi::Pen* penObject(int slot);
 
   // The brush origin for brushes realized from now on.
   driver::POINT origin{0, 0};
@@ -56,13 +59,22 @@ class Renderer {
   // changed; the physical colours are the same for every device of a build.
   api::FarPtr drawMode();
 
-  // A driver call with a result: `entry` names it in reports. A 0 is a refusal, reported with
-  // the line unless the next line tests the result.
+  // A driver call with a result: `entry` names it in reports. A refusal (by default a 0) is
+  // reported with the line unless the next line tests the result.
   void returned(uint32_t result, std::string_view entry);
+  void returned(uint32_t result, std::string_view entry, bool refusal);
+  // An OUTPUT shape: the entry's own result; -1 is counted as simulated when GDI then drew
+  // the shape itself, else as a refusal.
+  void drawn(const gdi::Drawn& d);
+
+  // GDI's output path and the clip rectangle of the calls that follow (none: no clipping).
+  gdi::Painter& painter() { return painter_; }
+  std::optional<driver::RECT> clip;
   std::optional<uint32_t> lastResult() const { return lastResult_; }
 
-  // Calls refused so far.
+  // Calls refused so far, and shapes GDI drew itself after the driver's -1.
   int refused() const { return refused_; }
+  int simulated() const { return simulated_; }
 
   // Where messages about the running line start: FILE:LINE.
   std::string where() const;
@@ -75,14 +87,18 @@ class Renderer {
   ScriptDevice device_;
   std::ostream& report_;
   std::vector<std::optional<gdi::MemoryBitmap>> bitmaps_;
-  std::vector<gdi::PhysicalObject> brushes_, pens_;
+  std::vector<gdi::PhysicalObject> brushes_;
+  std::vector<gdi::Pen> pens_;
+  gdi::Painter painter_;
   gdi::DrawModeSettings drawModeSettings_;
   bool drawModeStale_ = true;
   api::FarPtr drawModeRecord_;
   std::optional<uint32_t> lastResult_;
   std::string pendingRefusal_;  // the refused call of the previous line, if any
+  std::string pendingResult_;   // what it returned, as the report says it
   int pendingLine_ = 0;
   int refused_ = 0;
+  int simulated_ = 0;
   int line_ = 0;
 };
 
