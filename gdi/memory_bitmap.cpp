@@ -141,4 +141,40 @@ void setBitmapPixel(Session& s, const MemoryBitmap& b, int x, int y, uint32_t v)
   }
 }
 
+namespace {
+
+// A 1-, 4- or 8-bit bitmap seen through its header.
+MemoryBitmap viewOf(const driver::BITMAP& bm, api::FarPtr header = {}) {
+  MemoryBitmap b;
+  b.header = header;
+  b.bm = bm;
+  b.bitsPerPixel = bm.bmPlanes == 2 ? 16 : bm.bmBitsPixel;
+  return b;
+}
+
+}  // namespace
+
+driver::BITMAP bitmapHeader(Session& s, api::FarPtr bitmap) {
+  return s.machine().memory().load<driver::BITMAP>(bitmap);
+}
+
+api::FarPtr bitmapScanAddress(const driver::BITMAP& bm, int y) {
+  return viewOf(bm).scan(y);
+}
+
+uint8_t bitmapPixel(Session& s, api::FarPtr bitmap, int x, int y) {
+  return static_cast<uint8_t>(bitmapPixel(s, viewOf(bitmapHeader(s, bitmap), bitmap), x, y));
+}
+
+void setBitmapPixel(Session& s, api::FarPtr bitmap, int x, int y, uint8_t value) {
+  setBitmapPixel(s, viewOf(bitmapHeader(s, bitmap), bitmap), x, y, value);
+}
+
+std::vector<uint8_t> bitmapScan(Session& s, api::FarPtr bitmap, int y) {
+  const driver::BITMAP bm = bitmapHeader(s, bitmap);
+  const auto n = static_cast<uint16_t>(bm.bmWidthBytes);
+  const uint8_t* scan = s.machine().memory().span(bitmapScanAddress(bm, y), n);
+  return {scan, scan + n};
+}
+
 }  // namespace orvane::gdi

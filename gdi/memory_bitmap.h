@@ -17,7 +17,7 @@ struct MemoryBitmap {
   int bitsPerPixel = 8;  // 1, 4, 8, or 16 (the 32768-colour format: two byte planes a scan)
   uint16_t headerHandle = 0, bitsHandle = 0;
 
-  int scanBytes() const { return bm.bmWidthBytes * (bitsPerPixel == 16 ? 2 : 1); }
+  int scanBytes() const { return static_cast<uint16_t>(bm.bmWidthBytes) * (bitsPerPixel == 16 ? 2 : 1); }
   // Scan y, where the huge-bitmap rule puts it.
   api::FarPtr scan(int y) const;
 };
@@ -38,5 +38,13 @@ void writeBitmapBits(Session& s, const MemoryBitmap& b, const std::vector<uint8_
 uint32_t maxPixelOf(const MemoryBitmap& b);
 uint32_t bitmapPixel(Session& s, const MemoryBitmap& b, int x, int y);
 void setBitmapPixel(Session& s, const MemoryBitmap& b, int x, int y, uint32_t value);
+
+// The same by the header's far pointer, for 1-, 4- and 8-bit bitmaps: the header, a pixel, the
+// bmWidthBytes bytes of scan y, and where scan y lies.
+driver::BITMAP bitmapHeader(Session& s, api::FarPtr bitmap);
+uint8_t bitmapPixel(Session& s, api::FarPtr bitmap, int x, int y);
+void setBitmapPixel(Session& s, api::FarPtr bitmap, int x, int y, uint8_t value);
+std::vector<uint8_t> bitmapScan(Session& s, api::FarPtr bitmap, int y);
+api::FarPtr bitmapScanAddress(const driver::BITMAP& bm, int y);
 
 }  // namespace orvane::gdi

@@ -6,7 +6,9 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libcli11-dev libpixman-1-dev
-  fonts-wine
+  fonts-wine libfreetype-dev
+  # Only the tests use these: readers of BMP files that nobody here wrote.
+  python3-pil imagemagick
 )
 
 missing=()

@@ -23,14 +23,12 @@ inline constexpr std::array<Rgb, kReservedColorsMax> kReservedColors = {{
     {0x00, 0x00, 0xFF}, {0xFF, 0x00, 0xFF}, {0x00, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
 }};
 inline constexpr std::array<uint8_t, kReservedColorsMax> kReservedLightFlags = {
-    0, 0, 0, 0, 0, 0, 0, kLightFlag, kLightFlag, kLightFlag, kLightFlag, kLightFlag,
-    0, 0, kLightFlag, kLightFlag, 0, kLightFlag, kLightFlag, kLightFlag};
+    0,          0,          0, 0, 0,          0,          0, kLightFlag, kLightFlag, kLightFlag,
+    kLightFlag, kLightFlag, 0, 0, kLightFlag, kLightFlag, 0, kLightFlag, kLightFlag, kLightFlag};
 
 inline constexpr int kPenCopyBytes = 3;
 inline constexpr int kDrawModeCopyBytes = 32;
 inline constexpr int kBrushCopyBytes = 87;
-// Large enough for a row of the widest screen; UPDATECOLORS cuts rows at the screen's edge.
-inline constexpr int kLineBufferBytes = 1536;
 
 // Bits of ColorState::translationFlags; bit 1 belongs to the block transfers, which clear it
 // while they move device pixels that must not be translated.
@@ -56,9 +54,6 @@ struct ColorState {
   uint8_t penCopy[kPenCopyBytes];
   uint8_t drawModeCopy[kDrawModeCopyBytes];
   uint8_t brushCopy[kBrushCopyBytes];
-  // UPDATECOLORS' row of pixels. It stands where the large-font directory will lie, which is
-  // why the call gives up the large glyphs.
-  uint8_t lineBuffer[kLineBufferBytes];
 };
 
 }  // namespace orvane::driver

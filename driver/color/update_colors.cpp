@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "driver/core/driver.h"
-#include "driver/text/glyph_cache_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -55,7 +54,8 @@ uint32_t UPDATECOLORS(api::CallContext& ctx) {
   drainReadData(e);
   setMixes(e, mix::kSourceHost | mix::kReplace);
 
-  uint8_t* line = d.ds.color.lineBuffer;
+  // The row lives in the large-font directory, which is why the call gives up the large glyphs.
+  uint8_t* line = reinterpret_cast<uint8_t*>(d.ds.text.largeFontDir);
   const int words = (width + 1) / 2;
   uint16_t units[kLineBufferBytes / 2];
   for (int y = top; width > 0 && y < bottom; ++y) {

@@ -9,8 +9,9 @@
 #include "driver/color/color_state.h"
 #include "driver/core/records.h"
 #include "driver/cursor/save_screen_state.h"
+#include "driver/membitmap/dib_state.h"
 #include "driver/output/output_state.h"
-#include "driver/text/glyph_cache_state.h"
+#include "driver/text/text_state.h"
 #include "platform/api/platform.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -56,10 +57,11 @@ struct DataSegment {
   CoreState core;
   SwitchState switching;
   ColorState color;
-  GlyphCacheState glyphCache;
+  TextState text;
   BltState blt;
   OutputState output;
   SaveScreenState saveScreen;
+  DibState dib;
 };
 
 static_assert(std::is_trivially_copyable_v<DataSegment> && std::is_standard_layout_v<DataSegment>);

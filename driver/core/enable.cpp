@@ -41,12 +41,6 @@ void bannerPause() {
     for (uint32_t n = 65536; n != 0; --n) steps = steps + 1;
 }
 
-bool protectedOn386(uint16_t winFlags) {
-  constexpr uint16_t cpu =
-      kHiColor ? (api::kWinFlagCpu386 | api::kWinFlagCpu486) : api::kWinFlagCpu386;
-  return (winFlags & api::kWinFlagProtectedMode) && (winFlags & cpu);
-}
-
 // Leaves 16 entries: the eight dark and the eight bright system colours.
 void compactReservedColors(ColorState& c) {
   std::copy(c.reservedColors + 12, c.reservedColors + 20, c.reservedColors + 8);
@@ -257,9 +251,9 @@ void HardwareInit(Driver& d) {
   }
   // Off-screen memory is about to be wiped: nothing saved there can come back.
   core.scratchBandFlags = 0;
-  d.ds.glyphCache.systemFontLoaded = 0;
-  d.ds.glyphCache.systemFontReload = 1;
-  d.ds.glyphCache.smallFontIdentity = 0;
+  d.ds.text.systemFontLoaded = 0;
+  d.ds.text.systemFontReload = 1;
+  d.ds.text.smallIdentity.faceLength = 0;
   // What a scanline group had set up in the engine is gone with the mode set.
   d.ds.output.groupOpen = 0;
   d.ds.output.groupReady = 0;

@@ -13,8 +13,10 @@
 #include "driver/core/lib_entry.h"
 #include "driver/core/switch_hook.h"
 #include "driver/cursor/save_screen_entries.h"
+#include "driver/membitmap/dib_entries.h"
 #include "driver/membitmap/membitmap_entries.h"
 #include "driver/output/output_entries.h"
+#include "driver/text/text_entries.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -59,7 +61,9 @@ constexpr void forEachRow(F f) {
   for (const EntryRow& r : kBltEntries) f(r);
   for (const EntryRow& r : kMemBitmapEntries) f(r);
   for (const EntryRow& r : kOutputEntries) f(r);
+  for (const EntryRow& r : kTextEntries) f(r);
   for (const EntryRow& r : kSaveScreenEntries) f(r);
+  for (const EntryRow& r : kDibEntries) f(r);
 }
 
 constexpr size_t kProcedureCount = [] {

@@ -121,6 +121,42 @@ struct DRAWMODE {
 static_assert(sizeof(DRAWMODE) == 32);
 static_assert(offsetof(DRAWMODE, bkColor) == 4 && offsetof(DRAWMODE, TextColor) == 8);
 
+// The header of a device-independent bitmap, followed by its colour table.
+struct BITMAPINFOHEADER {
+  uint32_t biSize;
+  int32_t biWidth;
+  int32_t biHeight;
+  uint16_t biPlanes;
+  uint16_t biBitCount;
+  uint32_t biCompression;
+  uint32_t biSizeImage;
+  int32_t biXPelsPerMeter;
+  int32_t biYPelsPerMeter;
+  uint32_t biClrUsed;
+  uint32_t biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+static_assert(offsetof(BITMAPINFOHEADER, biSizeImage) == 20);
+
+inline constexpr uint32_t kBiRgb = 0;
+inline constexpr uint32_t kBiRle8 = 1;
+inline constexpr uint32_t kBiRle4 = 2;
+
+struct RGBQUAD {
+  uint8_t rgbBlue;
+  uint8_t rgbGreen;
+  uint8_t rgbRed;
+  uint8_t rgbReserved;
+};
+static_assert(sizeof(RGBQUAD) == 4);
+
+struct RGBTRIPLE {
+  uint8_t rgbtBlue;
+  uint8_t rgbtGreen;
+  uint8_t rgbtRed;
+};
+static_assert(sizeof(RGBTRIPLE) == 3);
+
 #pragma pack(pop)
 
 }  // namespace orvane::driver

@@ -4,7 +4,7 @@
 
 #include "driver/color/object_layout.h"
 #include "driver/membitmap/memory_bitmap.h"
-#include "driver/text/glyph_cache_state.h"
+#include "driver/text/text_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -184,7 +184,8 @@ uint32_t screenScan(Driver& d, const ScanArgs& a) {
   core.scratchBandFlags &= static_cast<uint16_t>(~kLargeGlyphsInBand);
   const int first = a.left ? 0 : a.x;
   const int n = a.left ? a.x + 1 : core.screenWidth - a.x;
-  uint8_t* line = d.ds.color.lineBuffer;
+  // UPDATECOLORS' line buffer: the large-font directory's storage.
+  uint8_t* line = reinterpret_cast<uint8_t*>(d.ds.text.largeFontDir);
   readRow(d, first, a.y, n, line);
   const int start = a.left ? n - 1 : 0, edge = a.left ? 0 : n - 1;
   int found;

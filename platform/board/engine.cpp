@@ -183,7 +183,18 @@ void Engine::prepareRows(bool copy) {
   rows_.writeMask = both(plan_.writeMask);
   rows_.selects = plan_.select == Select::Memory;
   if (!rows_.selects) return;
+  rows_.twoColour = true;
+  for (int i = 0; i < 2; ++i) {
+    const bool leave = plan_.function[i] == 0x3;
+    const bool colour = plan_.function[i] == 0x7 && (plan_.source[i] == ColorSource::Background ||
+                                                     plan_.source[i] == ColorSource::Foreground);
+    rows_.twoColour = rows_.twoColour && (leave || colour);
+    rows_.keep[i] = leave ? 0xFF : 0x00;
+  }
   const uint8_t m = plan_.readMask;
+  if (rows_.bitsMask == m && rows_.bitsFour == four) return;
+  rows_.bitsMask = m;
+  rows_.bitsFour = four;
   for (int b = 0; b < 256; ++b) {
     uint8_t bits;
     if (four)
@@ -199,6 +210,38 @@ void Engine::mixRow(uint8_t* d, const uint8_t* s, size_t n) {
     rows_.kernel[1](d, s, rows_.constant[1], rows_.writeMask, n);
     return;
   }
+  const uint8_t* select = s ? s : d;
+  if (rows_.twoColour) {
+    const uint8_t c0 = rows_.constant[0], c1 = rows_.constant[1];
+    const uint8_t k0 = rows_.keep[0], k1 = rows_.keep[1], wm = rows_.writeMask;
+    if (!rows_.bitsFour) {
+      // One pixel a byte: the select bit as arithmetic, so that rows go a vector at a time.
+      const auto m = static_cast<uint8_t>(rows_.bitsMask);
+      if (wm == 0xFF && !k0 && !k1) {  // opaque text: nothing of the destination is read
+        for (size_t i = 0; i < n; ++i) d[i] = (select[i] & m) ? c1 : c0;
+        return;
+      }
+      if (wm == 0xFF && k0 && !k1) {  // transparent text
+        for (size_t i = 0; i < n; ++i)
+          if (select[i] & m) d[i] = c1;
+        return;
+      }
+      for (size_t i = 0; i < n; ++i) {
+        const auto f = static_cast<uint8_t>(-static_cast<int>((select[i] & m) != 0));
+        const auto value = static_cast<uint8_t>((c1 & f) | (c0 & ~f));
+        const auto write = static_cast<uint8_t>(~((k1 & f) | (k0 & ~f)) & wm);
+        d[i] = static_cast<uint8_t>((d[i] & ~write) | (value & write));
+      }
+      return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t f = rows_.foregroundBits[select[i]];
+      const auto value = static_cast<uint8_t>((c1 & f) | (c0 & ~f));
+      const auto write = static_cast<uint8_t>(~((k1 & f) | (k0 & ~f)) & wm);
+      d[i] = static_cast<uint8_t>((d[i] & ~write) | (value & write));
+    }
+    return;
+  }
   // Both mixes over copies of the row, then each pixel takes the one its select bit names:
   // the destination's for a fill, the source's for a copy.
   uint8_t* fg = rowForeground_.data();
@@ -207,7 +250,6 @@ void Engine::mixRow(uint8_t* d, const uint8_t* s, size_t n) {
   std::memcpy(bg, d, n);
   rows_.kernel[1](fg, s, rows_.constant[1], 0xFF, n);
   rows_.kernel[0](bg, s, rows_.constant[0], 0xFF, n);
-  const uint8_t* select = s ? s : d;
   uint8_t* choice = rowChoice_.data();
   for (size_t i = 0; i < n; ++i) choice[i] = rows_.foregroundBits[select[i]];
   blendRow(d, fg, bg, choice, rows_.writeMask, n);

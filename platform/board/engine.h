@@ -134,8 +134,16 @@ class Engine {
     uint8_t constant[2];
     uint8_t writeMask;
     bool selects;  // the read mask picks the mix pixel by pixel
-    // Per byte of the selecting pixels: the bits of the pixels that take the foreground mix.
+    // Per byte of the selecting pixels: the bits of the pixels that take the foreground mix,
+    // for the read mask and depth it was made for (remade only when they change: glyphs from
+    // the cache come one small copy a command).
     std::array<uint8_t, 256> foregroundBits;
+    int bitsMask = -1;
+    bool bitsFour = false;
+    // Selecting between two colour registers, each replacing or leaving the pixel (glyphs
+    // expanded from the cache): no row of mix results is needed.
+    bool twoColour = false;
+    uint8_t keep[2] = {0, 0};  // FFh: the mix leaves the pixel
   };
   static constexpr size_t kMaxRowBytes = 2048;
 

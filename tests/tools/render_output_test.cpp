@@ -149,7 +149,7 @@ TEST_P(RenderOutputTest, SimulationOffLeavesRefusedShapesUndrawn) {
 TEST_P(RenderOutputTest, DashedAndWidePens) {
   const std::string dump = scratch("screen.raw");
   const RenderRun run = render(
-      "pen dashed dash 0 0 255 \n"
+      "pen dashed dash 0 0 255\n"
       "pen wide solid 255 0 0 3\n"
       "bkmode transparent\n"
       "line screen dashed 0 2 48 2\n"

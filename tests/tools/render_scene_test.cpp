@@ -93,6 +93,13 @@ TEST_P(SceneTest, DrawsTheDesktopWithoutARefusalAndWithItsColours) {
   // colours' ends (the reserved entries 0 and 255).
   const int redAt = b.bpp == 8 ? 72 + 10 : b.bpp == 4 ? 72 + 9 * 16 : 72;
   EXPECT_EQ(f.at(redAt, 58), shown(255, 0, 0));
+  // The wallpaper's teal ground and the logo's red R, both standard colours every S3 depth
+  // shows exactly (drv32k draws DIBs with code of its own).
+  if (b.bpp != 16) {
+    EXPECT_EQ(f.at(32, 212), shown(0, 0x80, 0x80));
+    EXPECT_EQ(f.at(32 + 16 * 8, 212 + 16 * 3), shown(0, 0x80, 0x80));
+    EXPECT_EQ(f.at(435 + 19, 268 + 4), shown(255, 0, 0));
+  }
   if (b.bpp == 8) {
     EXPECT_EQ(f.at(72, 58), shown(0, 0, 0));
     EXPECT_EQ(f.at(72 + 255, 58), shown(255, 255, 255));

@@ -95,7 +95,7 @@ TEST(ScriptParseTest, ErrorsNameTheLineAndWhatWasExpectedAndNothingIsDrawn) {
        {"drv32k", 256}},
       {"save 0 0 10", 1, "save: expected B before the end of the line (save L T R B)"},
       {"discard now", 1, "discard: expected the end of the line, not 'now'"},
-      {"dump screen", 1, "dump: expected FILE before the end of the line (dump screen|NAME FILE)"},
+      {"dump screen", 1, "dump: expected FILE before the end of the line (dump screen|NAME|DIB FILE)"},
       {"dump none x", 1,
        "dump: expected screen or NAME, 'screen' or a bitmap made above with "
        "'bitmap', not 'none'"},

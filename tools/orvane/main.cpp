@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "tools/orvane/color_command.h"
+#include "tools/orvane/fonts_command.h"
 #include "tools/orvane/info_command.h"
 #include "tools/orvane/realize_command.h"
 #include "tools/orvane/render_command.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   orvane::tools::addInfoCommand(app, std::cout);
   orvane::tools::addColorCommand(app, std::cout);
   orvane::tools::addRealizeCommand(app, std::cout);
+  orvane::tools::addFontsCommand(app, std::cout);
   orvane::tools::addRenderCommand(app, std::cout);
   try {
     app.parse(argc, argv);

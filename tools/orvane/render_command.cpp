@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "gdi/dib.h"
 #include "gdi/screenshot.h"
 #include "gdi/session.h"
 #include "tools/orvane/option_values.h"
@@ -83,6 +84,7 @@ int runRender(const RenderRequest& request, std::istream& in, std::ostream& out,
 
   int status = 0;
   render::Renderer renderer(session, program, err);
+  renderer.printTo(out);
   try {
     renderer.run();
   } catch (const render::RenderFailure& e) {
@@ -92,7 +94,13 @@ int runRender(const RenderRequest& request, std::istream& in, std::ostream& out,
 
   const board::Frame frame = session.machine().board().frame();
   try {
-    gdi::writePng(frame, request.output);
+    // A name ending in .bmp gets a 24-bit BMP file, any other a PNG.
+    const std::string& o = request.output;
+    if (o.size() > 4 &&
+        (o.compare(o.size() - 4, 4, ".bmp") == 0 || o.compare(o.size() - 4, 4, ".BMP") == 0))
+      gdi::writeFrameBmp(frame, o);
+    else
+      gdi::writePng(frame, o);
   } catch (const std::exception& e) {
     err << "orvane render: " << e.what() << "\n";
     return 1;
@@ -119,8 +127,8 @@ void addRenderCommand(CLI::App& app, std::ostream& out) {
   };
   addParsedOption(*render, "--script", fileName(request->script, "--script"),
                   "the script to run ('-' for standard input); the built-in desktop without");
-  addParsedOption(*render, "-o,--output", fileName(request->output, "--output"), "the PNG to write",
-                  request->output);
+  addParsedOption(*render, "-o,--output", fileName(request->output, "--output"),
+                  "the PNG to write (a name ending in .bmp: a 24-bit BMP)", request->output);
   render->footer(commandList());
   render->callback([request, &out] {
     const int status = runRender(*request, std::cin, out, std::cerr);

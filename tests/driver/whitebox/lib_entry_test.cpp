@@ -76,8 +76,8 @@ TEST_P(HardwareInitTest, LeavesTheDeviceEnabledWithItsBookkeeping) {
   const CoreState& core = ds().core;
   EXPECT_EQ(core.deviceEnabled, 1);
   EXPECT_EQ(core.textRows, 43);
-  EXPECT_EQ(ds().glyphCache.systemFontLoaded, 0);
-  EXPECT_EQ(ds().glyphCache.systemFontReload, 1);
+  EXPECT_EQ(ds().text.systemFontLoaded, 0);
+  EXPECT_EQ(ds().text.systemFontReload, 1);
   EXPECT_EQ(core.scratchBandFlags, 0);
   if constexpr (kHiColor) {
     EXPECT_EQ(core.codeAlias, 0);

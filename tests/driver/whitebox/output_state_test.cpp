@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/core/enable.h"
-#include "driver/text/glyph_cache_state.h"
+#include "driver/text/text_state.h"
 #include "tests/driver/whitebox/blt_fixture.h"
 
 namespace orvane::driver::blt_test {

@@ -24,6 +24,8 @@ class Arguments {
   bool atEnd() const { return next_ == words_.size(); }
   size_t left() const { return words_.size() - next_; }
 
+  // The next word without taking it; empty at the end.
+  std::string_view peek() const { return atEnd() ? std::string_view{} : words_[next_]; }
   // The next word, whatever it is.
   std::string_view word(std::string_view what);
   // A number from min to max.

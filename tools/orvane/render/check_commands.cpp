@@ -42,6 +42,20 @@ std::vector<uint8_t> pixelsOf(Renderer& r, int slot) {
 }
 
 Action parseDump(Arguments& args, ParseContext& context) {
+  // A DIB's bits (its stream when run-length encoded) as the driver left them.
+  if (const auto dib = context.findDib(args.peek())) {
+    args.word("DIB");
+    const std::string file(args.word("FILE"));
+    const int slot = *dib;
+    return [=](Renderer& r) {
+      const std::vector<uint8_t> bytes = gdi::readDib(r.session(), r.dib(slot)).bits;
+      std::ofstream out(file, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+      out.close();
+      if (!out) throw std::runtime_error("dump: cannot write " + file);
+    };
+  }
   const int slot = context.surface(args, "screen or NAME", false);
   const std::string file(args.word("FILE"));
   return [=](Renderer& r) {
@@ -75,8 +89,9 @@ Action parseExpect(Arguments& args, ParseContext&) {
 }  // namespace
 
 void addCheckCommands(CommandTable& table) {
-  table.add({"dump", "dump screen|NAME FILE",
-             "writes the raw pixel values of the screen or a bitmap to FILE", parseDump});
+  table.add({"dump", "dump screen|NAME|DIB FILE",
+             "writes the raw pixel values of the screen or a bitmap, or a DIB's bits, to FILE",
+             parseDump});
   table.add({"png", "png FILE", "writes what the monitor shows now as a PNG file", parsePng});
   table.add({"expect", "expect RESULT", "fails the render unless the last call returned RESULT",
              parseExpect, true});

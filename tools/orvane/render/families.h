@@ -9,4 +9,6 @@
   FAMILY(Blt)                                  \
   FAMILY(Palette)                              \
   FAMILY(Output)                               \
+  FAMILY(Dib)                                  \
+  FAMILY(Text)                                 \
   FAMILY(Check)

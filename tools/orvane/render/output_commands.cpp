@@ -184,7 +184,7 @@ Action parsePixel(Arguments& args, ParseContext& context) {
   return [=](Renderer& r) {
     const uint32_t result =
         gdi::pixel(r.session(), r.surface(dest), x, y, color.on(r, dest), r.drawMode());
-    r.returned(result, "PIXEL", result == 0x80000000u);
+    r.returned(result, "PIXEL", 0x80000000u);
   };
 }
 
@@ -194,7 +194,7 @@ Action parseGetPixel(Arguments& args, ParseContext& context) {
   const int16_t y = args.coordinate("Y");
   return [=](Renderer& r) {
     const uint32_t result = gdi::pixel(r.session(), r.surface(dest), x, y, 0, {});
-    r.returned(result, "PIXEL", result == 0x80000000u);
+    r.returned(result, "PIXEL", 0x80000000u);
   };
 }
 
@@ -210,7 +210,7 @@ Action parseScanLR(Arguments& args, ParseContext& context) {
   return [=](Renderer& r) {
     const uint16_t result =
         gdi::scanLR(r.session(), r.surface(dest), x, y, color.on(r, dest), style);
-    r.returned(result, "SCANLR", result == 0x8000);
+    r.returned(result, "SCANLR", 0x8000);
   };
 }
 

@@ -1,6 +1,7 @@
 // The hardware palette of a palette device (256 colours).
 #include <vector>
 
+#include "gdi/dib.h"
 #include "tools/orvane/render/command_table.h"
 #include "tools/orvane/render/renderer.h"
 #include "tools/orvane/render/script_error.h"
@@ -35,6 +36,11 @@ Action parsePalette(Arguments& args, ParseContext& context) {
     s.call(gdi::ordinal::kSetPalette,
            {static_cast<uint16_t>(start), static_cast<uint16_t>(bytes / 4), record});
     s.machine().kernel().GlobalFree(record.selector());
+    // GDI knows what it realized: DIB colours are matched against it from now on.
+    std::vector<system::GdiStandIn::Rgb> rgb;
+    for (size_t i = 0; i < entries.size(); i += 4)
+      rgb.push_back({entries[i], entries[i + 1], entries[i + 2]});
+    gdi::setGdiPaletteEntries(s, start, rgb);
   };
 }
 

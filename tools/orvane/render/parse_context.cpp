@@ -68,4 +68,22 @@ int ParseContext::pen(Arguments& args, std::string_view what, bool noneAllowed) 
   return it->second;
 }
 
+std::optional<int> ParseContext::findDib(std::string_view name) const {
+  const auto it = dibs_.find(name);
+  if (it == dibs_.end()) return std::nullopt;
+  return it->second;
+}
+
+int ParseContext::dib(Arguments& args, std::string_view what) const {
+  const auto slot = findDib(args.word(what));
+  if (!slot) args.expected(std::string(what) + ", a DIB made above with 'dib' or 'getdibits'");
+  return *slot;
+}
+
+int ParseContext::font(Arguments& args, std::string_view what) const {
+  const auto it = fonts_.find(args.word(what));
+  if (it == fonts_.end()) args.expected(std::string(what) + ", a font made above with 'font'");
+  return it->second;
+}
+
 }  // namespace orvane::tools::render

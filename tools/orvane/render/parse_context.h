@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,8 @@ class ParseContext {
   int defineBitmap(std::string_view name, int width, int height, bool mono);
   int defineBrush(std::string_view name) { return define(brushes_, name); }
   int definePen(std::string_view name) { return define(pens_, name); }
+  int defineDib(std::string_view name) { return define(dibs_, name); }
+  int defineFont(std::string_view name) { return define(fonts_, name); }
 
   // The next word as a bitmap made above.
   const BitmapName& bitmap(Arguments& args, std::string_view what) const;
@@ -40,11 +43,18 @@ class ParseContext {
   int brush(Arguments& args, std::string_view what, bool noneAllowed) const;
   // A pen made above, or (where allowed) `none`: a slot or kNone.
   int pen(Arguments& args, std::string_view what, bool noneAllowed = false) const;
+  // A DIB made above (with `dib` or `getdibits`); nothing when the word names none.
+  std::optional<int> findDib(std::string_view name) const;
+  int dib(Arguments& args, std::string_view what) const;
+  // A font made above with `font`.
+  int font(Arguments& args, std::string_view what) const;
 
   // Slots in use, so the interpreter can make room for the objects.
   int bitmapSlots() const { return static_cast<int>(bitmaps_.size()); }
   int brushSlots() const { return static_cast<int>(brushes_.size()); }
   int penSlots() const { return static_cast<int>(pens_.size()); }
+  int dibSlots() const { return static_cast<int>(dibs_.size()); }
+  int fontSlots() const { return static_cast<int>(fonts_.size()); }
 
  private:
   using Names = std::map<std::string, int, std::less<>>;
@@ -52,7 +62,7 @@ class ParseContext {
 
   const ScriptDevice& device_;
   std::map<std::string, BitmapName, std::less<>> bitmaps_;
-  Names brushes_, pens_;
+  Names brushes_, pens_, dibs_, fonts_;
 };
 
 }  // namespace orvane::tools::render

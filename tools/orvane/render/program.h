@@ -35,7 +35,7 @@ struct Program {
   std::string file;  // as messages name it
   ScriptDevice device;
   std::vector<Step> steps;
-  int bitmapSlots = 0, brushSlots = 0, penSlots = 0;
+  int bitmapSlots = 0, brushSlots = 0, penSlots = 0, dibSlots = 0, fontSlots = 0;
 };
 
 // Parses a whole script for a device; throws ScriptSyntaxError naming FILE:LINE and what

@@ -16,6 +16,8 @@ Renderer::Renderer(gdi::Session& session, const Program& program, std::ostream& 
       bitmaps_(static_cast<size_t>(program.bitmapSlots)),
       brushes_(static_cast<size_t>(program.brushSlots)),
       pens_(static_cast<size_t>(program.penSlots)),
+      dibs_(static_cast<size_t>(program.dibSlots)),
+      fonts_(static_cast<size_t>(program.fontSlots)),
       painter_(session) {}
 
 std::string Renderer::where() const {
@@ -66,11 +68,22 @@ void Renderer::flushRefusal() {
   pendingRefusal_.clear();
 }
 
-void Renderer::returned(uint32_t result, std::string_view entry) {
-  returned(result, entry, result == 0);
+void Renderer::setFont(int slot, api::FarPtr font) {
+  fonts_.at(static_cast<size_t>(slot)) = font;
 }
 
-void Renderer::returned(uint32_t result, std::string_view entry, bool refusal) {
+api::FarPtr Renderer::font(int slot) {
+  const api::FarPtr f = fonts_.at(static_cast<size_t>(slot));
+  if (f.isNull())
+    throw std::runtime_error("the font named here was not made: its line did not run");
+  return f;
+}
+
+void Renderer::returned(uint32_t result, std::string_view entry, uint32_t refusal) {
+  recordResult(result, entry, result == refusal);
+}
+
+void Renderer::recordResult(uint32_t result, std::string_view entry, bool refusal) {
   lastResult_ = result;
   if (refusal) {
     pendingRefusal_ = entry;
@@ -86,7 +99,7 @@ void Renderer::returned(uint32_t result, std::string_view entry, bool refusal) {
 
 void Renderer::drawn(const gdi::Drawn& d) {
   if (d.simulated && d.result == gdi::kOutputSimulate) ++simulated_;
-  returned(d.result, "OUTPUT", !d.drawn());
+  recordResult(d.result, "OUTPUT", !d.drawn());
 }
 
 void Renderer::makeBitmap(int slot, int width, int height, bool mono) {
@@ -94,6 +107,18 @@ void Renderer::makeBitmap(int slot, int width, int height, bool mono) {
   if (b) gdi::freeMemoryBitmap(session_, *b);
   b.reset();
   b = gdi::createMemoryBitmap(session_, width, height, mono ? 1 : device_.depth);
+}
+
+void Renderer::setDib(int slot, const gdi::GdiDib& dib) {
+  auto& d = dibs_.at(static_cast<size_t>(slot));
+  if (d) gdi::freeDib(session_, *d);
+  d = dib;
+}
+
+gdi::GdiDib& Renderer::dib(int slot) {
+  auto& d = dibs_.at(static_cast<size_t>(slot));
+  if (!d) throw std::runtime_error("the DIB named here was not made: its line did not run");
+  return *d;
 }
 
 const gdi::MemoryBitmap& Renderer::bitmap(int slot) {

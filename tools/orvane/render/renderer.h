@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/core/records.h"
+#include "gdi/dib.h"
 #include "gdi/draw_mode.h"
 #include "gdi/memory_bitmap.h"
 #include "gdi/objects.h"
@@ -43,12 +44,19 @@ class Renderer {
   const gdi::MemoryBitmap& bitmap(int slot);
   void setBrush(int slot, gdi::PhysicalObject brush);
   void setPen(int slot, gdi::Pen pen);
+  // DIBs in GDI's memory, by slot; making one again frees the old.
+  void setDib(int slot, const gdi::GdiDib& dib);
+  gdi::GdiDib& dib(int slot);
+
   // The far pointer a driver call takes for kScreen (the PDEVICE), kNone (null) or a bitmap.
   api::FarPtr surface(int slot);
   api::FarPtr brush(int slot);  // null for kNone
   api::FarPtr pen(int slot);
   // The pen as GDI keeps it: the logical pen beside the driver's; null for kNone.
   const gdi::Pen* penObject(int slot);
+  // Fonts, as GDI hands them to the driver: the far pointer to their FONTINFO.
+  void setFont(int slot, api::FarPtr font);
+  api::FarPtr font(int slot);
 
   // The brush origin for brushes realized from now on.
   driver::POINT origin{0, 0};
@@ -59,13 +67,17 @@ class Renderer {
   // changed; the physical colours are the same for every device of a build.
   api::FarPtr drawMode();
 
-  // A driver call with a result: `entry` names it in reports. A refusal (by default a 0) is
-  // reported with the line unless the next line tests the result.
-  void returned(uint32_t result, std::string_view entry);
-  void returned(uint32_t result, std::string_view entry, bool refusal);
+  // A driver call with a result: `entry` names it in reports. `refusal` is the value that
+  // means refused (a 0, or 80000000h for PIXEL and the text entries, 8000h for SCANLR); a
+  // refusal is reported with the line unless the next line tests the result.
+  void returned(uint32_t result, std::string_view entry, uint32_t refusal = 0);
   // An OUTPUT shape: the entry's own result; -1 is counted as simulated when GDI then drew
   // the shape itself, else as a refusal.
   void drawn(const gdi::Drawn& d);
+  // A line of what the script asked to see (an extent, character widths), on the output
+  // stream (the report stream until one is given).
+  void say(const std::string& line) { (output_ ? *output_ : report_) << line << "\n"; }
+  void printTo(std::ostream& output) { output_ = &output; }
 
   // GDI's output path and the clip rectangle of the calls that follow (none: no clipping).
   gdi::Painter& painter() { return painter_; }
@@ -81,14 +93,18 @@ class Renderer {
 
  private:
   void flushRefusal();
+  void recordResult(uint32_t result, std::string_view entry, bool refusal);
 
   gdi::Session& session_;
   const Program& program_;
   ScriptDevice device_;
   std::ostream& report_;
+  std::ostream* output_ = nullptr;
   std::vector<std::optional<gdi::MemoryBitmap>> bitmaps_;
   std::vector<gdi::PhysicalObject> brushes_;
   std::vector<gdi::Pen> pens_;
+  std::vector<std::optional<gdi::GdiDib>> dibs_;
+  std::vector<api::FarPtr> fonts_;
   gdi::Painter painter_;
   gdi::DrawModeSettings drawModeSettings_;
   bool drawModeStale_ = true;

@@ -16,15 +16,27 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
 
-// The words of a line, up to a '#'.
+// The words of a line, up to a '#' that starts a comment. A word that starts with '"' runs to the
+// next '"' that no backslash escapes (blanks and '#' inside it belong to it), quotes included; an
+// unterminated one runs to the end of the line, for its command to refuse.
 void splitWords(std::string_view line, std::vector<std::string_view>& words) {
   words.clear();
-  line = line.substr(0, line.find('#'));
   size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && isBlank(line[i])) ++i;
+    // `#` and a digit is a font's index (`font sans sserife.fon #2`), not a comment.
+    if (i < line.size() && line[i] == '#' &&
+        !(i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '9'))
+      break;
     const size_t start = i;
-    while (i < line.size() && !isBlank(line[i])) ++i;
+    if (i < line.size() && line[i] == '"') {
+      for (++i; i < line.size() && line[i] != '"'; ++i)
+        if (line[i] == '\\' && i + 1 < line.size()) ++i;
+      if (i < line.size()) ++i;
+    } else {
+      ++i;
+      while (i < line.size() && !isBlank(line[i]) && line[i] != '#') ++i;
+    }
     if (i > start) words.push_back(line.substr(start, i - start));
   }
 }
@@ -72,6 +84,8 @@ class Parser {
     program_.bitmapSlots = context_.bitmapSlots();
     program_.brushSlots = context_.brushSlots();
     program_.penSlots = context_.penSlots();
+    program_.dibSlots = context_.dibSlots();
+    program_.fontSlots = context_.fontSlots();
     return std::move(program_);
   }
 

@@ -1,0 +1,158 @@
+#include "driver/membitmap/dib_colors.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
+
+namespace {
+
+constexpr uint16_t kGdiColorRoutine = 449;
+constexpr int kSixteen = 16;
+
+uint8_t pixelMask(const DibFormat& f) {
+  return f.bitCount >= 8 ? 0xFF : static_cast<uint8_t>((1 << f.bitCount) - 1);
+}
+
+bool sixteenColors(const DataSegment& ds) {
+  return ds.core.bitsPerPixel == 4;
+}
+
+}  // namespace
+
+uint8_t NearestReservedForward(const DataSegment& ds, uint8_t red, uint8_t green, uint8_t blue) {
+  uint8_t best = 0;
+  uint32_t bestDistance = ~0u;
+  for (int i = 0; i < kSixteen; ++i) {
+    const Rgb& c = ds.color.reservedColors[i];
+    const int dr = std::abs(c.red - red), dg = std::abs(c.green - green),
+              db = std::abs(c.blue - blue);
+    const auto dist = static_cast<uint32_t>(dr * dr + dg * dg + db * db);
+    if (dist == 0) return static_cast<uint8_t>(i);
+    if (dist < bestDistance) {
+      bestDistance = dist;
+      best = static_cast<uint8_t>(i);
+    }
+  }
+  return best;
+}
+
+void BuildSetTable(Driver& d, const DibFormat& f, bool monoBitmap, uint8_t* table) {
+  std::memset(table, 0, kTableBytes);
+  const int entries = f.tableEntries;
+  if (entries == 0) return;
+  const api::FarPtr at = ColorTableAt(f);
+  if (!sixteenColors(d.ds)) {
+    // GDI has resolved the colours against the palette: 16-bit indices.
+    const uint8_t* t = d.mem.span(at, static_cast<uint32_t>(entries) * 2);
+    for (int i = 0; i < entries; ++i) table[i] = t[2 * i];
+    return;
+  }
+  const auto* quads =
+      reinterpret_cast<const RGBQUAD*>(d.mem.span(at, static_cast<uint32_t>(entries) * 4));
+  for (int i = 0; i < entries; ++i) {
+    const uint8_t index =
+        NearestReservedForward(d.ds, quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue);
+    table[i] = monoBitmap ? (d.ds.color.reservedLightFlags[index] ? 1 : 0) : index;
+  }
+}
+
+GetTable GetTableKind(const DataSegment& ds, const DibFormat& f, bool monoBitmap) {
+  const bool sixteen = sixteenColors(ds);
+  if (f.bitCount == 24) {
+    if (monoBitmap) return GetTable::MonoWide;
+    return sixteen ? GetTable::WideReserved : GetTable::WideTranslate;
+  }
+  if (sixteen) return f.bitCount == 1 ? GetTable::LightFlags : GetTable::Identity;
+  return f.bitCount == 8 ? GetTable::Identity : GetTable::FromTranslate;
+}
+
+void BuildGetTable(Driver& d, const DibFormat& f, bool monoBitmap, GetTable kind,
+                   api::FarPtr lpTranslate, uint8_t* table) {
+  switch (kind) {
+    case GetTable::FromTranslate:
+      std::memcpy(table, d.mem.span(lpTranslate, kTableBytes), kTableBytes);
+      break;
+    case GetTable::Identity:
+      for (int i = 0; i < kTableBytes; ++i) table[i] = static_cast<uint8_t>(i);
+      if (monoBitmap && sixteenColors(d.ds)) table[1] = 15;
+      break;
+    case GetTable::LightFlags:
+      for (int i = 0; i < kTableBytes; ++i) {
+        const bool light = monoBitmap ? i == 1 : i < kSixteen && d.ds.color.reservedLightFlags[i];
+        table[i] = light ? 1 : 0;
+      }
+      break;
+    default: return;
+  }
+  const uint8_t mask = pixelMask(f);
+  for (int i = 0; i < kTableBytes; ++i) table[i] &= mask;
+}
+
+void BuildReservedWideTable(const DataSegment& ds, uint8_t* wide) {
+  std::memset(wide, 0, kWideTableBytes);
+  for (int i = 0; i < kSixteen; ++i) {
+    const Rgb& c = ds.color.reservedColors[i];
+    wide[4 * i] = c.blue;
+    wide[4 * i + 1] = c.green;
+    wide[4 * i + 2] = c.red;
+  }
+}
+
+int ColorTableEntriesWritten(const DataSegment& ds, const DibFormat& f) {
+  return sixteenColors(ds) && f.packed() ? f.tableEntries : 0;
+}
+
+void WriteGetColorTable(Driver& d, const DibFormat& f) {
+  const int entries = ColorTableEntriesWritten(d.ds, f);
+  if (entries == 0) return;
+  auto* quads =
+      reinterpret_cast<RGBQUAD*>(d.mem.span(ColorTableAt(f), static_cast<uint32_t>(entries) * 4));
+  std::memset(quads, 0, static_cast<size_t>(entries) * 4);
+  if (f.bitCount == 1) {
+    quads[0] = {0, 0, 0, 0};
+    if (entries > 1) quads[1] = {0xFF, 0xFF, 0xFF, 0};
+    return;
+  }
+  for (int i = 0; i < entries && i < kSixteen; ++i) {
+    const Rgb& c = d.ds.color.reservedColors[i];
+    quads[i] = {c.blue, c.green, c.red, 0};
+  }
+}
+
+TrueColor::TrueColor(Driver& d, api::FarPtr lpTranslate)
+    : d_(d), translate_(lpTranslate), sixteen_(sixteenColors(d.ds)) {
+  if (sixteen_) return;
+  const uint16_t gdi = d.kernel.GetModuleHandle(d.far(d.ds.dib.gdiModuleName));
+  if (gdi != 0) routine449_ = d.kernel.GetProcAddress(gdi, kGdiColorRoutine);
+  ready_ = !routine449_.isNull();
+}
+
+uint8_t TrueColor::routine(uint8_t blue, uint8_t green, uint8_t red) {
+  const uint32_t color =
+      blue | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(red) << 16;
+  return static_cast<uint8_t>(
+      d_.platform.callFar(routine449_, {api::CallArg::dword(color), translate_}));
+}
+
+const ColorMatch& TrueColor::match(uint8_t blue, uint8_t green, uint8_t red) {
+  const uint32_t color =
+      red | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue) << 16;
+  if (color != lastColor_) {
+    lastColor_ = color;
+    lastMatch_ = MatchColor(d_.ds, color);
+  }
+  return lastMatch_;
+}
+
+uint8_t TrueColor::index(uint8_t blue, uint8_t green, uint8_t red) {
+  if (sixteen_) return match(blue, green, red).index & 0x0F;
+  return routine(blue, green, red);
+}
+
+uint8_t TrueColor::mono(uint8_t blue, uint8_t green, uint8_t red) {
+  if (sixteen_) return match(blue, green, red).mono;
+  return routine(blue, green, red) & 1;
+}
+
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -1,0 +1,228 @@
+#include "driver/membitmap/memory_dib_bits.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "driver/core/driver.h"
+#include "driver/core/stack_reserve.h"
+#include "driver/membitmap/dib_colors.h"
+#include "driver/membitmap/dib_format.h"
+#include "driver/membitmap/dib_pixels.h"
+#include "driver/membitmap/dib_scans.h"
+#include "driver/membitmap/huge_object.h"
+#include "driver/membitmap/run_length.h"
+
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
+
+namespace {
+
+using api::FarPtr;
+
+struct Args {
+  FarPtr lpBitmap;
+  bool get;
+  uint16_t iStart;
+  uint16_t cScans;
+  FarPtr lpDIBits;
+  FarPtr lpBitmapInfo;
+  FarPtr lpDrawMode;
+  FarPtr lpTranslate;
+};
+
+Args readArgs(api::CallContext& ctx) {
+  api::FrameArgs a(ctx);
+  Args r;
+  r.lpBitmap = a.farPtr();
+  r.get = a.word() != 0;
+  r.iStart = a.word();
+  r.cScans = a.word();
+  r.lpDIBits = a.farPtr();
+  r.lpBitmapInfo = a.farPtr();
+  r.lpDrawMode = a.farPtr();
+  r.lpTranslate = a.farPtr();
+  return r;
+}
+
+// The bitmap's scans, visited from a row upward: one span for each run of scans that one
+// segment holds.
+class RowsUp {
+ public:
+  RowsUp(api::MemoryAccess& mem, const BITMAP& bm, int lowest, uint32_t rowBytes)
+      : mem_(mem),
+        bm_(bm),
+        lowest_(lowest),
+        rowBytes_(rowBytes),
+        widthBytes_(static_cast<uint16_t>(bm.bmWidthBytes)) {}
+
+  uint8_t* row(int y) {
+    if (y < first_ || y > last_) {
+      const int perSegment = bm_.bmSegmentIndex ? static_cast<uint16_t>(bm_.bmScanSegment) : 0;
+      first_ = std::max(perSegment ? y - y % perSegment : 0, lowest_);
+      last_ = y;
+      base_ = mem_.span(BitmapScanAddress(bm_, first_),
+                        static_cast<uint32_t>(last_ - first_) * widthBytes_ + rowBytes_);
+    }
+    return base_ + static_cast<uint32_t>(y - first_) * widthBytes_;
+  }
+
+ private:
+  api::MemoryAccess& mem_;
+  const BITMAP& bm_;
+  int lowest_;
+  uint32_t rowBytes_;
+  uint32_t widthBytes_;
+  int first_ = 1, last_ = 0;
+  uint8_t* base_ = nullptr;
+};
+
+bool isIdentity(const uint8_t* table) {
+  for (int i = 0; i < kTableBytes; ++i)
+    if (table[i] != i) return false;
+  return true;
+}
+
+// Run-length DIBs: the whole bitmap is the clip, and palette translation stays off while the
+// encoder stages the bitmap through BITBLT.
+uint32_t runLength(Driver& d, const Args& a, const BITMAP& bm, const DibFormat& f) {
+  RunLengthCall call{};
+  call.screen = false;
+  call.device = a.lpBitmap;
+  call.bitmap = bm;
+  call.get = a.get;
+  call.x = 0;
+  call.y = a.iStart;
+  call.width = bm.bmWidth;
+  call.height = a.cScans;
+  call.clip = {0, 0, bm.bmWidth, bm.bmHeight};
+  call.drawMode = a.lpDrawMode;
+  call.stream = a.lpDIBits;
+  call.translate = a.lpTranslate;
+  call.dib = f;
+  uint8_t& flags = d.ds.color.translationFlags;
+  const uint8_t saved = flags;
+  flags = static_cast<uint8_t>(flags & ~kXlatActive);
+  const RunLengthResult r = RunLengthDib(d, call);
+  flags = saved;
+  if (!r.accepted) return 0;
+  if (a.get && r.bytes == 0) return 0;
+  return a.cScans;
+}
+
+uint32_t convert(Driver& d, const Args& a, const BITMAP& bm, const DibFormat& f) {
+  const bool mono = bm.bmBitsPixel == 1;
+  const bool sixteen = d.ds.core.bitsPerPixel == 4;
+  const int w = std::min<int>(f.width, bm.bmWidth);
+  const int scans = std::min<int>(a.cScans, bm.bmHeight);
+
+  // Scan s lands on row biHeight - 1 - s; rows outside the bitmap are skipped.
+  const int sFirst = std::max<int>(a.iStart, f.height - bm.bmHeight);
+  const int sEnd = std::min<int>(a.iStart + scans, f.height);
+  const int converted = std::max(0, sEnd - sFirst);
+
+  uint8_t table[kTableBytes];
+  const uint8_t* wide = nullptr;
+  GetTable getKind{};
+  if (a.get) {
+    getKind = GetTableKind(d.ds, f, mono);
+    if (ReadsTranslate(getKind)) {
+      const uint32_t bytes = getKind == GetTable::WideTranslate ? kWideTableBytes : kTableBytes;
+      if (a.lpTranslate.isNull() || !SegmentHolds(d.mem, a.lpTranslate, bytes)) return 0;
+    }
+    const int written = ColorTableEntriesWritten(d.ds, f);
+    if (written > 0 && !ColorTableInside(d, f, sizeof(RGBQUAD))) return 0;
+  } else if (f.packed()) {
+    if (!ColorTableInside(d, f, sixteen ? sizeof(RGBQUAD) : sizeof(uint16_t))) return 0;
+  }
+
+  // The 1024-byte table of a 24-bit get at 256 colours lives on the caller's stack.
+  const bool wideOnStack = a.get && getKind == GetTable::WideTranslate;
+  StackReservation stackTable(d.platform, wideOnStack ? kWideTableBytes : 0);
+  if (!stackTable.ok()) return 0;
+
+  const uint32_t dibBytes = static_cast<uint32_t>(sEnd - a.iStart) * f.scanBytes;
+  if (!a.lpDIBits.isNull() && converted > 0 &&
+      !ObjectHolds(d.mem, d.kernel.ahIncr(), a.lpDIBits, dibBytes))
+    return 0;
+
+  std::optional<TrueColor> trueColor;
+  if (f.bitCount == 24) {
+    trueColor.emplace(d, a.lpTranslate);
+    if (!trueColor->ready()) return 0;
+  }
+
+  // Nothing has been written so far; from here on the call goes through.
+  uint8_t reservedWide[kWideTableBytes];
+  if (a.get) {
+    const uint32_t sizeImage = static_cast<uint32_t>(scans) * f.scanBytes;
+    d.mem.store<uint32_t>(f.info + offsetof(BITMAPINFOHEADER, biSizeImage), sizeImage);
+    WriteGetColorTable(d, f);
+    if (a.lpDIBits.isNull()) return 0;
+    switch (getKind) {
+      case GetTable::WideTranslate:
+        wide = d.mem.span(stackTable.block(), kWideTableBytes);
+        std::memcpy(d.mem.span(stackTable.block(), kWideTableBytes),
+                    d.mem.span(a.lpTranslate, kWideTableBytes), kWideTableBytes);
+        break;
+      case GetTable::WideReserved:
+        BuildReservedWideTable(d.ds, reservedWide);
+        wide = reservedWide;
+        break;
+      case GetTable::MonoWide: break;
+      default: BuildGetTable(d, f, mono, getKind, a.lpTranslate, table);
+    }
+  } else {
+    if (a.lpDIBits.isNull()) return 0;
+    if (f.packed()) BuildSetTable(d, f, mono, table);
+  }
+
+  ScanJob job{};
+  job.width = w;
+  job.bmWidth = bm.bmWidth;
+  job.dibBits = f.bitCount;
+  job.dibScanBytes = f.scanBytes;
+  job.table = table;
+  job.wide = wide;
+  job.trueColor = trueColor ? &*trueColor : nullptr;
+  job.identity = f.packed() && isIdentity(table);
+  const unsigned index = (mono ? kScanMono : 0) | (f.packed() ? kScanPacked : 0) |
+                         (a.get ? kScanGet : 0) | (sixteen ? kScanSixteen : 0);
+  const ScanRoutines& routines = ScanRoutinesAt(index);
+
+  std::vector<uint8_t> gather;
+  HugeCursor dib(a.lpDIBits, d.kernel.ahIncr());
+  SegmentWindow window(d.mem, dibBytes);
+  dib.advance(static_cast<uint32_t>(sFirst - a.iStart) * f.scanBytes);
+  RowsUp rows(d.mem, bm, f.height - sEnd, BitmapRowBytes(bm));
+  for (int s = sFirst; s < sEnd; ++s) {
+    uint8_t* row = rows.row(f.height - 1 - s);
+    if (dib.segmentRoom() >= f.scanBytes) {
+      routines.plain(job, window.at(dib, f.scanBytes), row);
+    } else {
+      if (gather.empty()) {
+        gather.resize(f.scanBytes);
+        job.gather = gather.data();
+      }
+      routines.crossing(job, d.mem, dib, row);
+    }
+    dib.advance(f.scanBytes);
+  }
+  return static_cast<uint16_t>(bm.bmHeight);
+}
+
+}  // namespace
+
+uint32_t MEMORYDIBBITS(api::CallContext& ctx) {
+  const Args a = readArgs(ctx);
+  Driver d(ctx);
+  if (a.lpBitmap.isNull() || !SegmentHolds(d.mem, a.lpBitmap, sizeof(BITMAP))) return 0;
+  const BITMAP bm = d.mem.load<BITMAP>(a.lpBitmap);
+  if (bm.bmType != 0) return 0;
+  const auto f = ReadDibFormat(d, a.lpBitmapInfo);
+  if (!f || !InDeviceFormat(d.ds, bm)) return 0;
+  if (f->runLength()) return runLength(d, a, bm, *f);
+  return convert(d, a, bm, *f);
+}
+
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

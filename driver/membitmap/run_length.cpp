@@ -1,0 +1,266 @@
+#include "driver/membitmap/run_length.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "driver/blt/engine_blt.h"
+#include "driver/core/entry_table.h"
+#include "driver/core/stack_reserve.h"
+#include "driver/cursor/save_screen.h"
+#include "driver/membitmap/dib_colors.h"
+#include "driver/membitmap/dib_pixels.h"
+#include "driver/membitmap/huge_object.h"
+#include "driver/membitmap/rle_decode.h"
+#include "driver/membitmap/rle_encode.h"
+
+namespace orvane::driver::inline ORVANE_BUILD_NAME {
+
+namespace {
+
+using api::FarPtr;
+
+constexpr uint16_t kHostPixels8 = 0x41B1;
+constexpr uint32_t kSrcCopy = 0x00CC0020;  // whole pixels from the host, 8-bit transfers
+// The engine's rows are never wider than the screen here.
+constexpr int kMaxScreenRow = 1024;
+
+RECT toRect(const Area& a) {
+  return {static_cast<int16_t>(a.left), static_cast<int16_t>(a.top), static_cast<int16_t>(a.right),
+          static_cast<int16_t>(a.bottom)};
+}
+
+bool setTableInside(Driver& d, const DibFormat& f) {
+  const bool sixteen = d.ds.core.bitsPerPixel == 4;
+  return ColorTableInside(d, f, sixteen ? sizeof(RGBQUAD) : sizeof(uint16_t));
+}
+
+StreamReader streamOf(Driver& d, const RunLengthCall& c) {
+  const uint32_t limit = c.dib.header.biSizeImage ? c.dib.header.biSizeImage : ~0u;
+  const uint16_t step = d.kernel.ahIncr();
+  return StreamReader(d.mem, c.stream, step, ObjectBytesFrom(d.mem, step, c.stream, limit));
+}
+
+// ---- decoding into a memory bitmap ----
+
+// Spans keep the pixels beside them: a 4-bit span starting at an odd column keeps the high
+// nibble of its first byte, one ending at an odd column the low nibble of its last byte, and
+// a monochrome span the bits around it.
+void writeSpan(uint8_t* scan, int bitsPixel, int column, const uint8_t* values, int count) {
+  switch (bitsPixel) {
+    case 8: std::memcpy(scan + column, values, static_cast<size_t>(count)); return;
+    case 4:
+      for (int k = 0; k < count; ++k) {
+        const int x = column + k;
+        uint8_t& b = scan[x >> 1];
+        b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | (values[k] & 0x0F))
+                    : static_cast<uint8_t>((b & 0x0F) | (values[k] & 0x0F) << 4);
+      }
+      return;
+    default:
+      for (int k = 0; k < count; ++k) {
+        const int x = column + k;
+        const auto bit = static_cast<uint8_t>(0x80 >> (x & 7));
+        uint8_t& b = scan[x >> 3];
+        b = (values[k] & 1) ? static_cast<uint8_t>(b | bit) : static_cast<uint8_t>(b & ~bit);
+      }
+  }
+}
+
+RunLengthResult decodeIntoBitmap(Driver& d, const RunLengthCall& c) {
+  const BITMAP& bm = c.bitmap;
+  if (c.width <= 0 || c.height <= 0 || c.x < 0 || c.y < 0) return {false, 0};
+  if (c.x + c.width > bm.bmWidth || c.y + c.height > bm.bmHeight) return {false, 0};
+  if (c.stream.isNull() || !setTableInside(d, c.dib)) return {false, 0};
+  // The span is gathered on the caller's stack.
+  StackReservation span(d.platform, static_cast<uint16_t>(bm.bmWidth));
+  if (!span.ok()) return {false, 0};
+
+  uint8_t table[kTableBytes];
+  BuildSetTable(d, c.dib, bm.bmBitsPixel == 1, table);
+  const DecodeArea area{c.x, c.y, c.width, c.height, c.x, c.x + c.width, 0, bm.bmHeight};
+  StreamReader in = streamOf(d, c);
+  const uint32_t rowBytes = BitmapRowBytes(bm);
+  DecodeRunLength(in, c.dib.compression == kBiRle4, table, area,
+                  d.mem.span(span.block(), static_cast<uint16_t>(bm.bmWidth)),
+                  [&](int row, int column, const uint8_t* values, int count) {
+                    writeSpan(d.mem.span(BitmapScanAddress(bm, row), rowBytes), bm.bmBitsPixel,
+                              column, values, count);
+                  });
+  return {true, 0};
+}
+
+// ---- decoding onto the screen ----
+
+RunLengthResult decodeOntoScreen(Driver& d, const RunLengthCall& c) {
+  if (c.stream.isNull() || !setTableInside(d, c.dib)) return {false, 0};
+  const Area dibArea{c.x, c.y, c.x + c.width, c.y + c.height};
+  const Area clip{std::max(c.clip.left, dibArea.left), std::max(c.clip.top, dibArea.top),
+                  std::min(c.clip.right, dibArea.right), std::min(c.clip.bottom, dibArea.bottom)};
+  Engine& e = d.engine;
+  if (clip.empty() || !e.SetEngineClip(toRect(clip))) return {false, 0};
+  const bool sixteen = d.ds.core.bitsPerPixel == 4;
+  e.WaitQueue(4);
+  e.out(port::kForegroundMix, mix::kSourceHost | mix::kReplace);
+  e.out(port::kBackgroundMix, mix::kSourceHost | mix::kReplace);
+  e.out(port::kMultifunction, mf::kPixelControl | pixel_control::kForegroundOnly);
+  e.out(port::kMultifunction, mf::kMinorAxisCount);
+
+  uint8_t table[kTableBytes];
+  BuildSetTable(d, c.dib, false, table);
+  // Columns outside the clip never reach the engine, so no coordinate it is given wraps.
+  const DecodeArea area{c.x, c.y, c.width, c.height, clip.left, clip.right, clip.top, clip.bottom};
+  std::array<uint8_t, kMaxScreenRow> span;
+  std::array<uint16_t, kMaxScreenRow / 2 + 1> words;
+  std::array<uint8_t, kMaxScreenRow / 2 + 1> bytes;
+  api::Ports& ports = d.ports();
+  StreamReader in = streamOf(d, c);
+  DecodeRunLength(in, c.dib.compression == kBiRle4, table, area, span.data(),
+                  [&](int row, int column, const uint8_t* values, int count) {
+                    e.WaitQueue(4);
+                    e.out(port::kCurrentX, static_cast<uint16_t>(column));
+                    e.out(port::kCurrentY, static_cast<uint16_t>(row));
+                    e.out(port::kMajorAxisCount, static_cast<uint16_t>(count - 1));
+                    e.out(port::kCommand, sixteen ? kHostPixels8 : command::kHostPixels);
+                    const int n = (count + 1) / 2;
+                    if (sixteen) {
+                      // Two pixels a byte, the first in the high nibble.
+                      PackNibbles(values, count, bytes.data());
+                      ports.outsb(port::kPixelData, bytes.data(), static_cast<size_t>(n));
+                    } else {
+                      // Two pixels a word, low byte first.
+                      std::memcpy(words.data(), values, static_cast<size_t>(count & ~1));
+                      if (count & 1) words[n - 1] = values[count - 1];
+                      ports.outsw(port::kPixelData, words.data(), static_cast<size_t>(n));
+                    }
+                  });
+  e.SetEngineClip(d.ds.core.engineClipRect);
+  return {true, 0};
+}
+
+// ---- encoding a memory bitmap ----
+
+// Reads a staged area of the scratch band, bottom row first, each row left to right.
+void readStagedRows(Driver& d, int rows, int width, bool rle4, const uint8_t* table,
+                    RleEncoder& encoder) {
+  Engine& e = d.engine;
+  const int bottom = d.ds.core.scratchTop + rows - 1;
+  e.WaitIdle();
+  e.out(port::kCurrentX, 0);
+  e.out(port::kCurrentY, static_cast<uint16_t>(bottom));
+  e.out(port::kMajorAxisCount, static_cast<uint16_t>(width - 1));
+  e.out(port::kMultifunction, mf::kPixelControl | pixel_control::kForegroundOnly);
+  e.out(port::kMultifunction, static_cast<uint16_t>(mf::kMinorAxisCount | (rows - 1)));
+  e.out(port::kCommand, command::kReadPixels8Up);
+  e.WaitReadData();
+  const bool sixteen = d.ds.core.bitsPerPixel == 4;
+  const uint8_t mask = d.ds.core.maxColorIndex;
+  std::array<uint8_t, kMaxScreenRow> in;
+  std::array<uint8_t, kMaxScreenRow> pixels;
+  for (int r = 0; r < rows; ++r) {
+    if (sixteen) {
+      const int reads = (width + 1) / 2;
+      d.ports().insb(port::kPixelData, in.data(), static_cast<size_t>(reads));
+      for (int i = 0; i < width; ++i) pixels[i] = (i & 1) ? in[i >> 1] & 0x0F : in[i >> 1] >> 4;
+    } else {
+      d.ports().insb(port::kPixelData, in.data(), static_cast<size_t>(width));
+      for (int i = 0; i < width; ++i) pixels[i] = in[i] & mask;
+    }
+    if (rle4)
+      for (int i = 0; i < width; ++i) pixels[i] = table[pixels[i]] & 0x0F;
+    encoder.row(pixels.data(), width);
+  }
+}
+
+// The DRAWMODE a monochrome bitmap is staged with: black text, white background.
+FarPtr monoStagingDrawMode(Driver& d) {
+  DRAWMODE& m = d.ds.dib.monoStagingDrawMode;
+  m = DRAWMODE{};
+  m.Rop2 = 13;
+  m.bkMode = 2;
+  const uint8_t white = d.ds.core.bitsPerPixel == 4 ? 0x0F | kLightFlag : d.ds.core.maxColorIndex;
+  m.bkColor = static_cast<uint32_t>(white | 1u << 8);
+  m.TextColor = 0;
+  return d.far(&m);
+}
+
+// Copies the bitmap's rows to column 0 of the scratch band, band after band from the bottom
+// up, through EngineBlt's far entry, and encodes each band from there. The end of bitmap written
+// after one band is taken back when the next follows.
+bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, RleEncoder& encoder) {
+  const FarPtr engineBlt = procedureAddress(d.ctx.cs, EngineBltFar);
+  CoreState& core = d.ds.core;
+  // A band shorter than the bitmap takes back the save-under store's rows; the saved area is
+  // lost, and says so.
+  if (core.scratchRows < c.height && ReclaimSavedRows(d))
+    d.ds.saveScreen.ssbState = ssb_state::kLost;
+  const int band = core.scratchRows;
+  if (band <= 0) return false;
+  BITMAP& screen = d.ds.dib.screenDevice;
+  screen = BITMAP{};
+  screen.bmType = kScreenDeviceType;
+  screen.bmWidth = static_cast<int16_t>(core.screenWidth);
+  screen.bmHeight = static_cast<int16_t>(core.screenHeight);
+  screen.bmPlanes = 1;
+  screen.bmBitsPixel = core.bitsPerPixel;
+  const FarPtr drawMode = c.bitmap.bmBitsPixel == 1 ? monoStagingDrawMode(d) : c.drawMode;
+  const bool rle4 = c.dib.compression == kBiRle4;
+  for (int done = 0; done < c.height;) {
+    const int rows = std::min(band, c.height - done);
+    const int top = c.y + c.height - done - rows;
+    const uint32_t drawn = d.platform.callFar(
+        engineBlt,
+        {d.far(&screen), int16_t{0}, static_cast<int16_t>(core.scratchTop), c.device,
+         static_cast<int16_t>(c.x), static_cast<int16_t>(top), static_cast<int16_t>(c.width),
+         static_cast<int16_t>(rows), api::CallArg::dword(kSrcCopy), FarPtr{}, drawMode});
+    if ((drawn & 0xFFFF) == 0) return false;
+    if (done > 0) encoder.reopen();
+    readStagedRows(d, rows, c.width, rle4, table, encoder);
+    encoder.finish();
+    done += rows;
+  }
+  return true;
+}
+
+RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
+  const BITMAP& bm = c.bitmap;
+  if (c.width <= 0 || c.height <= 0 || c.x < 0 || c.y < 0) return {false, 0};
+  if (c.width > d.ds.core.screenWidth || c.x + c.width > bm.bmWidth || c.y + c.height > bm.bmHeight)
+    return {false, 0};
+  const bool rle4 = c.dib.compression == kBiRle4;
+  const bool mono = bm.bmBitsPixel == 1;
+  const GetTable kind = GetTableKind(d.ds, c.dib, mono);
+  if (ReadsTranslate(kind) &&
+      (c.translate.isNull() || !SegmentHolds(d.mem, c.translate, kTableBytes)))
+    return {false, 0};
+  if (ColorTableEntriesWritten(d.ds, c.dib) > 0 && !ColorTableInside(d, c.dib, sizeof(RGBQUAD)))
+    return {false, 0};
+  uint8_t table[kTableBytes];
+  BuildGetTable(d, c.dib, mono, kind, c.translate, table);
+
+  RleEncoder encoder(rle4);
+  if (!StageAndEncode(d, c, table, encoder)) return {false, 0};
+  const std::vector<uint8_t>& out = encoder.bytes();
+  const auto bytes = static_cast<uint32_t>(out.size());
+  if (!c.stream.isNull() && !ObjectHolds(d.mem, d.kernel.ahIncr(), c.stream, bytes))
+    return {false, 0};
+
+  WriteGetColorTable(d, c.dib);
+  if (!c.stream.isNull())
+    HugeCursor(c.stream, d.kernel.ahIncr())
+        .forEachPiece(d.mem, bytes, [&](uint8_t* p, uint32_t n, uint32_t at) {
+          std::memcpy(p, out.data() + at, n);
+        });
+  d.mem.store<uint32_t>(c.dib.info + offsetof(BITMAPINFOHEADER, biSizeImage), bytes);
+  return {true, bytes};
+}
+
+}  // namespace
+
+RunLengthResult RunLengthDib(Driver& d, const RunLengthCall& call) {
+  if (call.get) return call.screen ? RunLengthResult{false, 0} : encodeBitmap(d, call);
+  return call.screen ? decodeOntoScreen(d, call) : decodeIntoBitmap(d, call);
+}
+
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
