@@ -8,6 +8,7 @@ Session::Session(const std::string& build, const system::MachineConfig& config, 
     : build_(build), machine_(std::make_unique<system::Machine>(config)) {
   module_ = machine_->loadLibrary(build);
   if (module_ == 0) throw std::runtime_error(build + ": the driver refused to load");
+  makeInterruptSources();
   if (startup == Startup::Enabled) {
     requestGdiInfo();
     enableDevice();

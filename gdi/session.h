@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +45,13 @@ inline constexpr uint16_t kCheckCursor = 104;
 inline constexpr uint16_t kUserRepaintDisable = 500;
 }  // namespace ordinal
 
+// What a full-screen DOS program does to the board while it has the screen, beyond its mode
+// set (which clears video memory and turns the hardware cursor off).
+struct DosProgram {
+  bool scribbleMemory = false;  // fills video memory with its own bytes
+  bool scribbleCursor = false;  // moves, recolours and re-addresses the hardware cursor
+};
+
 // How far a session takes the driver when it is made.
 enum class Startup {
   LoadOnly,  // LibEntry only
@@ -79,7 +88,36 @@ class Session {
   api::FarPtr gdiInfoRecord() const { return gdiInfoRecord_; }
   api::FarPtr pdevice() const { return pdevice_; }
 
+  // ---- the mouse and the timer: interrupts that call MOVECURSOR and CHECKCURSOR ----
+  // Safe from any host thread. A motion posted while an earlier one still waits replaces it,
+  // and a tick while one waits is that tick.
+  void postMouseMove(int16_t x, int16_t y);
+  void postTimerTick();
+  // The rest is for the driver's thread only. Due just before the k-th port access from now.
+  void scheduleMouseMove(uint64_t k, int16_t x, int16_t y);
+  void scheduleTimerTick(uint64_t k);
+  // What is scheduled and not yet due: delivered now, or forgotten.
+  void deliverScheduled();
+  void dropScheduled();
+  // The idle pump, for when no driver call runs: delivers what is pending, first waiting up to
+  // `timeout` for something to arrive when nothing is. Returns the deliveries made.
+  uint64_t pump(std::chrono::steady_clock::duration timeout = {});
+  // What the monitor shows now.
+  board::Frame frame() const;
+
+  // ---- full-screen DOS programs; only between driver calls ----
+  // Keeps the DAC as Windows's switcher does, announces the switch (INT 2Fh 4001h) and runs
+  // the DOS program: mode 3, then what `program` asks for.
+  void switchOut(const DosProgram& program = {});
+  // Gives the DAC back and announces the return (INT 2Fh 4002h); throws std::logic_error when
+  // the session is not switched out.
+  void switchIn();
+  bool switchedOut() const { return switchedOut_; }
+
  private:
+  struct InterruptSources;
+  void makeInterruptSources();
+
   std::string build_;
   std::unique_ptr<system::Machine> machine_;
   uint16_t module_ = 0;
@@ -87,6 +125,9 @@ class Session {
   driver::GDIINFO gdiInfo_{};
   api::FarPtr pdevice_;
   uint64_t calls_ = 0;
+  std::shared_ptr<InterruptSources> sources_;
+  bool switchedOut_ = false;
+  std::array<uint8_t, 768> switcherDac_{};
 };
 
 }  // namespace orvane::gdi

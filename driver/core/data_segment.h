@@ -8,6 +8,7 @@
 #include "driver/builds/this_build.h"
 #include "driver/color/color_state.h"
 #include "driver/core/records.h"
+#include "driver/cursor/pointer_state.h"
 #include "driver/cursor/save_screen_state.h"
 #include "driver/membitmap/dib_state.h"
 #include "driver/output/output_state.h"
@@ -49,6 +50,7 @@ struct SwitchState {
   uint8_t repaintPending;
   uint32_t previousInt2F;  // far pointer
   uint32_t repaintProc;    // far pointer
+  uint8_t savedDac[768];   // the DAC as the system gave it back, kept across the re-initialisation
 };
 
 // The driver's one data segment, placed in platform memory when the module loads; far
@@ -60,6 +62,7 @@ struct DataSegment {
   TextState text;
   BltState blt;
   OutputState output;
+  PointerState pointer;
   SaveScreenState saveScreen;
   DibState dib;
 };

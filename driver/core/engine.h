@@ -111,6 +111,7 @@ inline constexpr uint8_t kSystemUnlocked = 0xA0;
 inline constexpr uint8_t kMemoryConfig = 0x31;
 inline constexpr uint8_t kConfiguration1 = 0x36;
 inline constexpr uint8_t kBiosFlags = 0x41;
+inline constexpr uint8_t kCursorMode = 0x45;        // hardware cursor: bit 0 on
 inline constexpr uint8_t kHalfMegabyteBit = 0x20;   // in kConfiguration1
 inline constexpr uint8_t kWant256ColorsBit = 0x10;  // in kBiosFlags
 }  // namespace crtc

@@ -12,6 +12,7 @@
 #include "driver/core/inquire.h"
 #include "driver/core/lib_entry.h"
 #include "driver/core/switch_hook.h"
+#include "driver/cursor/pointer_entries.h"
 #include "driver/cursor/save_screen_entries.h"
 #include "driver/membitmap/dib_entries.h"
 #include "driver/membitmap/membitmap_entries.h"
@@ -45,6 +46,7 @@ constexpr EntryRow kCoreEntries[] = {
     {{27, "SPARE2", Unsupported, 0}, true},
     {{28, "SPARE3", Unsupported, 0}, false},
     {{101, "INQUIRE", INQUIRE, 4}, false},
+    {{500, "USERREPAINTDISABLE", USERREPAINTDISABLE, 2}, false},
     {{0, "SwitchInterruptHandler", SwitchInterruptHandler, 0}, false},
     {{0, "SetEngineClip", SetEngineClipFar, 4}, false},
 };
@@ -62,6 +64,7 @@ constexpr void forEachRow(F f) {
   for (const EntryRow& r : kMemBitmapEntries) f(r);
   for (const EntryRow& r : kOutputEntries) f(r);
   for (const EntryRow& r : kTextEntries) f(r);
+  for (const EntryRow& r : kPointerEntries) f(r);
   for (const EntryRow& r : kSaveScreenEntries) f(r);
   for (const EntryRow& r : kDibEntries) f(r);
 }

@@ -121,6 +121,18 @@ struct DRAWMODE {
 static_assert(sizeof(DRAWMODE) == 32);
 static_assert(offsetof(DRAWMODE, bkColor) == 4 && offsetof(DRAWMODE, TextColor) == 8);
 
+// The pointer shape GDI passes to SETCURSOR: this header, then the AND mask and the XOR mask,
+// each csHeight rows of (csWidth + 7) / 8 bytes packed one after the other.
+struct CURSORSHAPE {
+  int16_t csHotX;
+  int16_t csHotY;
+  int16_t csWidth;
+  int16_t csHeight;
+  int16_t csWidthBytes;
+  uint16_t csColor;  // planes in the low byte, bits per pixel in the high byte
+};
+static_assert(sizeof(CURSORSHAPE) == 12);
+
 // The header of a device-independent bitmap, followed by its colour table.
 struct BITMAPINFOHEADER {
   uint32_t biSize;

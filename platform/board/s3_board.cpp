@@ -496,6 +496,9 @@ uint16_t S3Board::advancedFunctionControl() const {
 uint8_t S3Board::crtcRegister(uint8_t index) const {
   return state_->crtc.read(index);
 }
+uint8_t S3Board::crtcIndex() const {
+  return state_->crtc.index();
+}
 DacEntry S3Board::dacEntry(int index) const {
   return state_->dac.entry(index);
 }

@@ -83,6 +83,7 @@ class S3Board : public IoDevice {
   bool engineBusy() const;
   uint16_t advancedFunctionControl() const;
   uint8_t crtcRegister(uint8_t index) const;
+  uint8_t crtcIndex() const;
   DacEntry dacEntry(int index) const;
   uint8_t dacPixelMask() const;
 

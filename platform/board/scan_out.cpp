@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/board/text_font.h"
 
@@ -48,51 +49,67 @@ Frame renderText(const TextConsole& console) {
   return f;
 }
 
-// Cursor bits for pattern unit (u, v): AND and XOR planes.
-struct CursorBits {
-  bool andBit, xorBit;
+// One row v of the cursor pattern: unit u is bit 63 - u of each plane.
+struct CursorRow {
+  uint64_t andBits = 0, xorBits = 0;
+  bool andBit(int u) const { return (andBits >> (63 - u)) & 1; }
+  bool xorBit(int u) const { return (xorBits >> (63 - u)) & 1; }
+  bool transparent() const { return andBits == ~uint64_t{0} && xorBits == 0; }
 };
 
-CursorBits cursorBitsIndexed(const VideoMemory& vram, uint32_t base, int u, int v) {
-  // 256 pairs of (AND word, XOR word) in memory order, four pairs per pattern row.
-  const uint32_t pair = base + static_cast<uint32_t>(v * 4 + u / 16) * 4;
-  const int byteInWord = (u % 16) / 8;
-  const uint8_t mask = static_cast<uint8_t>(0x80 >> (u % 8));
-  return {(memoryByte(vram, pair + byteInWord) & mask) != 0,
-          (memoryByte(vram, pair + 2 + byteInWord) & mask) != 0};
+// At 4 and 8 bits per pixel: 256 pairs of (AND word, XOR word) in memory order, four pairs per
+// pattern row.
+CursorRow cursorRowIndexed(const VideoMemory& vram, uint32_t base, int v) {
+  CursorRow r;
+  for (int w = 0; w < 4; ++w) {
+    const uint32_t pair = base + static_cast<uint32_t>(v * 4 + w) * 4;
+    r.andBits = r.andBits << 16 | memoryByte(vram, pair) << 8 | memoryByte(vram, pair + 1);
+    r.xorBits = r.xorBits << 16 | memoryByte(vram, pair + 2) << 8 | memoryByte(vram, pair + 3);
+  }
+  return r;
 }
 
-CursorBits cursorBitsPlanar(const VideoMemory& vram, uint32_t base, int u, int v) {
-  const uint32_t offset = static_cast<uint32_t>(v * 8 + u / 8);
-  const uint8_t mask = static_cast<uint8_t>(0x80 >> (u % 8));
-  return {(memoryByte(vram, base + offset) & mask) != 0,
-          (memoryByte(vram, base + kCursorXorOffset + offset) & mask) != 0};
+// In the 32768-colour mode: the AND plane at the address, the XOR plane 1024 bytes further.
+CursorRow cursorRowPlanar(const VideoMemory& vram, uint32_t base, int v) {
+  CursorRow r;
+  for (int b = 0; b < 8; ++b) {
+    const uint32_t at = base + static_cast<uint32_t>(v * 8 + b);
+    r.andBits = r.andBits << 8 | memoryByte(vram, at);
+    r.xorBits = r.xorBits << 8 | memoryByte(vram, at + kCursorXorOffset);
+  }
+  return r;
 }
 
 void renderIndexed(const ScanOutSource& src, Frame& f) {
   const VideoMemory& vram = src.vram;
   std::array<Rgb, 256> lut;
   for (int i = 0; i < 256; ++i) lut[i] = dacColor(src.dac, static_cast<uint8_t>(i));
-  // Row by row straight from memory; pixels off the grid show as index 0.
-  const int onGrid = std::min(f.width, vram.width());
-  const bool eight = vram.bitsPerPixel() == 8;
+  // Each colour as four bytes, so a pixel goes out in one store; the next pixel overwrites the
+  // fourth byte, and the row's last pixel goes byte by byte.
+  std::array<uint32_t, 256> packed;
+  for (int i = 0; i < 256; ++i)
+    packed[i] = static_cast<uint32_t>(lut[i].r | lut[i].g << 8 | lut[i].b << 16);
+  const bool onGrid = f.width <= vram.width() && f.height <= vram.height();
   for (int y = 0; y < f.height; ++y) {
     uint8_t* out = &f.bytes[static_cast<size_t>(y) * f.width * 3];
-    int x = 0;
-    if (y < vram.height()) {
-      const uint8_t* row = vram.row(y);
-      for (; x < onGrid; ++x, out += 3) {
-        const Rgb& c = lut[eight ? row[x] : (row[x >> 1] >> ((~x & 1) * 4)) & 0x0F];
-        out[0] = c.r;
-        out[1] = c.g;
-        out[2] = c.b;
-      }
+    if (!onGrid) {
+      for (int x = 0; x < f.width; ++x) f.set(x, y, lut[vram.pixel(x, y)]);
+      continue;
     }
-    for (; x < f.width; ++x, out += 3) {
-      out[0] = lut[0].r;
-      out[1] = lut[0].g;
-      out[2] = lut[0].b;
+    const uint8_t* row = vram.row(y);
+    const int last = f.width - 1;
+    if (vram.bitsPerPixel() == 8) {
+      for (int x = 0; x < last; ++x, out += 3) std::memcpy(out, &packed[row[x]], 4);
+    } else {
+      for (int x = 0; x < last; ++x, out += 3)
+        std::memcpy(out, &packed[(row[x >> 1] >> ((~x & 1) * 4)) & 0x0F], 4);
     }
+    auto index = [&](int x) {
+      return vram.bitsPerPixel() == 8
+                 ? row[x]
+                 : static_cast<uint8_t>((row[x >> 1] >> ((~x & 1) * 4)) & 0x0F);
+    };
+    if (last >= 0) f.set(last, y, lut[index(last)]);
   }
 
   const Crtc& crtc = src.crtc;
@@ -100,29 +117,61 @@ void renderIndexed(const ScanOutSource& src, Frame& f) {
   const int ox = crtc.cursorX(), oy = crtc.cursorY();
   const int hideX = crtc.cursorOffsetX(), hideY = crtc.cursorOffsetY();
   const uint8_t invertMask = vram.pixelMask();  // pixel bits of the mode
-  for (int v = hideY; v < kCursorSize; ++v)
+  for (int v = hideY; v < kCursorSize; ++v) {
+    const int sy = oy + v - hideY;
+    if (sy >= f.height) break;
+    const CursorRow row = cursorRowIndexed(vram, crtc.cursorAddress(), v);
+    if (row.transparent()) continue;
     for (int u = hideX; u < kCursorSize; ++u) {
-      const int sx = ox + u - hideX, sy = oy + v - hideY;
-      if (sx >= f.width || sy >= f.height) continue;
-      const CursorBits bits = cursorBitsIndexed(vram, crtc.cursorAddress(), u, v);
-      if (bits.andBit && !bits.xorBit) continue;
+      const int sx = ox + u - hideX;
+      if (sx >= f.width) break;
+      const bool andBit = row.andBit(u), xorBit = row.xorBit(u);
+      if (andBit && !xorBit) continue;
       // Only the mode's pixel bits reach the DAC, the cursor colours' as well.
       uint8_t index;
-      if (!bits.andBit)
-        index = (bits.xorBit ? crtc.cursorForeground() : crtc.cursorBackground()) & invertMask;
+      if (!andBit)
+        index = (xorBit ? crtc.cursorForeground() : crtc.cursorBackground()) & invertMask;
       else
         index = static_cast<uint8_t>(vram.pixel(sx, sy) ^ invertMask);
       f.set(sx, sy, lut[index]);
     }
+  }
+}
+
+// Every 5-5-5 value as four bytes (red, green, blue, spare), so a pixel goes out in one store
+// as in the indexed form.
+const std::array<uint32_t, 32768>& packedColors15() {
+  static const auto table = [] {
+    std::array<uint32_t, 32768> t{};
+    for (uint32_t v = 0; v < t.size(); ++v) {
+      const Rgb c = color15(static_cast<uint16_t>(v));
+      t[v] = static_cast<uint32_t>(c.r | c.g << 8 | c.b << 16);
+    }
+    return t;
+  }();
+  return table;
 }
 
 void renderDirect15(const ScanOutSource& src, Frame& f) {
   const VideoMemory& vram = src.vram;
+  const std::array<uint32_t, 32768>& packed15 = packedColors15();
   auto pixel = [&](int x, int y) {
     return static_cast<uint16_t>(vram.pixel(x, y) | (vram.pixel(x + 1024, y) << 8));
   };
-  for (int y = 0; y < f.height; ++y)
-    for (int x = 0; x < f.width; ++x) f.set(x, y, color15(pixel(x, y)));
+  const bool onGrid = f.width <= 1024 && vram.width() >= 2048 && f.height <= vram.height();
+  for (int y = 0; y < f.height; ++y) {
+    if (!onGrid) {
+      for (int x = 0; x < f.width; ++x) f.set(x, y, color15(pixel(x, y)));
+      continue;
+    }
+    const uint8_t* low = vram.row(y);
+    const uint8_t* high = low + 1024;
+    uint8_t* out = &f.bytes[static_cast<size_t>(y) * f.width * 3];
+    const auto at = [&](int x) { return (low[x] | high[x] << 8) & 0x7FFF; };
+    const int last = f.width - 1;
+    for (int x = 0; x < last; ++x, out += 3) std::memcpy(out, &packed15[at(x)], 4);
+    if (last >= 0) f.set(last, y, color15(static_cast<uint16_t>(at(last))));
+  }
 
   const Crtc& crtc = src.crtc;
   if (!crtc.cursorEnabled()) return;
@@ -131,17 +180,24 @@ void renderDirect15(const ScanOutSource& src, Frame& f) {
   const int ox = crtc.cursorX(), oy = crtc.cursorY();
   const int hideX = crtc.cursorOffsetX(), hideY = crtc.cursorOffsetY();
   const auto colorOf = [](uint8_t c) { return static_cast<uint16_t>(((c << 8) | c) & 0x7FFF); };
-  for (int sy = 0; sy < f.height; ++sy) {
+  // Only the screen pixels whose unit lies inside the frame: u = 2 sx - ox + hideX in
+  // [hideX, 64), v = sy - oy + hideY in [hideY, 64).
+  const int firstX = std::max(0, (ox + 1) / 2);
+  const int endX = std::min(f.width, (kCursorSize - hideX + ox + 1) / 2);
+  const int firstY = std::max(0, oy);
+  const int endY = std::min(f.height, oy + kCursorSize - hideY);
+  for (int sy = firstY; sy < endY; ++sy) {
     const int v = sy - oy + hideY;
-    if (v < hideY || v >= kCursorSize) continue;
-    for (int sx = 0; sx < f.width; ++sx) {
+    const CursorRow row = cursorRowPlanar(vram, crtc.cursorAddress(), v);
+    if (row.transparent()) continue;
+    for (int sx = firstX; sx < endX; ++sx) {
       const int u = 2 * sx - ox + hideX;
       if (u < hideX || u >= kCursorSize) continue;
-      const CursorBits bits = cursorBitsPlanar(vram, crtc.cursorAddress(), u, v);
-      if (bits.andBit && !bits.xorBit) continue;
+      const bool andBit = row.andBit(u), xorBit = row.xorBit(u);
+      if (andBit && !xorBit) continue;
       uint16_t value;
-      if (!bits.andBit)
-        value = colorOf(bits.xorBit ? crtc.cursorForeground() : crtc.cursorBackground());
+      if (!andBit)
+        value = colorOf(xorBit ? crtc.cursorForeground() : crtc.cursorBackground());
       else
         value = static_cast<uint16_t>(pixel(sx, sy) ^ 0x7FFF);
       f.set(sx, sy, color15(value));

@@ -8,13 +8,33 @@ void InterruptController::restore(bool enabled) {
 }
 
 void InterruptController::post(Delivery delivery) {
-  std::lock_guard lock(mutex_);
-  pending_.push_back(std::move(delivery));
-  hasPending_.store(true, std::memory_order_release);
+  {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(delivery));
+    hasPending_.store(true, std::memory_order_release);
+  }
+  arrived_.notify_all();
+}
+
+bool InterruptController::waitForPending(std::chrono::steady_clock::duration timeout) {
+  std::unique_lock lock(mutex_);
+  return arrived_.wait_for(lock, timeout, [this] { return !pending_.empty(); });
 }
 
 void InterruptController::scheduleAtPortAccess(uint64_t k, Delivery delivery) {
   scheduled_.push_back({portAccesses_ + (k == 0 ? 1 : k), std::move(delivery)});
+}
+
+size_t InterruptController::dropScheduled() {
+  const size_t n = scheduled_.size();
+  scheduled_.clear();
+  return n;
+}
+
+void InterruptController::releaseScheduled() {
+  std::vector<Scheduled> due = std::move(scheduled_);
+  scheduled_.clear();
+  for (auto& s : due) post(std::move(s.delivery));
 }
 
 void InterruptController::beforePortAccess() {
@@ -34,32 +54,31 @@ void InterruptController::beforePortAccess() {
 }
 
 void InterruptController::deliverPending() {
-  if (!enabled_ || delivering_ || !hasPending_.load(std::memory_order_acquire)) return;
-  delivering_ = true;
-  for (;;) {
+  // A delivery that turns the flag back on comes here again from inside itself: that is the
+  // nesting a processor allows after STI, and it ends when the queue is empty.
+  while (enabled_ && hasPending_.load(std::memory_order_acquire)) {
     Delivery next;
     {
       std::lock_guard lock(mutex_);
-      if (pending_.empty() || !enabled_) {
-        hasPending_.store(!pending_.empty(), std::memory_order_release);
+      if (pending_.empty()) {
+        hasPending_.store(false, std::memory_order_release);
         break;
       }
       next = std::move(pending_.front());
       pending_.pop_front();
       hasPending_.store(!pending_.empty(), std::memory_order_release);
     }
+    ++deliveries_;
     // The processor clears the flag on entry; the handler's IRET brings it back.
     enabled_ = false;
     try {
       next();
     } catch (...) {
       enabled_ = true;
-      delivering_ = false;
       throw;
     }
     enabled_ = true;
   }
-  delivering_ = false;
 }
 
 size_t InterruptController::pendingCount() const {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -14,7 +16,8 @@ namespace orvane::system {
 
 // The interrupt flag, the vector table and the interrupts waiting for delivery. Host threads
 // may post; delivery happens on the driver's thread, at the next port access or when the flag
-// comes back on, as a processor takes interrupts between instructions.
+// comes back on, as a processor takes interrupts between instructions. A delivery runs with
+// the flag cleared; one that turns it back on (STI) can be interrupted in its turn.
 class InterruptController {
  public:
   using Delivery = std::function<void()>;
@@ -34,8 +37,17 @@ class InterruptController {
 
   // Thread-safe.
   void post(Delivery delivery);
-  // Due just before the k-th port access from now (k = 1: the next one).
+  // Thread-safe: waits until something is pending or the time is up; true when something is.
+  bool waitForPending(std::chrono::steady_clock::duration timeout);
+
+  // Due just before the k-th port access from now (k = 1: the next one). Driver thread only,
+  // like everything below.
   void scheduleAtPortAccess(uint64_t k, Delivery delivery);
+  // Forgets what is scheduled and not yet due; returns how many there were.
+  size_t dropScheduled();
+  // Makes everything scheduled due now, in the order it was scheduled.
+  void releaseScheduled();
+  size_t scheduledCount() const { return scheduled_.size(); }
 
   // Called by the bus before each port access.
   void beforePortAccess();
@@ -43,11 +55,12 @@ class InterruptController {
   void countQuietAccesses(uint64_t n) { portAccesses_ += n; }
   // True when nothing is pending or scheduled, so a string access may go through in one piece.
   bool quiet() const { return !hasPending_.load(std::memory_order_acquire) && scheduled_.empty(); }
-  // Delivers what is pending if the flag allows it and no delivery is already running.
+  // Delivers what is pending if the flag allows it.
   void deliverPending();
 
   size_t pendingCount() const;
   uint64_t portAccesses() const { return portAccesses_; }
+  uint64_t deliveries() const { return deliveries_; }
 
  private:
   struct Scheduled {
@@ -56,13 +69,14 @@ class InterruptController {
   };
 
   bool enabled_ = true;
-  bool delivering_ = false;
   std::array<api::FarPtr, 256> vectors_{};
   mutable std::mutex mutex_;
+  std::condition_variable arrived_;
   std::deque<Delivery> pending_;
   std::atomic<bool> hasPending_{false};
   std::vector<Scheduled> scheduled_;
   uint64_t portAccesses_ = 0;
+  uint64_t deliveries_ = 0;
 };
 
 }  // namespace orvane::system

@@ -37,7 +37,7 @@ Machine::Machine(const MachineConfig& config)
   interrupts_.setVector(kVideoVector, modules_.addressOf(rom, "VideoBios"));
   interrupts_.setVector(kDosVector, modules_.addressOf(rom, "Dos"));
   interrupts_.setVector(kMultiplexVector, modules_.addressOf(rom, "MultiplexDefault"));
-  modules_.add(userModuleDescription(), nullptr);
+  modules_.add(userModuleDescription(config.userExportsRepaint), nullptr);
   modules_.add(gdiModuleDescription(), nullptr);
 }
 

@@ -30,7 +30,8 @@ struct MachineConfig {
   board::BoardSettings board;
   Cpu cpu = Cpu::i386;
   CpuMode mode = CpuMode::Protected;
-  int textRows = 25;  // rows of the text screen at start: 25, 43 or 50
+  int textRows = 25;               // rows of the text screen at start: 25, 43 or 50
+  bool userExportsRepaint = true;  // USER's ordinal 275; some USERs lack it
   uint16_t stackBytes = memory::TaskStack::kDefaultBytes;
   uint16_t stackLimit = memory::TaskStack::kDefaultLimit;
 };

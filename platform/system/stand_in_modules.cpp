@@ -13,7 +13,9 @@ Machine& machineOf(api::CallContext& ctx) {
 }
 
 uint32_t repaintScreen(api::CallContext& ctx) {
-  ++machineOf(ctx).user().repaintCalls;
+  Machine& m = machineOf(ctx);
+  ++m.user().repaintCalls;
+  m.user().repaintAfterBiosCalls.push_back(m.bios().calls().size());
   return 0;
 }
 
@@ -72,13 +74,15 @@ constexpr api::ModuleDescription describe(const char* name, const api::Procedure
 }
 
 constexpr api::ModuleDescription kUser = describe("USER", kUserProcedures);
+constexpr api::ModuleDescription kUserWithoutRepaint = {
+    api::kModuleAbiVersion, "USER", "USER", nullptr, 0, nullptr, 0, 0, nullptr, 0, nullptr};
 constexpr api::ModuleDescription kGdi = describe("GDI", kGdiProcedures);
 constexpr api::ModuleDescription kRom = describe("ROM", kRomProcedures);
 
 }  // namespace
 
-const api::ModuleDescription& userModuleDescription() {
-  return kUser;
+const api::ModuleDescription& userModuleDescription(bool exportsRepaint) {
+  return exportsRepaint ? kUser : kUserWithoutRepaint;
 }
 const api::ModuleDescription& gdiModuleDescription() {
   return kGdi;

@@ -10,9 +10,13 @@
 namespace orvane::system {
 
 // USER as a display driver sees it: ordinal 275 asks for the whole screen to be repainted.
+// A real USER repaints later, from its message loop; the stand-in records the request and
+// leaves the repainting to whoever plays GDI.
 struct UserStandIn {
   static constexpr uint16_t kRepaintOrdinal = 275;
   int repaintCalls = 0;
+  // For each request, how many video BIOS calls had been made before it.
+  std::vector<size_t> repaintAfterBiosCalls;
 };
 
 // GDI as a display driver sees it: ordinal 449 turns a colour (blue in bits 0-7, green 8-15,
@@ -32,7 +36,8 @@ struct GdiStandIn {
   std::vector<Call> calls;
 };
 
-const api::ModuleDescription& userModuleDescription();
+// USER with its repaint entry, or a USER that does not export ordinal 275.
+const api::ModuleDescription& userModuleDescription(bool exportsRepaint = true);
 const api::ModuleDescription& gdiModuleDescription();
 // The code behind the interrupt vectors: video BIOS, DOS and the multiplex chain's end.
 const api::ModuleDescription& romModuleDescription();

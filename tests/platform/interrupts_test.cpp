@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,6 +106,54 @@ TEST_F(InterruptTest, NoNestedDeliveryWhileAHandlerRuns) {
   });
   machine.ports().in8(JournalDevice::kPort);
   EXPECT_EQ(journal, (std::vector<std::string>{"outer begin", "in8", "outer end", "inner", "in8"}));
+}
+
+TEST_F(InterruptTest, AHandlerThatTurnsTheFlagOnCanBeInterrupted) {
+  machine.interrupts().post([&] {
+    journal.push_back("outer begin");
+    machine.interrupts().post(mark("inner"));
+    machine.enableInterrupts();
+    machine.ports().in8(JournalDevice::kPort);
+    journal.push_back("outer end");
+  });
+  machine.ports().out8(JournalDevice::kPort, 1);
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"outer begin", "inner", "in8", "outer end", "out8 1"}));
+  // The inner one ran with the flag cleared, as every delivery does.
+  EXPECT_EQ(flagDuringDelivery, (std::vector<bool>{false}));
+  EXPECT_TRUE(machine.interruptsEnabled());
+}
+
+TEST_F(InterruptTest, DroppedSchedulesNeverArriveAndReleasedOnesComeAtOnceInOrder) {
+  auto& ic = machine.interrupts();
+  ic.scheduleAtPortAccess(1, mark("dropped"));
+  EXPECT_EQ(ic.dropScheduled(), 1u);
+  EXPECT_TRUE(ic.quiet());
+  for (int i = 0; i < 3; ++i) machine.ports().out8(JournalDevice::kPort, 0);
+  EXPECT_EQ(journal.size(), 3u);
+
+  journal.clear();
+  ic.scheduleAtPortAccess(50, mark("late"));
+  ic.scheduleAtPortAccess(10, mark("early"));
+  ic.releaseScheduled();
+  EXPECT_EQ(ic.scheduledCount(), 0u);
+  ic.deliverPending();
+  // In the order they were scheduled, not the order they were due.
+  EXPECT_EQ(journal, (std::vector<std::string>{"late", "early"}));
+}
+
+TEST_F(InterruptTest, WaitingForAPostEndsWhenAHostThreadPostsOrTheTimeIsUp) {
+  auto& ic = machine.interrupts();
+  EXPECT_FALSE(ic.waitForPending(std::chrono::milliseconds(1)));
+  std::thread poster([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ic.post(mark("posted"));
+  });
+  EXPECT_TRUE(ic.waitForPending(std::chrono::seconds(30)));
+  poster.join();
+  ic.deliverPending();
+  EXPECT_EQ(journal, (std::vector<std::string>{"posted"}));
+  EXPECT_EQ(ic.deliveries(), 1u);
 }
 
 TEST_F(InterruptTest, UnclaimedPortsReadAllOnes) {

@@ -166,6 +166,48 @@ TEST_P(RenderOutputTest, DashedAndWidePens) {
       EXPECT_EQ(at(got, width, x, y), y >= 19 && y < 22 ? value(255, 0, 0) : 0) << x << "," << y;
 }
 
+// After a DOS program had the screen, USER's repaint draws the lines and shapes again as they
+// were first drawn: from the clip, drawing mode and simulation the script started with. The
+// script then goes on with those it had set, and the shapes GDI drew are counted once.
+TEST_P(RenderOutputTest, ARepaintDrawsTheShapesAgainAsTheyWereFirstDrawn) {
+  const std::string before = scratch("before.png"), after = scratch("after.png");
+  const RenderRun run = render(
+      "pen red solid 255 0 0\n"
+      "brush green solid 0 255 0\n"
+      "blt screen 0 0 none 0 0 300 300 BLACKNESS\n"
+      "line screen red 0 0 100 60\n"
+      "clip 0 0 30 30\n"
+      "line screen red 0 30 100 90\n"
+      "clip none\n"
+      "rop2 xorpen\n"
+      "rect screen red none 40 40 80 70\n"
+      "rop2 copypen\n"
+      "bitmap bm 20 20 color\n"
+      "rect bm red green 0 0 20 20\n"
+      "blt screen 100 0 bm 0 0 20 20 SRCCOPY\n"
+      "simulate off\n"
+      "clip 200 200 210 210\n"
+      "png " +
+      before +
+      "\n"
+      "switch out\n"
+      "switch in\n"
+      "png " +
+      after +
+      "\n"
+      "line screen red 150 205 250 205\n"
+      "getpixel screen 205 205\n"
+      "expect " +
+      std::to_string(value(255, 0, 0)) +
+      "\n"
+      "getpixel screen 190 205\n"
+      "expect 0\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find(", 0 refused, 1 simulated\n"), std::string::npos) << run.out;
+  EXPECT_EQ(readBytes(after), readBytes(before));
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, RenderOutputTest,
                          ::testing::Values(Device{{"drv1024", 256}, 8, 1024},
                                            Device{{"drv800", 16}, 4, 800},

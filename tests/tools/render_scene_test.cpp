@@ -98,7 +98,7 @@ TEST_P(SceneTest, DrawsTheDesktopWithoutARefusalAndWithItsColours) {
   if (b.bpp != 16) {
     EXPECT_EQ(f.at(32, 212), shown(0, 0x80, 0x80));
     EXPECT_EQ(f.at(32 + 16 * 8, 212 + 16 * 3), shown(0, 0x80, 0x80));
-    EXPECT_EQ(f.at(435 + 19, 268 + 4), shown(255, 0, 0));
+    EXPECT_EQ(f.at(525 + 19, 298 + 4), shown(255, 0, 0));
   }
   if (b.bpp == 8) {
     EXPECT_EQ(f.at(72, 58), shown(0, 0, 0));

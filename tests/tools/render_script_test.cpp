@@ -95,7 +95,8 @@ TEST(ScriptParseTest, ErrorsNameTheLineAndWhatWasExpectedAndNothingIsDrawn) {
        {"drv32k", 256}},
       {"save 0 0 10", 1, "save: expected B before the end of the line (save L T R B)"},
       {"discard now", 1, "discard: expected the end of the line, not 'now'"},
-      {"dump screen", 1, "dump: expected FILE before the end of the line (dump screen|NAME|DIB FILE)"},
+      {"dump screen", 1,
+       "dump: expected FILE before the end of the line (dump screen|pointer|NAME|DIB FILE)"},
       {"dump none x", 1,
        "dump: expected screen or NAME, 'screen' or a bitmap made above with "
        "'bitmap', not 'none'"},
@@ -255,21 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, ScriptBitmapTest,
                          });
 
 // A session at 16 colours and the objects a script leaves in it.
-struct Ran {
-  std::unique_ptr<gdi::Session> session;
-  render::Program program;
-  std::ostringstream report;
-  std::unique_ptr<render::Renderer> renderer;
-};
-std::unique_ptr<Ran> runOnSixteenColours(const std::string& script) {
-  auto r = std::make_unique<Ran>();
-  system::MachineConfig c;
-  c.board.want256Colors = false;
-  r->session = std::make_unique<gdi::Session>("drv800", c);
-  r->program = render::parseScript(script, "t.orv", render::deviceOf(*r->session));
-  r->renderer = std::make_unique<render::Renderer>(*r->session, r->program, r->report);
-  r->renderer->run();
-  return r;
+std::unique_ptr<SessionRun> runOnSixteenColours(const std::string& script) {
+  return runInSession(script, {"drv800", 16});
 }
 
 TEST(ScriptObjectsTest, TheDrawingModeAsTheDriverGetsIt) {

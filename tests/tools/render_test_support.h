@@ -6,10 +6,14 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "gdi/session.h"
+#include "tools/orvane/render/program.h"
+#include "tools/orvane/render/renderer.h"
 #include "tools/orvane/render_command.h"
 
 // Running `orvane render` in-process on scripts written by the tests, with every file in a
@@ -56,6 +60,31 @@ inline RenderRun renderScript(const std::string& script, Machine m = {}) {
   run.err = err.str();
   run.png = request.output;
   return run;
+}
+
+// A script run in a session the test keeps, to look at the board and the objects afterwards.
+struct SessionRun {
+  std::unique_ptr<gdi::Session> session;
+  render::Program program;
+  std::ostringstream report;
+  std::unique_ptr<render::Renderer> renderer;
+};
+
+inline std::unique_ptr<SessionRun> runInSession(const std::string& script,
+                                                const system::MachineConfig& config,
+                                                const std::string& build) {
+  auto r = std::make_unique<SessionRun>();
+  r->session = std::make_unique<gdi::Session>(build, config);
+  r->program = render::parseScript(script, "t.orv", render::deviceOf(*r->session));
+  r->renderer = std::make_unique<render::Renderer>(*r->session, r->program, r->report);
+  r->renderer->run();
+  return r;
+}
+
+inline std::unique_ptr<SessionRun> runInSession(const std::string& script, Machine m = {}) {
+  system::MachineConfig c;
+  c.board.want256Colors = m.firmware == 256;
+  return runInSession(script, c, m.build);
 }
 
 }  // namespace orvane::tools::render_test

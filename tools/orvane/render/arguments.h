@@ -23,7 +23,6 @@ class Arguments {
 
   bool atEnd() const { return next_ == words_.size(); }
   size_t left() const { return words_.size() - next_; }
-
   // The next word without taking it; empty at the end.
   std::string_view peek() const { return atEnd() ? std::string_view{} : words_[next_]; }
   // The next word, whatever it is.

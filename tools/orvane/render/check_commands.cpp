@@ -1,9 +1,11 @@
 // What a script looks at: raw pixels, screenshots, and the results of the calls.
+#include <array>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "gdi/pointer.h"
 #include "gdi/screenshot.h"
 #include "tools/orvane/render/command_table.h"
 #include "tools/orvane/render/renderer.h"
@@ -41,7 +43,23 @@ std::vector<uint8_t> pixelsOf(Renderer& r, int slot) {
   return out;
 }
 
+void writeDump(const std::string& file, const uint8_t* bytes, size_t count) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+  out.close();
+  if (!out) throw std::runtime_error("dump: cannot write " + file);
+}
+
 Action parseDump(Arguments& args, ParseContext& context) {
+  // `pointer` is a word of its own here: the pointer's pattern as the board holds it.
+  if (sameWord(args.peek(), "pointer")) {
+    args.word("pointer");
+    const std::string file(args.word("FILE"));
+    return [=](Renderer& r) {
+      const std::array<uint8_t, 1024> bytes = gdi::pointerPattern(r.session());
+      writeDump(file, bytes.data(), bytes.size());
+    };
+  }
   // A DIB's bits (its stream when run-length encoded) as the driver left them.
   if (const auto dib = context.findDib(args.peek())) {
     args.word("DIB");
@@ -49,22 +67,14 @@ Action parseDump(Arguments& args, ParseContext& context) {
     const int slot = *dib;
     return [=](Renderer& r) {
       const std::vector<uint8_t> bytes = gdi::readDib(r.session(), r.dib(slot)).bits;
-      std::ofstream out(file, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(bytes.data()),
-                static_cast<std::streamsize>(bytes.size()));
-      out.close();
-      if (!out) throw std::runtime_error("dump: cannot write " + file);
+      writeDump(file, bytes.data(), bytes.size());
     };
   }
   const int slot = context.surface(args, "screen or NAME", false);
   const std::string file(args.word("FILE"));
   return [=](Renderer& r) {
     const std::vector<uint8_t> bytes = pixelsOf(r, slot);
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw std::runtime_error("dump: cannot write " + file);
+    writeDump(file, bytes.data(), bytes.size());
   };
 }
 
@@ -89,12 +99,14 @@ Action parseExpect(Arguments& args, ParseContext&) {
 }  // namespace
 
 void addCheckCommands(CommandTable& table) {
-  table.add({"dump", "dump screen|NAME|DIB FILE",
-             "writes the raw pixel values of the screen or a bitmap, or a DIB's bits, to FILE",
-             parseDump});
-  table.add({"png", "png FILE", "writes what the monitor shows now as a PNG file", parsePng});
+  table.add({"dump", "dump screen|pointer|NAME|DIB FILE",
+             "writes the raw pixel values of the screen or a bitmap, a DIB's bits, or the "
+             "pointer's 1 KB pattern, to FILE",
+             parseDump, false, false});
+  table.add({"png", "png FILE", "writes what the monitor shows now as a PNG file", parsePng, false,
+             false});
   table.add({"expect", "expect RESULT", "fails the render unless the last call returned RESULT",
-             parseExpect, true});
+             parseExpect, true, false});
 }
 
 }  // namespace orvane::tools::render

@@ -19,6 +19,9 @@ struct CommandDef {
   std::string_view summary;  // what it does, for --help
   CommandParser parse;
   bool testsResult = false;  // it judges the result of the line before (`expect`)
+  // Run again when USER asks for the screen to be repainted: drawing and the objects it uses,
+  // not the lines that only look (`png`, `dump`, `expect`) or play the mouse and switcher.
+  bool replayed = true;
 };
 
 // Every command a script may use, from every family.

@@ -178,7 +178,9 @@ void addDibCommands(CommandTable& table) {
              parseGetDibits});
   table.add({"dibtoscreen", "dibtoscreen DIB X Y [START COUNT] [clip L T R B]",
              "SetDIBitsToDevice: DIB scans onto the screen at (X, Y)", parseDibToScreen});
-  table.add({"savebmp", "savebmp DIB FILE.bmp", "writes the DIB as a BMP file", parseSaveBmp});
+  // Writing a file is looking, not drawing: a repaint does not write it again.
+  table.add({"savebmp", "savebmp DIB FILE.bmp", "writes the DIB as a BMP file", parseSaveBmp, false,
+             false});
 }
 
 }  // namespace orvane::tools::render

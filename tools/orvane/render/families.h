@@ -11,4 +11,5 @@
   FAMILY(Output)                               \
   FAMILY(Dib)                                  \
   FAMILY(Text)                                 \
-  FAMILY(Check)
+  FAMILY(Check)                                \
+  FAMILY(Pointer)

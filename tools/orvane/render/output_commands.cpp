@@ -65,8 +65,8 @@ void draw(Renderer& r, const Objects& o, int16_t style, const std::vector<POINT>
   const api::FarPtr dest = r.surface(o.dest), brush = r.brush(o.brush), dm = r.drawMode();
   const gdi::Pen* pen = r.penObject(o.pen);
   switch (style) {
-    case gdi::output_style::kPolyline: r.drawn(paint.polyline(dest, p, pen, dm, r.clip)); break;
-    default: r.drawn(paint.output(dest, style, p, pen, brush, dm, r.clip)); break;
+    case gdi::output_style::kPolyline: r.painted(paint.polyline(dest, p, pen, dm, r.clip)); break;
+    default: r.painted(paint.output(dest, style, p, pen, brush, dm, r.clip)); break;
   }
 }
 
@@ -125,7 +125,7 @@ Action parseScanlines(Arguments& args, ParseContext& context) {
     runs.push_back({x1, x2});
   }
   return [=](Renderer& r) {
-    r.drawn(r.painter().scanlines(r.surface(o.dest), y, runs, r.penObject(o.pen), r.brush(o.brush),
+    r.painted(r.painter().scanlines(r.surface(o.dest), y, runs, r.penObject(o.pen), r.brush(o.brush),
                                   r.drawMode()));
   };
 }
@@ -170,7 +170,7 @@ Action parseOutput(Arguments& args, ParseContext& context) {
   const std::vector<POINT> p = points(args, 0);
   return [=](Renderer& r) {
     gdi::Painter& paint = r.painter();
-    r.drawn(paint.output(r.surface(o.dest), style, p, r.penObject(o.pen), r.brush(o.brush),
+    r.painted(paint.output(r.surface(o.dest), style, p, r.penObject(o.pen), r.brush(o.brush),
                          r.drawMode(), r.clip));
   };
 }
@@ -241,10 +241,10 @@ void addOutputCommands(CommandTable& table) {
   table.add({"pixel", "pixel DEST X Y COLOR", "sets one pixel (PIXEL) with the drawing mode's Rop2",
              parsePixel});
   table.add({"getpixel", "getpixel DEST X Y", "reads one pixel (PIXEL); the value is the result",
-             parseGetPixel});
+             parseGetPixel, false, false});
   table.add({"scanlr", "scanlr DEST X Y COLOR equal|differ left|right",
              "searches row Y from X for a pixel equal to or different from COLOR (SCANLR)",
-             parseScanLR});
+             parseScanLR, false, false});
   table.add({"simulate", "simulate on|off",
              "whether GDI draws the shapes the driver answers with -1 itself", parseSimulate});
 }

@@ -2,13 +2,17 @@
 
 namespace orvane::tools::render {
 
-ScriptDevice deviceOf(const gdi::Session& s) {
+ScriptDevice deviceOf(gdi::Session& s) {
   ScriptDevice d;
   d.build = s.build();
   const driver::GDIINFO& info = s.gdiInfo();
   d.depth = info.dpBitsPixel * info.dpPlanes;
   d.width = info.dpHorzRes;
   d.height = info.dpVertRes;
+  const system::Module* display = s.machine().modules().byHandle(s.module());
+  for (size_t i = 0; display && i < display->desc->resourceCount; ++i)
+    if (display->desc->resources[i].type == api::kResourceCursorGroup)
+      d.pointers.push_back(display->desc->resources[i].id);
   return d;
 }
 

@@ -24,6 +24,9 @@ class ParseContext {
 
   const ScriptDevice& device() const { return device_; }
 
+  // Whether the lines above, in the order they are written, left the screen to a DOS program.
+  bool switchedOut = false;
+
   struct BitmapName {
     int slot = 0;
     int width = 0, height = 0;

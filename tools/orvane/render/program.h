@@ -27,6 +27,7 @@ struct Program {
     int line = 0;
     Kind kind = Kind::Act;
     bool testsResult = false;  // a 0 returned by the line before is the script's to judge
+    bool replayed = false;     // run again when USER repaints the screen
     Action action;
     uint32_t value = 0;
     size_t target = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "gdi/blt.h"
 #include "platform/api/protection_fault.h"
 #include "platform/board/protocol_checker.h"
 #include "tools/orvane/render/parse_context.h"
@@ -18,7 +19,8 @@ Renderer::Renderer(gdi::Session& session, const Program& program, std::ostream& 
       pens_(static_cast<size_t>(program.penSlots)),
       dibs_(static_cast<size_t>(program.dibSlots)),
       fonts_(static_cast<size_t>(program.fontSlots)),
-      painter_(session) {}
+      painter_(session),
+      repaintsSeen_(session.machine().user().repaintCalls) {}
 
 std::string Renderer::where() const {
   return program_.file + ":" + std::to_string(line_);
@@ -38,10 +40,15 @@ void Renderer::run() {
     line_ = step.line;
     try {
       switch (step.kind) {
-        case Kind::Act:
+        case Kind::Act: {
+          const bool armedForIt = armed_;
+          armed_ = false;
           step.action(*this);
+          // An `at` line arms again: its interrupt waits, with any armed before, for the next.
+          if (!armed_) afterLine(step, next, armedForIt);
           ++next;
           break;
+        }
         case Kind::UnlessJump:
           if (!lastResult_)
             throw std::runtime_error("if result: no call has returned a result yet");
@@ -57,7 +64,52 @@ void Renderer::run() {
       throw RenderFailure(where() + ": " + e.what());
     }
   }
+  if (armed_) {
+    try {
+      session_.deliverScheduled();
+    } catch (const board::ProtocolViolation& e) {
+      throw RenderFailure(where() + ": protocol violation: " + e.what());
+    } catch (const api::ProtectionFault& e) {
+      throw RenderFailure(where() + ": protection fault: " + e.what());
+    }
+  }
   flushRefusal();
+}
+
+void Renderer::afterLine(const Program::Step& step, size_t index, bool armedForIt) {
+  if (step.replayed && !session_.switchedOut()) drawn_.push_back(index);
+  if (armedForIt) session_.deliverScheduled();
+  const int repaints = session_.machine().user().repaintCalls;
+  if (repaints != repaintsSeen_) {
+    repaintsSeen_ = repaints;
+    repaint();
+  }
+}
+
+void Renderer::repaint() {
+  replaying_ = true;
+  // A mode set came between: the save-under store's area is gone, and USER repaints it with
+  // everything else.
+  gdi::saveScreenBitmap(session_, {}, gdi::kDiscardScreen);
+  // The lines run as they ran first: from the state the script started in. The script then
+  // goes on in the state it had reached.
+  const driver::POINT origin0 = origin;
+  const gdi::DrawModeSettings mode0 = drawModeSettings_;
+  const std::optional<driver::RECT> clip0 = clip;
+  const bool simulation0 = painter_.simulation();
+  origin = {0, 0};
+  drawModeSettings_ = {};
+  drawModeStale_ = true;
+  clip.reset();
+  painter_.setSimulation(true);
+  const std::vector<size_t> lines = drawn_;
+  for (const size_t i : lines) program_.steps[i].action(*this);
+  origin = origin0;
+  drawModeSettings_ = mode0;
+  drawModeStale_ = true;
+  clip = clip0;
+  painter_.setSimulation(simulation0);
+  replaying_ = false;
 }
 
 void Renderer::flushRefusal() {
@@ -84,6 +136,8 @@ void Renderer::returned(uint32_t result, std::string_view entry, uint32_t refusa
 }
 
 void Renderer::recordResult(uint32_t result, std::string_view entry, bool refusal) {
+  // The script saw these results the first time; a repaint's are USER's.
+  if (replaying_) return;
   lastResult_ = result;
   if (refusal) {
     pendingRefusal_ = entry;
@@ -97,8 +151,8 @@ void Renderer::recordResult(uint32_t result, std::string_view entry, bool refusa
   }
 }
 
-void Renderer::drawn(const gdi::Drawn& d) {
-  if (d.simulated && d.result == gdi::kOutputSimulate) ++simulated_;
+void Renderer::painted(const gdi::Drawn& d) {
+  if (!replaying_ && d.simulated && d.result == gdi::kOutputSimulate) ++simulated_;
   recordResult(d.result, "OUTPUT", !d.drawn());
 }
 

@@ -73,7 +73,7 @@ class Renderer {
   void returned(uint32_t result, std::string_view entry, uint32_t refusal = 0);
   // An OUTPUT shape: the entry's own result; -1 is counted as simulated when GDI then drew
   // the shape itself, else as a refusal.
-  void drawn(const gdi::Drawn& d);
+  void painted(const gdi::Drawn& d);
   // A line of what the script asked to see (an extent, character widths), on the output
   // stream (the report stream until one is given).
   void say(const std::string& line) { (output_ ? *output_ : report_) << line << "\n"; }
@@ -88,12 +88,20 @@ class Renderer {
   int refused() const { return refused_; }
   int simulated() const { return simulated_; }
 
+  // An `at K` form scheduled an interrupt for the next command's port accesses; what that
+  // command does not reach is delivered when it ends (or when the script ends).
+  void armInterrupt() { armed_ = true; }
+
   // Where messages about the running line start: FILE:LINE.
   std::string where() const;
 
  private:
   void flushRefusal();
   void recordResult(uint32_t result, std::string_view entry, bool refusal);
+  // After a line: the interrupts armed for it, and USER's repaint if it was asked for.
+  void afterLine(const Program::Step& step, size_t index, bool armedForIt);
+  // USER repaints the whole screen: the drawing lines run so far, again, in their order.
+  void repaint();
 
   gdi::Session& session_;
   const Program& program_;
@@ -116,6 +124,12 @@ class Renderer {
   int refused_ = 0;
   int simulated_ = 0;
   int line_ = 0;
+  bool armed_ = false;
+  // The lines that drew so far (and made what they drew with), for USER's repaints; none of
+  // those that ran while a DOS program had the screen, whose drawing the driver refused.
+  std::vector<size_t> drawn_;
+  int repaintsSeen_ = 0;
+  bool replaying_ = false;
 };
 
 }  // namespace orvane::tools::render

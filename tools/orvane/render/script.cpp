@@ -96,12 +96,13 @@ class Parser {
 
   bool active() const { return blocks_.empty() || blocks_.back().active; }
 
-  size_t addStep(Program::Step::Kind kind, bool testsResult, Action action = {},
-                 uint32_t value = 0) {
+  size_t addStep(Program::Step::Kind kind, bool testsResult, Action action = {}, uint32_t value = 0,
+                 bool replayed = false) {
     Program::Step s;
     s.line = line_;
     s.kind = kind;
     s.testsResult = testsResult;
+    s.replayed = replayed;
     s.action = std::move(action);
     s.value = value;
     program_.steps.push_back(std::move(s));
@@ -121,7 +122,7 @@ class Parser {
     Arguments args(command, def->usage, rest);
     Action action = def->parse(args, context_);
     args.end();
-    addStep(Program::Step::Kind::Act, def->testsResult, std::move(action));
+    addStep(Program::Step::Kind::Act, def->testsResult, std::move(action), 0, def->replayed);
   }
 
   void parseIf(Arguments args) {
