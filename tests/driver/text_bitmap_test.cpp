@@ -71,8 +71,8 @@ reference::Canvas pixelsOf(TextSession& t, const ColorBitmap& b) {
   return c;
 }
 
-reference::Canvas scribbleColor(TextSession& t, const ColorBitmap& b, uint32_t seed) {
-  std::mt19937 rng(seed);
+reference::Canvas scribbleColor(TextSession& t, const ColorBitmap& b, uint32_t stream) {
+  std::mt19937 rng(stream);
   for (int y = 0; y < b.height; ++y) {
     uint8_t* s = t.mem().span(b.scan(y), static_cast<uint32_t>(b.scanBytes()));
     for (int i = 0; i < b.scanBytes(); ++i) s[i] = static_cast<uint8_t>(rng());

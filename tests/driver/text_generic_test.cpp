@@ -185,8 +185,8 @@ Canvas monoPixels(TextSession& t, const MonoBitmap& b) {
   return c;
 }
 
-Canvas scribbleMono(TextSession& t, const MonoBitmap& b, uint32_t seed) {
-  std::mt19937 rng(seed);
+Canvas scribbleMono(TextSession& t, const MonoBitmap& b, uint32_t stream) {
+  std::mt19937 rng(stream);
   for (int y = 0; y < b.height; ++y) {
     uint8_t* s = t.mem().span(scanOf(b, y), static_cast<uint32_t>(b.widthBytes));
     for (int i = 0; i < b.widthBytes; ++i) s[i] = static_cast<uint8_t>(rng());

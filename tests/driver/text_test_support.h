@@ -174,8 +174,8 @@ class TextSession {
     if (hiColor()) put(x + 1024, static_cast<uint8_t>(v >> 8));
   }
   // Random pixels on the visible screen only, so that any cached glyph stays.
-  Canvas scribble(uint32_t seed) {
-    std::mt19937 rng(seed);
+  Canvas scribble(uint32_t stream) {
+    std::mt19937 rng(stream);
     const uint32_t mask = hiColor() ? 0x7FFF : (device_.bpp == 4 ? 0x0F : 0xFF);
     for (int y = 0; y < height(); ++y)
       for (int x = 0; x < width(); ++x) putPixel(x, y, static_cast<uint16_t>(rng() & mask));
