@@ -116,9 +116,9 @@ class OutputTest : public blttest::BltSessionTest {
                   static_cast<size_t>(b.scanBytes));
   }
   // Random bytes everywhere, padding included (bit 15 of 16-bit pixels clear).
-  PlainBitmap scribble(const MemBitmap& b, uint32_t seed) {
+  PlainBitmap scribble(const MemBitmap& b, uint32_t stream) {
     PlainBitmap p(b.width, b.height, b.widthBytes, b.bpp);
-    std::mt19937 rng(seed);
+    std::mt19937 rng(stream);
     for (uint8_t& v : p.bytes) v = static_cast<uint8_t>(rng());
     if (b.bpp == 16)
       for (int y = 0; y < b.height; ++y)
