@@ -68,7 +68,8 @@ TEST_P(SceneTest, DrawsTheDesktopWithoutARefusalAndWithItsColours) {
   EXPECT_EQ(err.str(), "");
   const std::string size = std::to_string(b.width) + "x" + std::to_string(b.height);
   EXPECT_EQ(out.str().rfind(request.output + " " + size + ", ", 0), 0u) << out.str();
-  EXPECT_NE(out.str().find(" calls, 0 refused\n"), std::string::npos) << out.str();
+  // Shapes the driver left to GDI are counted apart, as simulated.
+  EXPECT_NE(out.str().find(" calls, 0 refused"), std::string::npos) << out.str();
 
   const board::Frame f = gdi::readPng(request.output);
   ASSERT_EQ(f.width, b.width);

@@ -8,6 +8,7 @@
   FAMILY(DrawMode)                             \
   FAMILY(Blt)                                  \
   FAMILY(Palette)                              \
+  FAMILY(Output)                               \
   FAMILY(Dib)                                  \
   FAMILY(Text)                                 \
   FAMILY(Check)                                \
