@@ -161,5 +161,3 @@ BENCHMARK(BM_BoardHostTransfer);
 BENCHMARK(BM_Memcpy);
 
 }  // namespace
-
-BENCHMARK_MAIN();

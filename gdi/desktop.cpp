@@ -88,8 +88,22 @@ std::vector<Desktop::Window> Desktop::defaultWindows() {
           {Kind::Notepad, {40, 150, 460, 450}}};
 }
 
+std::vector<Desktop::Shape> Desktop::defaultShapes() {
+  // In the right part of the client area, which the Notepad does not cover at the start.
+  return {{ShapeKind::Line, 140, 8, 270, 50, 0},
+          {ShapeKind::Rectangle, 150, 62, 260, 100, 0},
+          {ShapeKind::Triangle, 150, 112, 270, 182, 2}};
+}
+
+const std::vector<Desktop::Rgb>& Desktop::shapeColors() {
+  // In the sixteen colours, in the palette's fixed entries and exact in 5-5-5.
+  static const std::vector<Rgb> kColors = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                           {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
+  return kColors;
+}
+
 Desktop::Desktop(Session& session, std::vector<Window> windows)
-    : s_(session), windows_(std::move(windows)) {
+    : s_(session), windows_(std::move(windows)), painter_(session) {
   const driver::GDIINFO& info = s_.gdiInfo();
   screen_ = {0, 0, info.dpHorzRes, info.dpVertRes};
   depth_ = info.dpBitsPixel * info.dpPlanes;
@@ -106,6 +120,8 @@ Desktop::Desktop(Session& session, std::vector<Window> windows)
   FontRequest system;
   system.file = kSystemFont;
   font_ = loadFont(s_, resolveFont(system), boundLayout(s_));
+  outline_ = createPen(s_, driver::LOGPEN{kPenSolid, {1, 0}, 0});
+  for (const Rgb& c : shapeColors()) shapeBrushes_.push_back(solidBrush(s_, c.r, c.g, c.b));
 
   strip_ = createMemoryBitmap(s_, kStripWidth, kStripHeight, depth_);
   for (int y = 0; y < kStripHeight; ++y)
@@ -297,17 +313,21 @@ void Desktop::paintBackground(const Box& clip) {
     fill(screen_, desktop_, clip);
 }
 
-void Desktop::paintWindow(const Window& w, bool active, const Box& clip) {
-  if (!w.frame.intersects(clip)) return;
-  fill(w.frame, black_, clip);
-  fill(w.frame.inset(1), face_, clip);
-  fill(w.frame.inset(kFrame - 1), black_, clip);
+void Desktop::paintTitle(const Window& w, bool active, const Box& clip) {
   const Box bar = titleBar(w);
   fill(bar, active ? navy_ : white_, clip);
   const std::string name = title(w.kind);
   const int width = static_cast<uint16_t>(textExtent(s_, font_, drawMode_, name));
   drawText(bar.left + (bar.width() - width) / 2, bar.top + (bar.height() - kLineHeight) / 2, name,
            active ? activeTitle_ : drawMode_, bar.intersect(clip));
+}
+
+void Desktop::paintWindow(const Window& w, bool active, const Box& clip) {
+  if (!w.frame.intersects(clip)) return;
+  fill(w.frame, black_, clip);
+  fill(w.frame.inset(1), face_, clip);
+  fill(w.frame.inset(kFrame - 1), black_, clip);
+  paintTitle(w, active, clip);
   const Box menu = menuBar(w);
   fill(menu, white_, clip);
   if (!menu.empty())
@@ -323,6 +343,66 @@ void Desktop::paintWindow(const Window& w, bool active, const Box& clip) {
   if (w.kind == Kind::Notepad)
     for (size_t line = 0; line < lines_.size(); ++line)
       if (!lines_[line].empty()) drawLine(static_cast<int>(line), clip);
+  if (w.kind == Kind::Shapes)
+    for (const Shape& shape : shapes_) drawShape(shape, inside, clip);
+}
+
+// A shape through OUTPUT, clipped to the client area, with the black one-pixel pen; GDI's
+// simulation draws what the driver leaves to it.
+void Desktop::drawShape(const Shape& shape, const Box& client, const Box& clip) {
+  const Box b = client.intersect(clip).intersect(screen_);
+  if (b.empty()) return;
+  const auto at = [&](int x, int y) {
+    return driver::POINT{static_cast<int16_t>(client.left + x),
+                         static_cast<int16_t>(client.top + y)};
+  };
+  const int left = std::min(shape.x0, shape.x1), right = std::max(shape.x0, shape.x1);
+  const int top = std::min(shape.y0, shape.y1), bottom = std::max(shape.y0, shape.y1);
+  const api::FarPtr brush = shapeBrushes_[static_cast<size_t>(shape.color)].buffer;
+  switch (shape.kind) {
+    case ShapeKind::Line:
+      painter_.polyline(s_.pdevice(), {at(shape.x0, shape.y0), at(shape.x1, shape.y1)}, &outline_,
+                        drawMode_, rectOf(b));
+      break;
+    case ShapeKind::Rectangle: {
+      const driver::POINT lt = at(left, top), rb = at(right + 1, bottom + 1);
+      painter_.rectangle(s_.pdevice(), {lt.x, lt.y, rb.x, rb.y}, &outline_, brush, drawMode_,
+                         rectOf(b));
+      break;
+    }
+    case ShapeKind::Triangle: {
+      // Closed: the outline runs through the points as given.
+      const driver::POINT apex = at((left + right) / 2, top);
+      painter_.polygon(s_.pdevice(), {apex, at(right, bottom), at(left, bottom), apex}, &outline_,
+                       brush, drawMode_, rectOf(b));
+      break;
+    }
+  }
+}
+
+void Desktop::addShape(int x, int y) {
+  const ShapeStart start = *shapeStart_;
+  shapeStart_.reset();
+  const Window* w = nullptr;
+  for (const Window& candidate : windows_)
+    if (candidate.kind == Kind::Shapes) w = &candidate;
+  if (!w) return;
+  const Box c = client(*w);
+  const int ex = std::clamp(x - c.left, 0, c.width() - 1);
+  const int ey = std::clamp(y - c.top, 0, c.height() - 1);
+  if (ex == start.x && ey == start.y) return;
+  const auto kinds = static_cast<int>(ShapeKind::Triangle) + 1;
+  const Shape shape{static_cast<ShapeKind>(shapesAdded_ % kinds),         start.x, start.y, ex, ey,
+                    shapesAdded_ % static_cast<int>(shapeColors().size())};
+  ++shapesAdded_;
+  shapes_.push_back(shape);
+  if (shapes_.size() > kMaxShapes) {
+    shapes_.erase(shapes_.begin());
+    repaint(c);
+    return;
+  }
+  // The Shapes window is in front (the press brought it there): only the new shape is drawn.
+  drawShape(shape, c, screen_);
 }
 
 void Desktop::paintMenu(const Box& clip) {
@@ -354,8 +434,9 @@ void Desktop::paint() {
 void Desktop::bringToFront(int index) {
   const Window w = windows_[static_cast<size_t>(index)];
   windows_.erase(windows_.begin() + index);
-  // The old front window's title goes inactive; the new one is drawn whole over everything.
-  fill(titleBar(top()), white_, screen_);
+  // The old front window's title goes inactive (nothing lies over it); the new one is drawn
+  // whole over everything.
+  paintTitle(top(), false, screen_);
   windows_.push_back(w);
   paintWindow(top(), true, screen_);
 }
@@ -422,6 +503,8 @@ void Desktop::mouseDown(int x, int y) {
   const Window& w = top();
   if (titleBar(w).contains(x, y))
     drag_ = Drag{x - w.frame.left, y - w.frame.top};
+  else if (w.kind == Kind::Shapes && client(w).contains(x, y))
+    shapeStart_ = ShapeStart{x - client(w).left, y - client(w).top};
   else if (w.kind == Kind::Notepad && menuLabel(w).contains(x, y))
     openMenu();
 }
@@ -433,6 +516,7 @@ void Desktop::mouseMove(int x, int y) {
 void Desktop::mouseUp(int x, int y) {
   mouseMove(x, y);
   drag_.reset();
+  if (shapeStart_) addShape(x, y);
 }
 
 void Desktop::key(Key key) {

@@ -8,6 +8,7 @@
 #include "gdi/box.h"
 #include "gdi/memory_bitmap.h"
 #include "gdi/objects.h"
+#include "gdi/output.h"
 #include "gdi/session.h"
 
 namespace orvane::gdi {
@@ -17,7 +18,8 @@ namespace orvane::gdi {
 // bars (a screen-to-screen BITBLT, then a repaint of what the move uncovers), a menu that
 // opens over the screen with the save-under store and closes with its restore (repainting
 // instead when the restore fails), typed text drawn with EXTTEXTOUT in the system font, and
-// palette animation at 256 colours. It is not a window system: three windows, one menu.
+// palette animation at 256 colours, and a window where dragging the mouse draws lines,
+// rectangles and polygons with OUTPUT. It is not a window system: three windows, one menu.
 class Desktop {
  public:
   enum class Kind { Palette, Shapes, Notepad };
@@ -26,9 +28,26 @@ class Desktop {
     Box frame;
   };
   enum class Key { Escape, Backspace, Enter };
+  // A shape of the Shapes window, its corners in client pixels: a line from (x0, y0) to
+  // (x1, y1); a rectangle or a triangle in the box the two corners span (both included).
+  enum class ShapeKind { Line, Rectangle, Triangle };
+  struct Shape {
+    ShapeKind kind;
+    int x0, y0, x1, y1;
+    int color;  // an index into shapeColors()
+  };
+  struct Rgb {
+    uint8_t r, g, b;
+  };
 
   // The windows on a screen of the given size, back to front.
   static std::vector<Window> defaultWindows();
+  // What the Shapes window shows at the start, in the order drawn.
+  static std::vector<Shape> defaultShapes();
+  // The fills of the shapes, colours every device shows undithered; outlines are black.
+  static const std::vector<Rgb>& shapeColors();
+  // Shapes kept at most; the oldest goes when a drag adds one more.
+  static constexpr size_t kMaxShapes = 32;
 
   // Realizes the brushes, loads the system font (vgasys.fon; FontError when it cannot be
   // found) and makes the bitmaps it draws with, and at 256 colours sets GDI's part of the
@@ -48,7 +67,10 @@ class Desktop {
   void mouseMove(int x, int y);
   void mouseUp(int x, int y);
   // The mouse goes elsewhere (to a full-screen DOS program): a drag ends where it is.
-  void releaseMouse() { drag_.reset(); }
+  void releaseMouse() {
+    drag_.reset();
+    shapeStart_.reset();
+  }
   void key(Key key);
   void character(uint8_t code);
   // At 256 colours, turns GDI's part of the palette one step with SETPALETTE; false (nothing
@@ -79,6 +101,10 @@ class Desktop {
   bool dragging() const { return drag_.has_value(); }
   // Menus closed by a repaint because the save-under store had nothing to give back.
   int menuRepaints() const { return menuRepaints_; }
+  // The shapes of the Shapes window, oldest first. A press in its client area and a release
+  // elsewhere add one: line, rectangle, triangle in turn, the colours in turn, the release
+  // held to the client area; a click that does not move adds none.
+  const std::vector<Shape>& shapes() const { return shapes_; }
 
  private:
   struct Drag {
@@ -86,6 +112,9 @@ class Desktop {
   };
   struct Menu {
     bool saved;  // the save-under store holds what is under it
+  };
+  struct ShapeStart {
+    int x, y;  // client pixels
   };
 
   Window& top() { return windows_.back(); }
@@ -100,10 +129,13 @@ class Desktop {
   void fill(const Box& r, const PhysicalObject& brush, const Box& clip);
   void copyBitmap(const MemoryBitmap& b, int x, int y, const Box& clip);
   void paintBackground(const Box& clip);
+  void paintTitle(const Window& w, bool active, const Box& clip);
   void paintWindow(const Window& w, bool active, const Box& clip);
   void paintMenu(const Box& clip);
   void drawText(int x, int y, const std::string& text, api::FarPtr drawMode, const Box& clip);
   void drawLine(int line, const Box& clip);
+  void drawShape(const Shape& shape, const Box& client, const Box& clip);
+  void addShape(int x, int y);
   void setPalette();
 
   Session& s_;
@@ -120,6 +152,12 @@ class Desktop {
   std::vector<std::string> lines_{std::string()};
   std::optional<Drag> drag_;
   std::optional<Menu> menu_;
+  Pen outline_;
+  std::vector<PhysicalObject> shapeBrushes_;
+  Painter painter_;
+  std::vector<Shape> shapes_ = defaultShapes();
+  std::optional<ShapeStart> shapeStart_;
+  int shapesAdded_ = 0;
   bool quit_ = false;
   int menuRepaints_ = 0;
 };

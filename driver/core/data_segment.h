@@ -12,6 +12,7 @@
 #include "driver/cursor/save_screen_state.h"
 #include "driver/hicolor/dib15_state.h"
 #include "driver/membitmap/dib_state.h"
+#include "driver/output/output_state.h"
 #include "driver/text/text_state.h"
 #include "platform/api/platform.h"
 
@@ -50,7 +51,6 @@ struct SwitchState {
   uint8_t repaintPending;
   uint32_t previousInt2F;  // far pointer
   uint32_t repaintProc;    // far pointer
-  uint8_t savedDac[768];   // the DAC as the system gave it back, kept across the re-initialisation
 };
 
 // The driver's one data segment, placed in platform memory when the module loads; far
@@ -61,6 +61,7 @@ struct DataSegment {
   ColorState color;
   TextState text;
   BltState blt;
+  OutputState output;
   PointerState pointer;
   SaveScreenState saveScreen;
   DibState dib;

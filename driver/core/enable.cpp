@@ -254,6 +254,9 @@ void HardwareInit(Driver& d) {
   d.ds.text.systemFontLoaded = 0;
   d.ds.text.systemFontReload = 1;
   d.ds.text.smallIdentity.faceLength = 0;
+  // What a scanline group had set up in the engine is gone with the mode set.
+  d.ds.output.groupOpen = 0;
+  d.ds.output.groupReady = 0;
 
   uint16_t mode;
   if constexpr (kHiColor) {

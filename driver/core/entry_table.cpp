@@ -12,10 +12,12 @@
 #include "driver/core/inquire.h"
 #include "driver/core/lib_entry.h"
 #include "driver/core/switch_hook.h"
-#include "driver/text/text_entries.h"
 #include "driver/cursor/pointer_entries.h"
 #include "driver/cursor/save_screen_entries.h"
 #include "driver/membitmap/dib_entries.h"
+#include "driver/membitmap/membitmap_entries.h"
+#include "driver/output/output_entries.h"
+#include "driver/text/text_entries.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -60,6 +62,8 @@ constexpr void forEachRow(F f) {
   for (const EntryRow& r : kColorEntries) f(r);
   for (const EntryRow& r : kBltEntries) f(r);
   for (const EntryRow& r : kStretchEntries) f(r);
+  for (const EntryRow& r : kMemBitmapEntries) f(r);
+  for (const EntryRow& r : kOutputEntries) f(r);
   for (const EntryRow& r : kTextEntries) f(r);
   for (const EntryRow& r : kPointerEntries) f(r);
   for (const EntryRow& r : kSaveScreenEntries) f(r);

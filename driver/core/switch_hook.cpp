@@ -13,7 +13,7 @@ constexpr uint8_t kDosVector = 0x21;
 constexpr uint8_t kVideoVector = 0x10;
 constexpr uint16_t kForegroundBit = 0x0002;  // in AX: 4002h
 constexpr uint8_t kRepaintWaiting = 0xFF;
-constexpr int kDacComponents = 768;
+constexpr int kDacComponents = kSavedDacBytes;
 
 namespace reg {
 constexpr uint8_t kSystemConfig = 0x40;  // bit 0: engine registers on
@@ -78,12 +78,14 @@ void switchBack(Driver& d) {
     volatile uint32_t steps = 0;
     for (uint32_t n = 65536; n != 0; --n) steps = steps + 1;
     // Windows's colours as the system gave them back; the initialisation resets the DAC.
+    // The copy borrows the polygon area: no drawing runs between the read and the write.
     api::Ports& ports = d.ports();
+    uint8_t* const savedDac = d.ds.output.savedDac();
     ports.out8(port::kDacReadIndex, 0);
-    ports.insb(port::kDacData, d.ds.switching.savedDac, kDacComponents);
+    ports.insb(port::kDacData, savedDac, kDacComponents);
     HardwareInit(d);
     ports.out8(port::kDacWriteIndex, 0);
-    ports.outsb(port::kDacData, d.ds.switching.savedDac, kDacComponents);
+    ports.outsb(port::kDacData, savedDac, kDacComponents);
   } else {
     HardwareInit(d);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 
@@ -79,28 +80,46 @@ struct CallContext {
   Regs* regs = nullptr;  // set for interrupt handlers
 };
 
-// Reads a far call's arguments in declaration order from the caller's stack.
+// Reads a far call's arguments in declaration order from the caller's stack. The frame is
+// resolved once; an entry reads its arguments from there.
 class FrameArgs {
  public:
   explicit FrameArgs(const CallContext& ctx)
-      : mem_(ctx.platform.memory()), ss_(ctx.platform.stack().ss()), at_(ctx.argTop) {}
+      : mem_(ctx.platform.memory()), ss_(ctx.platform.stack().ss()), at_(ctx.argTop) {
+    if (ctx.argBytes != 0 && ctx.argBytes <= ctx.argTop) {
+      low_ = static_cast<uint16_t>(ctx.argTop - ctx.argBytes);
+      frame_ = mem_.span(FarPtr(ss_, low_), ctx.argBytes);
+    }
+  }
 
   uint16_t word() {
     at_ = static_cast<uint16_t>(at_ - 2);
-    return mem_.load<uint16_t>(FarPtr(ss_, at_));
+    return read<uint16_t>();
   }
   int16_t sword() { return static_cast<int16_t>(word()); }
   uint32_t dword() {
     at_ = static_cast<uint16_t>(at_ - 4);
-    return mem_.load<uint32_t>(FarPtr(ss_, at_));
+    return read<uint32_t>();
   }
   int32_t sdword() { return static_cast<int32_t>(dword()); }
   FarPtr farPtr() { return FarPtr::fromRaw(dword()); }
 
  private:
+  template <typename T>
+  T read() {
+    if (frame_ && at_ >= low_) {
+      T v;
+      std::memcpy(&v, frame_ + (at_ - low_), sizeof v);
+      return v;
+    }
+    return mem_.load<T>(FarPtr(ss_, at_));
+  }
+
   MemoryAccess& mem_;
   uint16_t ss_;
   uint16_t at_;
+  uint16_t low_ = 0;
+  const uint8_t* frame_ = nullptr;
 };
 
 }  // namespace orvane::api

@@ -122,8 +122,11 @@ uint32_t Memory::limit(uint16_t selector) const {
 }
 
 std::optional<uint32_t> Memory::segmentLimit(uint16_t selector) const {
+  // Only selectors that an access would take: a limit for anything else would promise an
+  // access that faults.
+  if (!isLive(selector)) return std::nullopt;
   const uint32_t i = indexOf(selector);
-  if (i == 0 || i >= table_.size() || !table_[i].live || table_[i].limit == 0) return std::nullopt;
+  if (table_[i].limit == 0) return std::nullopt;
   return table_[i].limit - 1;
 }
 

@@ -33,6 +33,23 @@ void TaskStack::push16(uint16_t value) {
   memory_.store(api::FarPtr(ss_, sp_), value);
 }
 
+void TaskStack::pushAll(std::span<const uint16_t> words) {
+  const auto bytes = static_cast<uint32_t>(2 * words.size());
+  if (bytes > sp_) {
+    // Off the bottom of the segment: fault where the single pushes would.
+    for (const uint16_t w : words) push16(w);
+    return;
+  }
+  sp_ = static_cast<uint16_t>(sp_ - bytes);
+  uint8_t* at = memory_.span(api::FarPtr(ss_, sp_), bytes);
+  // The first word pushed lies highest.
+  for (size_t i = 0; i < words.size(); ++i) {
+    const uint16_t w = words[words.size() - 1 - i];
+    at[2 * i] = static_cast<uint8_t>(w);
+    at[2 * i + 1] = static_cast<uint8_t>(w >> 8);
+  }
+}
+
 uint16_t TaskStack::pop16() {
   const uint16_t v = memory_.load<uint16_t>(api::FarPtr(ss_, sp_));
   sp_ = static_cast<uint16_t>(sp_ + 2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/api/platform.h"
 #include "platform/memory/memory.h"
@@ -26,6 +27,8 @@ class TaskStack : public api::Stack {
   void setLowWaterWord(uint16_t lowWater);
 
   void push16(uint16_t value);
+  // The words in the order they are pushed, with one access to the segment.
+  void pushAll(std::span<const uint16_t> words);
   uint16_t pop16();
 
  private:

@@ -70,22 +70,22 @@ uint32_t Machine::callFar(api::FarPtr procedure, std::span<const api::CallArg> a
   const Procedure& p = procedureAt(modules_, procedure);
   StackRestore restore(stack_);
   const uint16_t argTop = stack_.sp();
+  // The arguments, then the far return address, in the order they are pushed.
+  uint16_t words[128 + 2];
+  size_t n = 0;
   for (const api::CallArg& a : args) {
-    if (a.width == api::CallArg::Width::Dword) {
-      stack_.push16(static_cast<uint16_t>(a.value >> 16));
-      stack_.push16(static_cast<uint16_t>(a.value));
-    } else {
-      stack_.push16(static_cast<uint16_t>(a.value));
-    }
+    if (n + 4 > std::size(words)) throw std::logic_error("far call with over 256 argument bytes");
+    if (a.width == api::CallArg::Width::Dword) words[n++] = static_cast<uint16_t>(a.value >> 16);
+    words[n++] = static_cast<uint16_t>(a.value);
   }
-  const auto argBytes = static_cast<uint16_t>(argTop - stack_.sp());
+  const auto argBytes = static_cast<uint16_t>(2 * n);
   if (argBytes != p.desc->argBytes)
     throw std::logic_error(std::string("far call to ") + p.desc->name + " with " +
                            std::to_string(argBytes) + " argument bytes; it removes " +
                            std::to_string(p.desc->argBytes));
-  // The far return address.
-  stack_.push16(0);
-  stack_.push16(0);
+  words[n++] = 0;
+  words[n++] = 0;
+  stack_.pushAll(std::span<const uint16_t>(words, n));
   return enter(p, argTop, argBytes, nullptr);
 }
 

@@ -162,6 +162,8 @@ TEST(MemoryTest, SegmentLimitTellsTheLastOffsetOrNothing) {
       {reserved, std::nullopt},
       {freed, std::nullopt},
       {0xFFF8, std::nullopt},
+      // The low bits of a selector name no other segment here: accesses through it fault.
+      {static_cast<uint16_t>(small + 1), std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(m.segmentLimit(c.selector), c.limit) << c.selector;
 }

@@ -68,7 +68,8 @@ TEST_P(SceneTest, DrawsTheDesktopWithoutARefusalAndWithItsColours) {
   EXPECT_EQ(err.str(), "");
   const std::string size = std::to_string(b.width) + "x" + std::to_string(b.height);
   EXPECT_EQ(out.str().rfind(request.output + " " + size + ", ", 0), 0u) << out.str();
-  EXPECT_NE(out.str().find(" calls, 0 refused\n"), std::string::npos) << out.str();
+  // Shapes the driver left to GDI are counted apart, as simulated.
+  EXPECT_NE(out.str().find(" calls, 0 refused"), std::string::npos) << out.str();
 
   const board::Frame f = gdi::readPng(request.output);
   ASSERT_EQ(f.width, b.width);
@@ -97,11 +98,13 @@ TEST_P(SceneTest, DrawsTheDesktopWithoutARefusalAndWithItsColours) {
   EXPECT_EQ(f.at(32, 212), shown(0, 0x80, 0x80));
   EXPECT_EQ(f.at(32 + 16 * 8, 212 + 16 * 3), shown(0, 0x80, 0x80));
   EXPECT_EQ(f.at(525 + 19, 298 + 4), shown(255, 0, 0));
-  // drv32k's stretched icon, mirrored: the white square of its top left (icon columns 7-12,
-  // rows 6-8) lands on the right, the navy beside it on the left.
+  // drv32k's icon stretched from 32 to 48 and mirrored: destination t shows icon pixel
+  // floor(2t / 3), columns counted from the right. The white square of the icon's top left
+  // (columns 7-12, rows 6-8) lands on the right: column 10 at t = 15, row 7 at t = 11; where
+  // the unmirrored copy would have it, the navy of column 21.
   if (b.bpp == 16) {
-    EXPECT_EQ(f.at(330 + 2 * (31 - 10), 172 + 2 * 7), shown(255, 255, 255));
-    EXPECT_EQ(f.at(330 + 2 * 10, 172 + 2 * 7), shown(0, 0, 128));
+    EXPECT_EQ(f.at(340 + 47 - 15, 162 + 11), shown(255, 255, 255));
+    EXPECT_EQ(f.at(340 + 15, 162 + 11), shown(0, 0, 128));
   }
   if (b.bpp == 8) {
     EXPECT_EQ(f.at(72, 58), shown(0, 0, 0));

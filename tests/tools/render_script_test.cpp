@@ -101,7 +101,7 @@ TEST(ScriptParseTest, ErrorsNameTheLineAndWhatWasExpectedAndNothingIsDrawn) {
        "dump: expected screen or NAME, 'screen' or a bitmap made above with "
        "'bitmap', not 'none'"},
       {"expect", 1, "expect: expected RESULT before the end of the line (expect RESULT)"},
-      {"expect yes", 1, "expect: expected RESULT, a number from 0 to 4294967295, not 'yes'"},
+      {"expect yes", 1, "expect: expected RESULT, a number from -1 to 4294967295, not 'yes'"},
       {"if depth 8\nbitmap b 1 1 mono\n", 1,
        "if: expected 'end' for this 'if' before the end of the script"},
       {"if result 1\nelse\nelse\nend\n", 3, "else: expected 'end'; this 'if' has had its 'else'"},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gdi/fonts.h"
+#include "tests/reference/output_reference.h"
 #include "tests/tools/view_test_support.h"
 
 namespace orvane::tools::view_test {
@@ -102,6 +103,71 @@ TEST_P(ViewTest, ADraggedWindowEqualsTheSameWindowDrawnAtItsNewPlace) {
         desktopModel(device(), moved(c.window, c.dx, c.dy), {x + c.dx, y + c.dy});
     EXPECT_EQ(firstDifference(run.last, model), "");
   }
+}
+
+// Drags in the Shapes window's client area add a line, a rectangle and a triangle in turn,
+// drawn over the window as it stood; compared with the pixels the line, rectangle and
+// polygon rules give (black one-pixel outlines, the fills in the shape colours).
+TEST_P(ViewTest, DragsInTheShapesWindowDrawALineARectangleAndATriangle) {
+  const gdi::Box c = gdi::Desktop::client(defaultWindow(Kind::Shapes));
+  struct DragPath {
+    int x0, y0, x1, y1;
+  };
+  // Client pixels, clear of the shapes the window starts with (the press brings the window
+  // to the front).
+  const std::vector<DragPath> drags = {{10, 10, 120, 50}, {10, 60, 70, 100}, {10, 110, 120, 180}};
+  Input input;
+  int frame = 1;
+  for (const DragPath& d : drags) {
+    input.events[frame++] = {button(true, c.left + d.x0, c.top + d.y0)};
+    input.events[frame++] = {motion(c.left + d.x1, c.top + d.y1),
+                             button(false, c.left + d.x1, c.top + d.y1)};
+  }
+  // A click that does not move adds nothing; then the pointer goes clear of the shapes.
+  const Point away{4, device().height - 40};
+  input.events[frame++] = {button(true, c.left + 100, c.top + 80),
+                           button(false, c.left + 100, c.top + 80)};
+  input.events[frame++] = {motion(away.x, away.y)};
+  size_t shapes = 0;
+  input.look = [&](int n, view::ViewLoop& loop) {
+    if (n == frame) shapes = loop.desktop().shapes().size();
+  };
+  const ViewRun run = runView(device(), frame + 2, input);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(shapes, gdi::Desktop::defaultShapes().size() + drags.size());
+
+  // The desktop with the Shapes window in front, then the three shapes by the rules.
+  board::Frame expected = desktopModel(device(), moved(Kind::Shapes, 0, 0), away);
+  const board::Rgb black{0, 0, 0};
+  const auto color = [](int i) {
+    const gdi::Desktop::Rgb k = gdi::Desktop::shapeColors()[static_cast<size_t>(i)];
+    return board::Rgb{k.r, k.g, k.b};
+  };
+  const auto segment = [&](int x0, int y0, int x1, int y1) {
+    for (const reference::Pixel& p :
+         reference::screenSegment(c.left + x0, c.top + y0, c.left + x1, c.top + y1, device().width,
+                                  device().height, c.left, c.top, c.right, c.bottom))
+      expected.set(p.first, p.second, black);
+  };
+  segment(drags[0].x0, drags[0].y0, drags[0].x1, drags[0].y1);
+  // Both corners included: the border on the outermost pixels, the fill inside.
+  const DragPath& r = drags[1];
+  for (int y = r.y0; y <= r.y1; ++y)
+    for (int x = r.x0; x <= r.x1; ++x) {
+      const bool border = x == r.x0 || x == r.x1 || y == r.y0 || y == r.y1;
+      expected.set(c.left + x, c.top + y, border ? black : color(1));
+    }
+  const DragPath& t = drags[2];
+  const std::vector<reference::Pixel> corners = {
+      {(t.x0 + t.x1) / 2, t.y0}, {t.x1, t.y1}, {t.x0, t.y1}, {(t.x0 + t.x1) / 2, t.y0}};
+  std::vector<reference::Pixel> onScreen;
+  for (const reference::Pixel& p : corners)
+    onScreen.emplace_back(c.left + p.first, c.top + p.second);
+  for (const reference::Span& span : reference::polygonSpans(onScreen))
+    for (int x = span.x0; x < span.x1; ++x) expected.set(x, span.y, color(2));
+  for (size_t i = 0; i + 1 < corners.size(); ++i)
+    segment(corners[i].first, corners[i].second, corners[i + 1].first, corners[i + 1].second);
+  EXPECT_EQ(firstDifference(run.last, expected), "");
 }
 
 TEST_P(ViewTest, AWindowDraggedPastTheEdgeStopsThere) {

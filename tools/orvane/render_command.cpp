@@ -70,7 +70,7 @@ std::unique_ptr<gdi::Session> startSession(const MachineOptions& machine) {
 }
 
 int drawScript(gdi::Session& session, const std::string& text, const std::string& name,
-               std::ostream& out, std::ostream& err, int& refused) {
+               std::ostream& out, std::ostream& err, ScriptCounts& counts) {
   render::Program program;
   try {
     program = render::parseScript(text, name, render::deviceOf(session));
@@ -87,7 +87,8 @@ int drawScript(gdi::Session& session, const std::string& text, const std::string
     err << e.what() << "\n";
     status = 1;
   }
-  refused = renderer.refused();
+  counts.refused = renderer.refused();
+  counts.simulated = renderer.simulated();
   return status;
 }
 
@@ -100,8 +101,8 @@ int runRender(const RenderRequest& request, std::istream& in, std::ostream& out,
     return 2;
   }
   const std::unique_ptr<gdi::Session> session = startSession(request.machine);
-  int refused = 0;
-  const int status = drawScript(*session, text, scriptName(request.script), out, err, refused);
+  ScriptCounts counts;
+  const int status = drawScript(*session, text, scriptName(request.script), out, err, counts);
   if (status == 2) return status;
 
   const board::Frame frame = session->machine().board().frame();
@@ -118,7 +119,9 @@ int runRender(const RenderRequest& request, std::istream& in, std::ostream& out,
     return 1;
   }
   out << request.output << " " << frame.width << "x" << frame.height << ", " << session->callCount()
-      << " calls, " << refused << " refused\n";
+      << " calls, " << counts.refused << " refused";
+  if (counts.simulated != 0) out << ", " << counts.simulated << " simulated";
+  out << "\n";
   return status;
 }
 

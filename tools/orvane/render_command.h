@@ -39,9 +39,13 @@ std::string scriptName(const std::string& script);
 std::unique_ptr<gdi::Session> startSession(const MachineOptions& machine);
 // Parses and runs a script on the session: 0 done, 1 the run failed (a failed expect, a
 // protocol violation or fault), 2 it could not be parsed (nothing drawn). What the script
-// prints goes to `out`, messages to `err`; `refused` counts the calls the driver refused.
+// prints goes to `out`, messages to `err`; `counts` gets what the summary line reports.
+struct ScriptCounts {
+  int refused = 0;    // calls the driver refused
+  int simulated = 0;  // shapes the driver left to GDI (OUTPUT's -1), which GDI then drew
+};
 int drawScript(gdi::Session& session, const std::string& text, const std::string& name,
-               std::ostream& out, std::ostream& err, int& refused);
+               std::ostream& out, std::ostream& err, ScriptCounts& counts);
 
 // The built-in scene's script and the name messages give it.
 std::string_view builtInScene();

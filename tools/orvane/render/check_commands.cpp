@@ -84,11 +84,13 @@ Action parsePng(Arguments& args, ParseContext&) {
 }
 
 Action parseExpect(Arguments& args, ParseContext&) {
-  const auto want = static_cast<uint32_t>(args.integer("RESULT", 0, 0xFFFFFFFF));
+  // -1 is how OUTPUT's FFFFh (simulate the shape) is written.
+  const int64_t want = args.integer("RESULT", -1, 0xFFFFFFFF);
   return [=](Renderer& r) {
     const auto got = r.lastResult();
     if (!got) throw std::runtime_error("expect: no call has returned a result yet");
-    if (*got != want)
+    const bool same = want == -1 ? *got == 0xFFFF || *got == 0xFFFFFFFF : *got == want;
+    if (!same)
       throw std::runtime_error("expect: the last call returned " + std::to_string(*got) + ", not " +
                                std::to_string(want));
   };

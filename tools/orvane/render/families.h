@@ -9,6 +9,7 @@
   FAMILY(Blt)                                  \
   FAMILY(Stretch)                              \
   FAMILY(Palette)                              \
+  FAMILY(Output)                               \
   FAMILY(Dib)                                  \
   FAMILY(Text)                                 \
   FAMILY(Check)                                \

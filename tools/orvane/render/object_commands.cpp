@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gdi/objects.h"
+#include "gdi/output.h"
 #include "tools/orvane/object_names.h"
 #include "tools/orvane/render/command_table.h"
 #include "tools/orvane/render/renderer.h"
@@ -54,10 +55,13 @@ Action parsePen(Arguments& args, ParseContext& context) {
   const std::string_view name = args.newName("NAME");
   const auto style = static_cast<uint16_t>(args.named("STYLE", kPenStyleNames, 0xFFFF));
   const uint32_t color = args.color();
+  // The width GDI keeps in the logical pen; the driver draws every pen one pixel wide.
+  const auto width =
+      static_cast<int16_t>(args.atEnd() ? 1 : args.integer("WIDTH, pixels", 0, 1000));
   const int slot = context.definePen(name);
   return [=](Renderer& r) {
-    gdi::PhysicalObject pen = gdi::realizePen(r.session(), {style, {1, 0}, color});
-    r.returned(pen.result, "REALIZEOBJECT");
+    gdi::Pen pen = gdi::createPen(r.session(), {style, {width, 0}, color});
+    r.returned(pen.physical.result, "REALIZEOBJECT");
     r.setPen(slot, std::move(pen));
   };
 }
@@ -111,7 +115,8 @@ void addObjectCommands(CommandTable& table) {
              "a zeroed memory bitmap, monochrome or in the device's format", parseBitmap});
   table.add({"set", "set NAME X Y V...",
              "device pixel values written into a bitmap's bits from (X, Y) rightwards", parseSet});
-  table.add({"pen", "pen NAME STYLE R G B", "a pen realized by the driver", parsePen});
+  table.add({"pen", "pen NAME STYLE R G B [WIDTH]",
+             "a pen realized by the driver; GDI draws styled and wide ones itself", parsePen});
   table.add({"brush",
              "brush NAME solid R G B | hollow | hatch STYLE R G B BR BG BB | pattern BITMAP",
              "a brush realized by the driver at the current origin", parseBrush});

@@ -62,9 +62,13 @@ int ParseContext::brush(Arguments& args, std::string_view what, bool noneAllowed
   return it->second;
 }
 
-int ParseContext::pen(Arguments& args, std::string_view what) const {
-  const auto it = pens_.find(args.word(what));
-  if (it == pens_.end()) args.expected(std::string(what) + ", a pen made above with 'pen'");
+int ParseContext::pen(Arguments& args, std::string_view what, bool noneAllowed) const {
+  const std::string_view word = args.word(what);
+  if (noneAllowed && sameWord(word, "none")) return kNone;
+  const auto it = pens_.find(word);
+  if (it == pens_.end())
+    args.expected(std::string(what) + ", a pen made above with 'pen'" +
+                  (noneAllowed ? " or 'none'" : ""));
   return it->second;
 }
 

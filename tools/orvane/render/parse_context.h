@@ -44,8 +44,8 @@ class ParseContext {
   int surface(Arguments& args, std::string_view what, bool noneAllowed) const;
   // The next word as a brush made above, or (where allowed) `none`: a slot or kNone.
   int brush(Arguments& args, std::string_view what, bool noneAllowed) const;
-  // A pen made above.
-  int pen(Arguments& args, std::string_view what) const;
+  // A pen made above, or (where allowed) `none`: a slot or kNone.
+  int pen(Arguments& args, std::string_view what, bool noneAllowed = false) const;
   // A DIB made above (with `dib` or `getdibits`); nothing when the word names none.
   std::optional<int> findDib(std::string_view name) const;
   int dib(Arguments& args, std::string_view what) const;

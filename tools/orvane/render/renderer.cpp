@@ -1,6 +1,6 @@
 #include "tools/orvane/render/renderer.h"
 
-#include <sstream>
+#include <cstdio>
 
 #include "gdi/blt.h"
 #include "platform/api/protection_fault.h"
@@ -19,6 +19,7 @@ Renderer::Renderer(gdi::Session& session, const Program& program, std::ostream& 
       pens_(static_cast<size_t>(program.penSlots)),
       dibs_(static_cast<size_t>(program.dibSlots)),
       fonts_(static_cast<size_t>(program.fontSlots)),
+      painter_(session),
       repaintsSeen_(session.machine().user().repaintCalls) {}
 
 std::string Renderer::where() const {
@@ -90,21 +91,32 @@ void Renderer::repaint() {
   // A mode set came between: the save-under store's area is gone, and USER repaints it with
   // everything else.
   gdi::saveScreenBitmap(session_, {}, gdi::kDiscardScreen);
+  // The lines run as they ran first: from the state the script started in. The script then
+  // goes on in the state it had reached.
+  const driver::POINT origin0 = origin;
+  const gdi::DrawModeSettings mode0 = drawModeSettings_;
+  const std::optional<driver::RECT> clip0 = clip;
+  const bool simulation0 = painter_.simulation();
+  origin = {0, 0};
+  drawModeSettings_ = {};
+  drawModeStale_ = true;
+  clip.reset();
+  painter_.setSimulation(true);
   const std::vector<size_t> lines = drawn_;
   for (const size_t i : lines) program_.steps[i].action(*this);
+  origin = origin0;
+  drawModeSettings_ = mode0;
+  drawModeStale_ = true;
+  clip = clip0;
+  painter_.setSimulation(simulation0);
   replaying_ = false;
 }
 
 void Renderer::flushRefusal() {
   if (pendingRefusal_.empty()) return;
   ++refused_;
-  std::ostringstream value;
-  if (pendingValue_ == 0)
-    value << 0;
-  else
-    value << "0x" << std::uppercase << std::hex << pendingValue_;
   report_ << program_.file << ":" << pendingLine_ << ": " << pendingRefusal_
-          << " refused the call (returned " << value.str() << "); rendering goes on\n";
+          << " refused the call (returned " << pendingResult_ << "); rendering goes on\n";
   pendingRefusal_.clear();
 }
 
@@ -120,14 +132,28 @@ api::FarPtr Renderer::font(int slot) {
 }
 
 void Renderer::returned(uint32_t result, std::string_view entry, uint32_t refusal) {
+  recordResult(result, entry, result == refusal);
+}
+
+void Renderer::recordResult(uint32_t result, std::string_view entry, bool refusal) {
   // The script saw these results the first time; a repaint's are USER's.
   if (replaying_) return;
   lastResult_ = result;
-  if (result == refusal) {
+  if (refusal) {
     pendingRefusal_ = entry;
-    pendingValue_ = refusal;
+    // As a script writes it: 0, or in hex (STRETCHBLT's 0xFFFF, 0x80000000).
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%X", result);
+    pendingResult_ = result == 0 ? "0" : hex;
     pendingLine_ = line_;
   }
+}
+
+void Renderer::painted(const gdi::Drawn& d) {
+  if (!replaying_ && d.simulated && d.result == gdi::kOutputSimulate) ++simulated_;
+  recordResult(d.result, "OUTPUT", !d.drawn());
+  // OUTPUT's FFFFh is its -1, as `expect -1` writes it.
+  if (!replaying_ && !d.drawn() && d.result == gdi::kOutputSimulate) pendingResult_ = "-1";
 }
 
 void Renderer::makeBitmap(int slot, int width, int height, bool mono) {
@@ -179,8 +205,10 @@ void Renderer::setBrush(int slot, gdi::PhysicalObject brush) {
   replace(session_, brushes_.at(static_cast<size_t>(slot)), std::move(brush));
 }
 
-void Renderer::setPen(int slot, gdi::PhysicalObject pen) {
-  replace(session_, pens_.at(static_cast<size_t>(slot)), std::move(pen));
+void Renderer::setPen(int slot, gdi::Pen pen) {
+  gdi::Pen& kept = pens_.at(static_cast<size_t>(slot));
+  replace(session_, kept.physical, std::move(pen.physical));
+  kept.logical = pen.logical;
 }
 
 api::FarPtr Renderer::surface(int slot) {
@@ -195,7 +223,13 @@ api::FarPtr Renderer::brush(int slot) {
 }
 
 api::FarPtr Renderer::pen(int slot) {
-  return realized(pens_.at(static_cast<size_t>(slot)), "pen");
+  return realized(pens_.at(static_cast<size_t>(slot)).physical, "pen");
+}
+
+const gdi::Pen* Renderer::penObject(int slot) {
+  if (slot == kNone) return nullptr;
+  pen(slot);
+  return &pens_.at(static_cast<size_t>(slot));
 }
 
 gdi::DrawModeSettings& Renderer::changeDrawMode() {

@@ -12,6 +12,7 @@
 #include "gdi/draw_mode.h"
 #include "gdi/memory_bitmap.h"
 #include "gdi/objects.h"
+#include "gdi/output.h"
 #include "gdi/session.h"
 #include "tools/orvane/render/program.h"
 
@@ -42,7 +43,7 @@ class Renderer {
   void makeBitmap(int slot, int width, int height, bool mono);
   const gdi::MemoryBitmap& bitmap(int slot);
   void setBrush(int slot, gdi::PhysicalObject brush);
-  void setPen(int slot, gdi::PhysicalObject pen);
+  void setPen(int slot, gdi::Pen pen);
   // DIBs in GDI's memory, by slot; making one again frees the old.
   void setDib(int slot, const gdi::GdiDib& dib);
   gdi::GdiDib& dib(int slot);
@@ -51,6 +52,8 @@ class Renderer {
   api::FarPtr surface(int slot);
   api::FarPtr brush(int slot);  // null for kNone
   api::FarPtr pen(int slot);
+  // The pen as GDI keeps it: the logical pen beside the driver's; null for kNone.
+  const gdi::Pen* penObject(int slot);
   // Fonts, as GDI hands them to the driver: the far pointer to their FONTINFO.
   void setFont(int slot, api::FarPtr font);
   api::FarPtr font(int slot);
@@ -65,17 +68,25 @@ class Renderer {
   api::FarPtr drawMode();
 
   // A driver call with a result: `entry` names it in reports. `refusal` is the value that
-  // means refused (0 for most entries, 80000000h for the text entries, FFFFh for STRETCHBLT),
-  // reported with the line unless the next line tests the result.
+  // means refused (a 0, or 80000000h for PIXEL and the text entries, 8000h for SCANLR, FFFFh
+  // for STRETCHBLT); a refusal is reported with the line unless the next line tests the result.
   void returned(uint32_t result, std::string_view entry, uint32_t refusal = 0);
+  // An OUTPUT shape: the entry's own result; -1 is counted as simulated when GDI then drew
+  // the shape itself, else as a refusal.
+  void painted(const gdi::Drawn& d);
   // A line of what the script asked to see (an extent, character widths), on the output
   // stream (the report stream until one is given).
   void say(const std::string& line) { (output_ ? *output_ : report_) << line << "\n"; }
   void printTo(std::ostream& output) { output_ = &output; }
+
+  // GDI's output path and the clip rectangle of the calls that follow (none: no clipping).
+  gdi::Painter& painter() { return painter_; }
+  std::optional<driver::RECT> clip;
   std::optional<uint32_t> lastResult() const { return lastResult_; }
 
-  // Calls refused so far.
+  // Calls refused so far, and shapes GDI drew itself after the driver's -1.
   int refused() const { return refused_; }
+  int simulated() const { return simulated_; }
 
   // An `at K` form scheduled an interrupt for the next command's port accesses; what that
   // command does not reach is delivered when it ends (or when the script ends).
@@ -86,6 +97,7 @@ class Renderer {
 
  private:
   void flushRefusal();
+  void recordResult(uint32_t result, std::string_view entry, bool refusal);
   // After a line: the interrupts armed for it, and USER's repaint if it was asked for.
   void afterLine(const Program::Step& step, size_t index, bool armedForIt);
   // USER repaints the whole screen: the drawing lines run so far, again, in their order.
@@ -97,17 +109,20 @@ class Renderer {
   std::ostream& report_;
   std::ostream* output_ = nullptr;
   std::vector<std::optional<gdi::MemoryBitmap>> bitmaps_;
-  std::vector<gdi::PhysicalObject> brushes_, pens_;
+  std::vector<gdi::PhysicalObject> brushes_;
+  std::vector<gdi::Pen> pens_;
   std::vector<std::optional<gdi::GdiDib>> dibs_;
   std::vector<api::FarPtr> fonts_;
+  gdi::Painter painter_;
   gdi::DrawModeSettings drawModeSettings_;
   bool drawModeStale_ = true;
   api::FarPtr drawModeRecord_;
   std::optional<uint32_t> lastResult_;
   std::string pendingRefusal_;  // the refused call of the previous line, if any
-  uint32_t pendingValue_ = 0;    // what it returned
+  std::string pendingResult_;   // what it returned, as the report says it
   int pendingLine_ = 0;
   int refused_ = 0;
+  int simulated_ = 0;
   int line_ = 0;
   bool armed_ = false;
   // The lines that drew so far (and made what they drew with), for USER's repaints; none of

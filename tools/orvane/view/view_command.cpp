@@ -35,9 +35,9 @@ int runView(const ViewRequest& request, std::istream& in, std::ostream& err,
   }
   const std::unique_ptr<gdi::Session> session = startSession(request.machine);
   if (!request.script.empty()) {
-    int refused = 0;
+    ScriptCounts counts;
     const int status =
-        drawScript(*session, text, scriptName(request.script), std::cout, err, refused);
+        drawScript(*session, text, scriptName(request.script), std::cout, err, counts);
     if (status != 0) return status;
   }
   view::ViewLoop loop(*session, !request.script.empty());
@@ -48,8 +48,8 @@ void addViewCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "view",
       "Show the emulated monitor in a window, with a small desktop running on the driver: the "
-      "mouse moves the pointer and drags windows, F11 turns the palette, F12 goes to DOS and "
-      "back");
+      "mouse moves the pointer, drags windows and draws shapes, F11 turns the palette, F12 goes "
+      "to DOS and back");
   auto request = std::make_shared<ViewRequest>();
   request->machine.addTo(*command);
   addParsedOption(

@@ -1,0 +1,325 @@
+#include "gdi/output.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace orvane::gdi {
+
+namespace {
+
+using driver::POINT;
+using driver::RECT;
+
+constexpr uint8_t kPhysicalPenSolid = 0;
+
+int64_t floorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+int16_t clamp16(int64_t v) {
+  return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
+}
+
+// GDI's scratch records live only for the call they are made for.
+struct Scratch {
+  Session& s;
+  std::vector<api::FarPtr> blocks;
+  explicit Scratch(Session& session) : s(session) {}
+  ~Scratch() {
+    for (const api::FarPtr p : blocks) s.machine().kernel().GlobalFree(p.selector());
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  api::FarPtr bytes(const void* data, uint32_t n) {
+    const api::FarPtr p = s.allocate(n);
+    std::memcpy(s.machine().memory().span(p, n), data, n);
+    blocks.push_back(p);
+    return p;
+  }
+};
+
+driver::DRAWMODE drawModeAt(Session& s, api::FarPtr p) {
+  return s.machine().memory().load<driver::DRAWMODE>(p);
+}
+
+}  // namespace
+
+uint16_t output(Session& s, const OutputCall& c) {
+  Scratch scratch(s);
+  api::FarPtr points;
+  if (!c.points.empty())
+    points = scratch.bytes(c.points.data(), static_cast<uint32_t>(4 * c.points.size()));
+  api::FarPtr clip;
+  if (c.clip) clip = scratch.bytes(&*c.clip, sizeof(RECT));
+  return static_cast<uint16_t>(
+      s.call(ordinal::kOutput, {c.dest, c.style, static_cast<int16_t>(c.points.size()), points,
+                                c.pen, c.brush, c.drawMode, clip}));
+}
+
+uint32_t pixel(Session& s, api::FarPtr dest, int16_t x, int16_t y, uint32_t physColor,
+               api::FarPtr drawMode) {
+  return s.call(ordinal::kPixel, {dest, x, y, api::CallArg::dword(physColor), drawMode});
+}
+
+uint16_t scanLR(Session& s, api::FarPtr dest, int16_t x, int16_t y, uint32_t physColor,
+                uint16_t style) {
+  return static_cast<uint16_t>(
+      s.call(ordinal::kScanLR, {dest, x, y, api::CallArg::dword(physColor), style}));
+}
+
+Pen createPen(Session& s, const driver::LOGPEN& pen) {
+  return {pen, realizePen(s, pen)};
+}
+
+const std::vector<int>& dashPattern(uint16_t penStyle) {
+  static const std::vector<int> kNone;
+  static const std::vector<int> kDash = {18, 6};
+  static const std::vector<int> kDot = {3, 3};
+  static const std::vector<int> kDashDot = {9, 6, 3, 6};
+  static const std::vector<int> kDashDotDot = {9, 3, 3, 3, 3, 3};
+  switch (penStyle) {
+    case kPenDash: return kDash;
+    case kPenDot: return kDot;
+    case kPenDashDot: return kDashDot;
+    case kPenDashDotDot: return kDashDotDot;
+    default: return kNone;
+  }
+}
+
+std::vector<PolygonRow> polygonRows(const std::vector<POINT>& points) {
+  struct Edge {
+    int64_t xa, ya, yb, dx, dy;  // dx signed, dy > 0
+  };
+  std::vector<Edge> edges;
+  const size_t n = points.size();
+  if (n < 3) return {};
+  int64_t top = INT64_MAX, bottom = INT64_MIN;
+  for (size_t i = 0; i < n; ++i) {
+    POINT a = points[(i + n - 1) % n], b = points[i];
+    if (a.y == b.y) continue;
+    if (a.y > b.y) std::swap(a, b);
+    edges.push_back({a.x, a.y, b.y, int64_t{b.x} - a.x, int64_t{b.y} - a.y});
+    top = std::min<int64_t>(top, a.y);
+    bottom = std::max<int64_t>(bottom, b.y);
+  }
+  std::vector<PolygonRow> rows;
+  std::vector<int64_t> xs;
+  for (int64_t y = top; y < bottom; ++y) {
+    xs.clear();
+    for (const Edge& e : edges) {
+      if (y < e.ya || y >= e.yb) continue;
+      const int64_t k = y - e.ya;
+      const int64_t along = (2 * k * std::abs(e.dx) + e.dy) / (2 * e.dy);
+      xs.push_back(e.dx >= 0 ? e.xa + along : e.xa - along);
+    }
+    std::sort(xs.begin(), xs.end());
+    PolygonRow row{static_cast<int>(y), {}};
+    for (size_t i = 0; i + 1 < xs.size(); i += 2)
+      if (xs[i + 1] > xs[i]) row.spans.push_back({clamp16(xs[i]), clamp16(xs[i + 1])});
+    if (!row.spans.empty()) rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// ---- Painter ----
+
+uint16_t Painter::call(const OutputCall& c) {
+  ++calls_;
+  return gdi::output(s_, c);
+}
+
+bool Painter::plainPen(const Pen* pen) const {
+  return pen && pen->logical.lopnStyle == kPenSolid && pen->logical.lopnWidth.x <= 1;
+}
+
+api::FarPtr Painter::physicalPen(const Pen* pen) const {
+  return pen ? pen->physical.buffer : api::FarPtr{};
+}
+
+Drawn Painter::polyline(api::FarPtr dest, const std::vector<POINT>& points, const Pen* pen,
+                        api::FarPtr drawMode, std::optional<RECT> clip) {
+  if (pen && pen->logical.lopnStyle != kPenNull && pen->logical.lopnWidth.x > 1) {
+    widePolyline(dest, points, *pen, drawMode, clip);
+    return {1, true};
+  }
+  if (pen && !dashPattern(pen->logical.lopnStyle).empty()) {
+    styledPolyline(dest, points, *pen, drawMode, clip);
+    return {1, true};
+  }
+  return {call({dest, output_style::kPolyline, points, physicalPen(pen), {}, drawMode, clip}),
+          false};
+}
+
+Drawn Painter::rectangle(api::FarPtr dest, RECT r, const Pen* pen, api::FarPtr brush,
+                         api::FarPtr drawMode, std::optional<RECT> clip) {
+  return output(dest, output_style::kRectangle, {{r.left, r.top}, {r.right, r.bottom}}, pen, brush,
+                drawMode, clip);
+}
+
+Drawn Painter::polygon(api::FarPtr dest, const std::vector<POINT>& points, const Pen* pen,
+                       api::FarPtr brush, api::FarPtr drawMode, std::optional<RECT> clip) {
+  return output(dest, output_style::kAlternatePolygon, points, pen, brush, drawMode, clip);
+}
+
+Drawn Painter::scanlines(api::FarPtr dest, int16_t y, const std::vector<Run>& runs, const Pen* pen,
+                         api::FarPtr brush, api::FarPtr drawMode) {
+  std::vector<POINT> points = {{0, y}};
+  for (const Run& r : runs) points.push_back({r.x1, r.x2});
+  return {call({dest, output_style::kScanlines, points, physicalPen(pen), brush, drawMode, {}}),
+          false};
+}
+
+Drawn Painter::output(api::FarPtr dest, int16_t style, const std::vector<POINT>& points,
+                      const Pen* pen, api::FarPtr brush, api::FarPtr drawMode,
+                      std::optional<RECT> clip) {
+  const bool shape = style == output_style::kRectangle || style == output_style::kAlternatePolygon;
+  if (style == output_style::kPolyline) return polyline(dest, points, pen, drawMode, clip);
+  // The driver draws one-pixel solid outlines; GDI draws the others after the fill.
+  const bool ownOutline = shape && pen && pen->logical.lopnStyle != kPenNull && !plainPen(pen);
+  const api::FarPtr driverPen = ownOutline ? api::FarPtr{} : physicalPen(pen);
+  std::vector<POINT> driverPoints = points;
+  // Without its border a rectangle's interior keeps its first column and row: move them in
+  // so that the outline GDI draws does not fall on them.
+  if (ownOutline && style == output_style::kRectangle && points.size() >= 2) {
+    ++driverPoints[0].x;
+    ++driverPoints[0].y;
+  }
+  Drawn d{call({dest, style, driverPoints, driverPen, brush, drawMode, clip}), false};
+  if (d.result == kOutputSimulate && simulate_ && shape) {
+    d.simulated = true;
+    if (style == output_style::kRectangle && points.size() >= 2) {
+      const RECT r{driverPoints[0].x, driverPoints[0].y, points[1].x, points[1].y};
+      simulatedRectangle(dest, r, ownOutline ? nullptr : pen, brush, drawMode, clip);
+    } else if (style == output_style::kAlternatePolygon) {
+      if (brush) simulatedPolygonFill(dest, points, brush, drawMode, clip);
+      if (!ownOutline && pen) polyline(dest, points, pen, drawMode, clip);
+    }
+  }
+  if (ownOutline && (d.result == 1 || d.simulated)) {
+    if (style == output_style::kRectangle && points.size() >= 2) {
+      // The outline's pixels are the figure's edge columns and rows.
+      const int16_t l = points[0].x, t = points[0].y;
+      const auto r = static_cast<int16_t>(points[1].x - 1),
+                 b = static_cast<int16_t>(points[1].y - 1);
+      polyline(dest, {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}}, pen, drawMode, clip);
+    } else {
+      polyline(dest, points, pen, drawMode, clip);
+    }
+  }
+  return d;
+}
+
+void Painter::rows(api::FarPtr dest, int16_t y, std::vector<Run> runs, api::FarPtr pen,
+                   api::FarPtr brush, api::FarPtr drawMode, std::optional<RECT> clip) {
+  if (clip) {
+    if (y < clip->top || y >= clip->bottom) return;
+    for (Run& r : runs) {
+      r.x1 = std::max(r.x1, clip->left);
+      r.x2 = std::min(r.x2, clip->right);
+    }
+  }
+  std::vector<POINT> points = {{0, y}};
+  for (const Run& r : runs)
+    if (r.x2 > r.x1) points.push_back({r.x1, r.x2});
+  if (points.size() < 2) return;
+  call({dest, output_style::kScanlines, points, pen, brush, drawMode, {}});
+}
+
+// The rectangle the screen draws: a one-pixel border on the figure's first and last columns
+// and rows, and the brush inside it; without a border the brush covers the figure less its
+// last column and row.
+void Painter::simulatedRectangle(api::FarPtr dest, RECT r, const Pen* pen, api::FarPtr brush,
+                                 api::FarPtr drawMode, std::optional<RECT> clip) {
+  const int b = pen && !pen->physical.bytes.empty() && pen->physical.bytes[0] == kPhysicalPenSolid;
+  if (brush) {
+    const auto l = static_cast<int16_t>(r.left + b), rr = static_cast<int16_t>(r.right - 1);
+    for (int y = r.top + b; y < r.bottom - 1; ++y)
+      rows(dest, static_cast<int16_t>(y), {{l, rr}}, {}, brush, drawMode, clip);
+  }
+  if (!b) return;
+  const api::FarPtr p = physicalPen(pen);
+  const int16_t right = r.right;
+  const auto last = static_cast<int16_t>(r.right - 1);
+  for (int y = r.top; y < r.bottom; ++y) {
+    const auto row = static_cast<int16_t>(y);
+    if (y == r.top || y == r.bottom - 1)
+      rows(dest, row, {{r.left, right}}, p, {}, drawMode, clip);
+    else
+      rows(dest, row, {{r.left, static_cast<int16_t>(r.left + 1)}, {last, right}}, p, {}, drawMode,
+           clip);
+  }
+}
+
+void Painter::simulatedPolygonFill(api::FarPtr dest, const std::vector<POINT>& points,
+                                   api::FarPtr brush, api::FarPtr drawMode,
+                                   std::optional<RECT> clip) {
+  for (const PolygonRow& row : polygonRows(points))
+    rows(dest, static_cast<int16_t>(row.y), row.spans, {}, brush, drawMode, clip);
+}
+
+// Each dash a polyline of its own, from its first pixel to the one after its last; the
+// sub-segments tile the segment along its major axis.
+void Painter::styledPolyline(api::FarPtr dest, const std::vector<POINT>& points, const Pen& pen,
+                             api::FarPtr drawMode, std::optional<RECT> clip) {
+  const std::vector<int>& dashes = dashPattern(pen.logical.lopnStyle);
+  const driver::DRAWMODE dm = drawModeAt(s_, drawMode);
+  std::optional<Pen> gapPen;
+  if (dm.bkMode == 2) gapPen = createPen(s_, {kPenSolid, {1, 0}, dm.LbkColor});
+  size_t dash = 0;
+  int left = dashes[0];
+  for (size_t k = 0; k + 1 < points.size(); ++k) {
+    const POINT p = points[k], q = points[k + 1];
+    const int64_t dx = int64_t{q.x} - p.x, dy = int64_t{q.y} - p.y;
+    const int64_t length = std::max(std::abs(dx), std::abs(dy));
+    auto at = [&](int64_t i) {
+      return POINT{clamp16(p.x + floorDiv(2 * dx * i + length, 2 * length)),
+                   clamp16(p.y + floorDiv(2 * dy * i + length, 2 * length))};
+    };
+    for (int64_t i = 0; i < length;) {
+      const int64_t n = std::min<int64_t>(left, length - i);
+      const bool on = dash % 2 == 0;
+      const Pen* use = on ? &pen : (gapPen ? &*gapPen : nullptr);
+      if (use)
+        call({dest,
+              output_style::kPolyline,
+              {at(i), at(i + n)},
+              use->physical.buffer,
+              {},
+              drawMode,
+              clip});
+      i += n;
+      left -= static_cast<int>(n);
+      if (left == 0) {
+        dash = (dash + 1) % dashes.size();
+        left = dashes[dash];
+      }
+    }
+  }
+}
+
+// Each segment a filled rectangle of the pen's width along it (no caps, no joins), in a
+// solid brush of the pen's colour.
+void Painter::widePolyline(api::FarPtr dest, const std::vector<POINT>& points, const Pen& pen,
+                           api::FarPtr drawMode, std::optional<RECT> clip) {
+  const PhysicalObject brush = realizeBrush(s_, {0, pen.logical.lopnColor, 0});
+  const double half = pen.logical.lopnWidth.x / 2.0;
+  for (size_t k = 0; k + 1 < points.size(); ++k) {
+    const POINT p = points[k], q = points[k + 1];
+    const double dx = q.x - p.x, dy = q.y - p.y;
+    const double length = std::hypot(dx, dy);
+    if (length == 0) continue;
+    const double nx = -dy / length * half, ny = dx / length * half;
+    auto corner = [](double x, double y) {
+      return POINT{clamp16(std::lround(x)), clamp16(std::lround(y))};
+    };
+    const std::vector<POINT> quad = {corner(p.x + nx, p.y + ny), corner(q.x + nx, q.y + ny),
+                                     corner(q.x - nx, q.y - ny), corner(p.x - nx, p.y - ny)};
+    output(dest, output_style::kAlternatePolygon, quad, nullptr, brush.buffer, drawMode, clip);
+  }
+  s_.machine().kernel().GlobalFree(brush.buffer.selector());
+}
+
+}  // namespace orvane::gdi
