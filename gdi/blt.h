@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "gdi/session.h"
 
@@ -41,6 +42,21 @@ struct BltCall {
   api::FarPtr drawMode;
 };
 uint16_t bitBlt(Session& s, const BltCall& call);
+
+// One STRETCHBLT call (drv32k only): W x H of the source onto DW x DH of the destination, an
+// axis mirrored when the signs of its two extents differ; the clip placed in a RECT of GDI's,
+// or a null pointer. Returns the driver's result: 0 drawn, FFFFh for GDI to stretch itself.
+struct StretchCall {
+  api::FarPtr dst;
+  int16_t dstX = 0, dstY = 0, dstWidth = 0, dstHeight = 0;
+  api::FarPtr src;
+  int16_t srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;
+  uint32_t rop = rop::kSrcCopy;
+  api::FarPtr brush;
+  api::FarPtr drawMode;
+  std::optional<driver::RECT> clip;
+};
+uint16_t stretchBlt(Session& s, const StretchCall& call);
 
 // SAVESCREENBITMAP: command 0 save, 1 restore, 2 discard, for the rectangle (left, top,
 // right, bottom) placed in a RECT of GDI's.

@@ -97,8 +97,10 @@ InfoView viewInfo(Session& s, const GdiDib& dib) {
   return v;
 }
 
+// A palette device: 256 colours in one plane (drv32k's two planes of 8 bits are 32768
+// colours, and GDI hands its driver colour tables as they are).
 bool at256Colors(Session& s) {
-  return s.gdiInfo().dpBitsPixel == 8;
+  return s.gdiInfo().dpBitsPixel == 8 && s.gdiInfo().dpPlanes == 1;
 }
 
 bool isMono(Session& s, api::FarPtr bitmap) {

@@ -6,6 +6,7 @@
 #include "driver/blt/engine_blt.h"
 #include "driver/blt/engine_ops.h"
 #include "driver/blt/host_transfer.h"
+#include "driver/blt/stretch_blt.h"
 #include "driver/core/entry_row.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -26,4 +27,12 @@ inline constexpr std::array<EntryRow, 9> kBltEntries = {{
     {{0, "IntersectRect", IntersectRectFar, 8}, false},
 }};
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+// STRETCHBLT is the 32768-colour build's alone; the others keep SPARE2 under its ordinal.
+inline constexpr auto kStretchEntries = [] {
+  if constexpr (kHiColor)
+    return std::array<EntryRow, 1>{{{{27, "STRETCHBLT", STRETCHBLT, kStretchBltArgBytes}, false}}};
+  else
+    return std::array<EntryRow, 0>{};
+}();
+
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -83,6 +83,8 @@ struct BltState {
   uint8_t expandLoopOp = 0xFF;
   uint16_t expandOpInstalls = 0;
   std::array<uint8_t, 256> monoOfIndex = kMonoOfIndex;
+  // STRETCHBLT's band buffer as the source BITBLT takes, for the length of one call.
+  BITMAP stretchBand;
 };
 static_assert(std::is_trivially_copyable_v<BltState> && std::is_standard_layout_v<BltState>);
 

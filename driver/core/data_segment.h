@@ -10,6 +10,7 @@
 #include "driver/core/records.h"
 #include "driver/cursor/pointer_state.h"
 #include "driver/cursor/save_screen_state.h"
+#include "driver/hicolor/dib15_state.h"
 #include "driver/membitmap/dib_state.h"
 #include "driver/output/output_state.h"
 #include "driver/text/text_state.h"
@@ -64,6 +65,7 @@ struct DataSegment {
   PointerState pointer;
   SaveScreenState saveScreen;
   DibState dib;
+  HiColorDibState hicolorDib;  // used by the 32768-colour build only
 };
 
 static_assert(std::is_trivially_copyable_v<DataSegment> && std::is_standard_layout_v<DataSegment>);

@@ -61,6 +61,7 @@ constexpr void forEachRow(F f) {
   for (const EntryRow& r : kCoreEntries) f(r);
   for (const EntryRow& r : kColorEntries) f(r);
   for (const EntryRow& r : kBltEntries) f(r);
+  for (const EntryRow& r : kStretchEntries) f(r);
   for (const EntryRow& r : kMemBitmapEntries) f(r);
   for (const EntryRow& r : kOutputEntries) f(r);
   for (const EntryRow& r : kTextEntries) f(r);

@@ -2,22 +2,11 @@
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
-namespace {
-
-// Very dark components still show: 4-7 become 1 rather than 0.
-uint8_t fiveBits(uint8_t c) {
-  if (c >= 8) return static_cast<uint8_t>(c >> 3);
-  return c >= 4 ? 1 : 0;
-}
-
-}  // namespace
-
 Color15 RGBToColor15(uint8_t red, uint8_t green, uint8_t blue) {
   if (red == 0 && green == 0 && blue == 0) return {0, 0, 0};
   if (red == 0xFF && green == 0xFF && blue == 0xFF) return {0x7FFF, 0, 1};
-  const uint8_t r = fiveBits(red), g = fiveBits(green), b = fiveBits(blue);
-  const auto pixel = static_cast<uint16_t>(r << 10 | g << 5 | b);
-  return {pixel, b, static_cast<uint8_t>(IsLight15(pixel) ? 1 : 0)};
+  const uint16_t pixel = RGBToPixel15(red, green, blue);
+  return {pixel, FiveBits(blue), static_cast<uint8_t>(IsLight15(pixel) ? 1 : 0)};
 }
 
 uint32_t Color15ToRGB(uint16_t pixel) {
@@ -37,4 +26,4 @@ uint32_t RGBToColor15Far(api::CallContext& ctx) {
   return RGBToColor15(args.dword()).physical();
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -21,6 +21,18 @@ struct Color15 {
   }
 };
 
+// A component's five bits: c shifted right by 3, except that 4-7 become 1 so very dark
+// components still show.
+constexpr uint8_t FiveBits(uint8_t c) {
+  if (c >= 8) return static_cast<uint8_t>(c >> 3);
+  return c >= 4 ? 1 : 0;
+}
+
+// The pixel value RGBToColor15 gives, alone: black and white need no case of their own here.
+constexpr uint16_t RGBToPixel15(uint8_t red, uint8_t green, uint8_t blue) {
+  return static_cast<uint16_t>(FiveBits(red) << 10 | FiveBits(green) << 5 | FiveBits(blue));
+}
+
 Color15 RGBToColor15(uint8_t red, uint8_t green, uint8_t blue);
 inline Color15 RGBToColor15(uint32_t logical) {
   return RGBToColor15(static_cast<uint8_t>(logical), static_cast<uint8_t>(logical >> 8),
@@ -32,4 +44,4 @@ bool IsLight15(uint16_t pixel);
 // The far form for code in other segments: a logical colour in, the physical colour out.
 uint32_t RGBToColor15Far(api::CallContext& ctx);
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

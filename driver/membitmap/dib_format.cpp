@@ -48,15 +48,19 @@ api::FarPtr ColorTableAt(const DibFormat& f) {
 }
 
 bool InDeviceFormat(const DataSegment& ds, const BITMAP& bm) {
-  if (bm.bmPlanes != 1 || bm.bmWidth < 1 || bm.bmHeight < 1) return false;
-  if (bm.bmBitsPixel != 1 && bm.bmBitsPixel != ds.core.bitsPerPixel) return false;
+  if (bm.bmWidth < 1 || bm.bmHeight < 1) return false;
+  if constexpr (kHiColor) {
+    if (!IsMonoBitmap(bm) && bm.bmWidthBytes < bm.bmWidth) return false;
+  } else {
+    if (bm.bmPlanes != 1) return false;
+    if (bm.bmBitsPixel != 1 && bm.bmBitsPixel != ds.core.bitsPerPixel) return false;
+  }
   // A header whose scans cannot hold its width, or huge without scans per segment, is no
   // bitmap GDI made.
-  if (static_cast<uint16_t>(bm.bmWidthBytes) < BitmapRowBytes(bm)) return false;
+  if (BitmapScanBytes(bm) < BitmapRowBytes(bm)) return false;
   return bm.bmSegmentIndex == 0 ||
          (bm.bmScanSegment > 0 &&
-          static_cast<uint32_t>(bm.bmScanSegment) * static_cast<uint16_t>(bm.bmWidthBytes) <=
-              kSegmentBytes);
+          static_cast<uint32_t>(bm.bmScanSegment) * BitmapScanBytes(bm) <= kSegmentBytes);
 }
 
 }  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -42,17 +42,33 @@ bool ColorTableInside(Driver& d, const DibFormat& f, uint32_t entryBytes);
 api::FarPtr ColorTableAt(const DibFormat& f);
 
 // Whether the memory bitmap is one the DIB code converts: monochrome, or colour in the
-// device's format, with at least one pixel.
+// device's format, with at least one pixel. In the 32768-colour build every bitmap that is
+// not 1/1 is taken to be in its 16-bit format, two planes a scan.
 bool InDeviceFormat(const DataSegment& ds, const BITMAP& bm);
 
-// Bytes of a bitmap scan that hold its pixels.
+inline bool IsMonoBitmap(const BITMAP& bm) {
+  return bm.bmPlanes == 1 && bm.bmBitsPixel == 1;
+}
+
+// Bytes of a bitmap scan that hold its pixels: in a 16-bit bitmap the whole low plane and the
+// high bytes of its pixels.
 inline uint32_t BitmapRowBytes(const BITMAP& bm) {
   const uint32_t w = static_cast<uint16_t>(bm.bmWidth);
+  if constexpr (kHiColor)
+    if (!IsMonoBitmap(bm)) return static_cast<uint16_t>(bm.bmWidthBytes) + w;
   switch (bm.bmBitsPixel) {
     case 1: return (w + 7) / 8;
     case 4: return (w + 1) / 2;
     default: return w;
   }
+}
+
+// Bytes from one scan to the next: both planes of a 16-bit bitmap.
+inline uint32_t BitmapScanBytes(const BITMAP& bm) {
+  const uint32_t wb = static_cast<uint16_t>(bm.bmWidthBytes);
+  if constexpr (kHiColor)
+    if (!IsMonoBitmap(bm)) return 2 * wb;
+  return wb;
 }
 
 }  // namespace orvane::driver::inline ORVANE_BUILD_NAME

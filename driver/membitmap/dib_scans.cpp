@@ -30,53 +30,12 @@ inline void storeRow4(uint8_t* row, int w, int bmWidth, Src src) {
   }
 }
 
-// Monochrome bitmap: bit 0 of each value, eight pixels a byte from bit 7; a partial last byte
-// is left-aligned, its bits that are pixels of the bitmap beyond the DIB kept.
-template <typename Src>
-inline void storeRow1(uint8_t* row, int w, int bmWidth, Src src) {
-  const int whole = w / 8;
-  for (int k = 0; k < whole; ++k) {
-    unsigned b = 0;
-    for (int j = 0; j < 8; ++j) b = b << 1 | (src(8 * k + j) & 1);
-    row[k] = static_cast<uint8_t>(b);
-  }
-  const int rest = w & 7;
-  if (rest == 0) return;
-  unsigned b = 0;
-  for (int j = 0; j < rest; ++j) b = b << 1 | (src(8 * whole + j) & 1);
-  b <<= 8 - rest;
-  const int end = std::min(bmWidth - 8 * whole, 8);
-  const auto keep = static_cast<uint8_t>((0xFFu >> rest) & ~(0xFFu >> end));
-  row[whole] = static_cast<uint8_t>(b | (row[whole] & keep));
-}
-
 // ---- writing DIB scans ----
 
-// Values already masked to B bits go in from the most significant end; the low bits of a
-// partial last byte and every byte after the pixels, up to the scan's length, are 0.
+// Every byte after the pixels, up to the scan's length, is 0 too.
 template <int B, typename Src>
 inline void packDib(uint8_t* dib, int w, uint32_t scanBytes, Src src) {
-  uint32_t used;
-  if constexpr (B == 8) {
-    for (int i = 0; i < w; ++i) dib[i] = src(i);
-    used = static_cast<uint32_t>(w);
-  } else {
-    constexpr int kPerByte = 8 / B;
-    const int whole = w / kPerByte;
-    for (int k = 0; k < whole; ++k) {
-      unsigned b = 0;
-      for (int j = 0; j < kPerByte; ++j) b = b << B | src(kPerByte * k + j);
-      dib[k] = static_cast<uint8_t>(b);
-    }
-    used = static_cast<uint32_t>(whole);
-    const int rest = w % kPerByte;
-    if (rest != 0) {
-      unsigned b = 0;
-      for (int j = 0; j < rest; ++j) b = b << B | src(kPerByte * whole + j);
-      dib[whole] = static_cast<uint8_t>(b << (B * (kPerByte - rest)));
-      ++used;
-    }
-  }
+  const uint32_t used = PackDibPixels<B>(dib, w, src);
   std::memset(dib + used, 0, scanBytes - used);
 }
 
@@ -118,7 +77,7 @@ void setPackedTo4As(const ScanJob& j, const uint8_t* dib, uint8_t* row) {
 
 template <int B>
 void setPackedToMonoAs(const ScanJob& j, const uint8_t* dib, uint8_t* row) {
-  storeRow1(row, j.width, j.bmWidth, [&](int i) { return j.table[PackedPixel<B>(dib, i)]; });
+  StoreMonoRow(row, j.width, j.bmWidth, [&](int i) { return j.table[PackedPixel<B>(dib, i)]; });
 }
 
 // One routine for the three packed sizes: the size is decided once per scan.
@@ -157,8 +116,9 @@ void set24To4(const ScanJob& j, uint8_t* dib, uint8_t* row) {
 }
 
 void set24ToMono(const ScanJob& j, uint8_t* dib, uint8_t* row) {
-  storeRow1(row, j.width, j.bmWidth,
-            [&](int i) { return j.trueColor->mono(dib[3 * i], dib[3 * i + 1], dib[3 * i + 2]); });
+  StoreMonoRow(row, j.width, j.bmWidth, [&](int i) {
+    return j.trueColor->mono(dib[3 * i], dib[3 * i + 1], dib[3 * i + 2]);
+  });
 }
 
 // ---- gets ----

@@ -7,6 +7,8 @@
 
 #include "driver/core/driver.h"
 #include "driver/core/stack_reserve.h"
+#include "driver/membitmap/bitmap_rows.h"
+#include "driver/membitmap/dib_bits_args.h"
 #include "driver/membitmap/dib_colors.h"
 #include "driver/membitmap/dib_format.h"
 #include "driver/membitmap/dib_pixels.h"
@@ -20,97 +22,13 @@ namespace {
 
 using api::FarPtr;
 
-struct Args {
-  FarPtr lpBitmap;
-  bool get;
-  uint16_t iStart;
-  uint16_t cScans;
-  FarPtr lpDIBits;
-  FarPtr lpBitmapInfo;
-  FarPtr lpDrawMode;
-  FarPtr lpTranslate;
-};
-
-Args readArgs(api::CallContext& ctx) {
-  api::FrameArgs a(ctx);
-  Args r;
-  r.lpBitmap = a.farPtr();
-  r.get = a.word() != 0;
-  r.iStart = a.word();
-  r.cScans = a.word();
-  r.lpDIBits = a.farPtr();
-  r.lpBitmapInfo = a.farPtr();
-  r.lpDrawMode = a.farPtr();
-  r.lpTranslate = a.farPtr();
-  return r;
-}
-
-// The bitmap's scans, visited from a row upward: one span for each run of scans that one
-// segment holds.
-class RowsUp {
- public:
-  RowsUp(api::MemoryAccess& mem, const BITMAP& bm, int lowest, uint32_t rowBytes)
-      : mem_(mem),
-        bm_(bm),
-        lowest_(lowest),
-        rowBytes_(rowBytes),
-        widthBytes_(static_cast<uint16_t>(bm.bmWidthBytes)) {}
-
-  uint8_t* row(int y) {
-    if (y < first_ || y > last_) {
-      const int perSegment = bm_.bmSegmentIndex ? static_cast<uint16_t>(bm_.bmScanSegment) : 0;
-      first_ = std::max(perSegment ? y - y % perSegment : 0, lowest_);
-      last_ = y;
-      base_ = mem_.span(BitmapScanAddress(bm_, first_),
-                        static_cast<uint32_t>(last_ - first_) * widthBytes_ + rowBytes_);
-    }
-    return base_ + static_cast<uint32_t>(y - first_) * widthBytes_;
-  }
-
- private:
-  api::MemoryAccess& mem_;
-  const BITMAP& bm_;
-  int lowest_;
-  uint32_t rowBytes_;
-  uint32_t widthBytes_;
-  int first_ = 1, last_ = 0;
-  uint8_t* base_ = nullptr;
-};
-
 bool isIdentity(const uint8_t* table) {
   for (int i = 0; i < kTableBytes; ++i)
     if (table[i] != i) return false;
   return true;
 }
 
-// Run-length DIBs: the whole bitmap is the clip, and palette translation stays off while the
-// encoder stages the bitmap through BITBLT.
-uint32_t runLength(Driver& d, const Args& a, const BITMAP& bm, const DibFormat& f) {
-  RunLengthCall call{};
-  call.screen = false;
-  call.device = a.lpBitmap;
-  call.bitmap = bm;
-  call.get = a.get;
-  call.x = 0;
-  call.y = a.iStart;
-  call.width = bm.bmWidth;
-  call.height = a.cScans;
-  call.clip = {0, 0, bm.bmWidth, bm.bmHeight};
-  call.drawMode = a.lpDrawMode;
-  call.stream = a.lpDIBits;
-  call.translate = a.lpTranslate;
-  call.dib = f;
-  uint8_t& flags = d.ds.color.translationFlags;
-  const uint8_t saved = flags;
-  flags = static_cast<uint8_t>(flags & ~kXlatActive);
-  const RunLengthResult r = RunLengthDib(d, call);
-  flags = saved;
-  if (!r.accepted) return 0;
-  if (a.get && r.bytes == 0) return 0;
-  return a.cScans;
-}
-
-uint32_t convert(Driver& d, const Args& a, const BITMAP& bm, const DibFormat& f) {
+uint32_t convert(Driver& d, const DibBitsArgs& a, const BITMAP& bm, const DibFormat& f) {
   const bool mono = bm.bmBitsPixel == 1;
   const bool sixteen = d.ds.core.bitsPerPixel == 4;
   const int w = std::min<int>(f.width, bm.bmWidth);
@@ -194,7 +112,7 @@ uint32_t convert(Driver& d, const Args& a, const BITMAP& bm, const DibFormat& f)
   HugeCursor dib(a.lpDIBits, d.kernel.ahIncr());
   SegmentWindow window(d.mem, dibBytes);
   dib.advance(static_cast<uint32_t>(sFirst - a.iStart) * f.scanBytes);
-  RowsUp rows(d.mem, bm, f.height - sEnd, BitmapRowBytes(bm));
+  BitmapRowsUp rows(d.mem, bm, f.height - sEnd);
   for (int s = sFirst; s < sEnd; ++s) {
     uint8_t* row = rows.row(f.height - 1 - s);
     if (dib.segmentRoom() >= f.scanBytes) {
@@ -214,14 +132,14 @@ uint32_t convert(Driver& d, const Args& a, const BITMAP& bm, const DibFormat& f)
 }  // namespace
 
 uint32_t MEMORYDIBBITS(api::CallContext& ctx) {
-  const Args a = readArgs(ctx);
+  const DibBitsArgs a = ReadDibBitsArgs(ctx);
   Driver d(ctx);
   if (a.lpBitmap.isNull() || !SegmentHolds(d.mem, a.lpBitmap, sizeof(BITMAP))) return 0;
   const BITMAP bm = d.mem.load<BITMAP>(a.lpBitmap);
   if (bm.bmType != 0) return 0;
   const auto f = ReadDibFormat(d, a.lpBitmapInfo);
   if (!f || !InDeviceFormat(d.ds, bm)) return 0;
-  if (f->runLength()) return runLength(d, a, bm, *f);
+  if (f->runLength()) return BitmapRunLength(d, a, bm, *f);
   return convert(d, a, bm, *f);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/core/driver.h"
+#include "driver/hicolor/dib_colors15.h"
 #include "driver/membitmap/dib_colors.h"
 #include "driver/membitmap/dib_format.h"
 #include "driver/membitmap/dib_pixels.h"
@@ -20,6 +21,8 @@ using api::FarPtr;
 
 // The engine's rows are never wider than the screen here.
 constexpr int kMaxRow = 1024;
+// In the 32768-colour build the high byte of pixel x lies at engine column x + 1024.
+constexpr int kHighPlaneColumn = 1024;
 
 struct Args {
   FarPtr lpDestDev;
@@ -98,23 +101,42 @@ struct Band {
   int skip;       // DIB pixels passed over at the start of each scan
 };
 
-uint32_t draw(Driver& d, const Args& a, const DibFormat& f, const Area& clip) {
-  if (a.iScan >= f.height) return 0;
-  const int cScans = std::min<int>(a.cScans, f.height - a.iScan);
-  const int yTop = a.y + f.height - a.iScan - cScans;
-  const int yBottom = yTop + cScans - 1;
-  if (yBottom < clip.top || yTop >= clip.bottom) return 0;
+// Calls each(bytes, firstPixel) for the band's scans, bottom first: the bytes of the scan that
+// hold the pixels drawn, the first of them `firstPixel` pixels into its first byte.
+template <typename F>
+void forEachBandScan(Driver& d, const Args& a, const DibFormat& f, const Band& b, F each) {
+  const int bits = f.bitCount;
+  const uint32_t firstByte = static_cast<uint32_t>(b.skip) * static_cast<uint32_t>(bits) / 8;
+  const int firstPixel = bits == 24 ? 0 : b.skip % (8 / bits);
+  const uint32_t endByte =
+      (static_cast<uint32_t>(b.skip + b.w) * static_cast<uint32_t>(bits) + 7) / 8;
+  const uint32_t spanBytes = endByte - firstByte;
+  std::vector<uint8_t> gather;
+  HugeCursor scan(a.lpDIBits, d.kernel.ahIncr());
+  scan.advance(static_cast<uint32_t>(b.firstScan - a.iScan) * f.scanBytes);
+  for (int r = 0; r < b.rows; ++r) {
+    HugeCursor at = scan;
+    at.advance(firstByte);
+    const uint8_t* bytes;
+    if (at.segmentRoom() >= spanBytes) {
+      bytes = d.mem.span(at.at(), spanBytes);
+    } else {
+      // A 64 KB boundary inside the pixels drawn: the two parts, and a packed byte or a 24-bit
+      // pixel the boundary splits, are joined before translation.
+      gather.resize(spanBytes);
+      at.forEachPiece(d.mem, spanBytes, [&](uint8_t* p, uint32_t n, uint32_t off) {
+        std::memcpy(gather.data() + off, p, n);
+      });
+      bytes = gather.data();
+    }
+    each(r, bytes, firstPixel);
+    scan.advance(f.scanBytes);
+  }
+}
 
-  Band b{};
-  b.x0 = clip.left;
-  b.w = clip.right - clip.left;
-  b.skip = clip.left - a.x;
-  b.bottom = std::min(yBottom, clip.bottom - 1);
-  b.rows = b.bottom - std::max(yTop, clip.top) + 1;
-  b.firstScan = a.y + f.height - 1 - b.bottom;
-
-  const uint32_t dibBytes = static_cast<uint32_t>(b.firstScan - a.iScan + b.rows) * f.scanBytes;
-  if (a.lpDIBits.isNull() || !ObjectHolds(d.mem, d.kernel.ahIncr(), a.lpDIBits, dibBytes)) return 0;
+// The S3 builds: one engine rectangle for the band, the device indices through the table or
+// GDI's colour routine.
+uint32_t drawIndices(Driver& d, const Args& a, const DibFormat& f, const Band& b) {
   const bool sixteen = d.ds.core.bitsPerPixel == 4;
   uint8_t table[kTableBytes];
   std::optional<TrueColor> trueColor;
@@ -138,37 +160,11 @@ uint32_t draw(Driver& d, const Args& a, const DibFormat& f, const Area& clip) {
   e.WaitQueue(2);
   e.out(port::kCommand, command::kHostPixels8UpYMajor);
 
-  // The bytes of each scan that hold the pixels drawn: a byte offset, then the pixels of the
-  // first byte passed over.
-  const int bits = f.bitCount;
-  const uint32_t firstByte = static_cast<uint32_t>(b.skip) * static_cast<uint32_t>(bits) / 8;
-  const int firstPixel = bits == 24 ? 0 : b.skip % (8 / bits);
-  const uint32_t endByte =
-      (static_cast<uint32_t>(b.skip + b.w) * static_cast<uint32_t>(bits) + 7) / 8;
-  const uint32_t spanBytes = endByte - firstByte;
-
-  std::vector<uint8_t> gather;
   uint8_t indices[kMaxRow];
   uint8_t packedRow[kMaxRow / 2];
-  HugeCursor scan(a.lpDIBits, d.kernel.ahIncr());
-  scan.advance(static_cast<uint32_t>(b.firstScan - a.iScan) * f.scanBytes);
   api::Ports& ports = d.ports();
-  for (int r = 0; r < b.rows; ++r) {
-    HugeCursor at = scan;
-    at.advance(firstByte);
-    const uint8_t* bytes;
-    if (at.segmentRoom() >= spanBytes) {
-      bytes = d.mem.span(at.at(), spanBytes);
-    } else {
-      // A 64 KB boundary inside the pixels drawn: the two parts, and a packed byte or a 24-bit
-      // pixel the boundary splits, are joined before translation.
-      gather.resize(spanBytes);
-      at.forEachPiece(d.mem, spanBytes, [&](uint8_t* p, uint32_t n, uint32_t off) {
-        std::memcpy(gather.data() + off, p, n);
-      });
-      bytes = gather.data();
-    }
-    switch (bits) {
+  forEachBandScan(d, a, f, b, [&](int, const uint8_t* bytes, int firstPixel) {
+    switch (f.bitCount) {
       case 1: translatePixels<1>(bytes, firstPixel, b.w, table, indices); break;
       case 4: translatePixels<4>(bytes, firstPixel, b.w, table, indices); break;
       case 8: translatePixels<8>(bytes, 0, b.w, table, indices); break;
@@ -183,9 +179,85 @@ uint32_t draw(Driver& d, const Args& a, const DibFormat& f, const Area& clip) {
     } else {
       ports.outsb(port::kPixelData, indices, static_cast<size_t>(b.w));
     }
-    scan.advance(f.scanBytes);
-  }
+  });
   return static_cast<uint16_t>(b.rows);
+}
+
+// The 32768-colour build: each scan as two one-row rectangles, its low bytes at x0 and its
+// high bytes at x0 + 1024, the pixel values through T16 or RGBToColor15.
+uint32_t drawPixels15(Driver& d, const Args& a, const DibFormat& f, const Band& b) {
+  SetTables15 tables;
+  if (f.packed()) {
+    if (!ColorTableInside(d, f, sizeof(RGBQUAD))) return 0;
+    BuildSetTables15(d, f, tables);
+  }
+  Engine& e = d.engine;
+  e.WaitIdle();
+  e.SetEngineClip(d.ds.core.engineClipRect);
+  e.WaitQueue(3);
+  e.out(port::kMultifunction, mf::kPixelControl | pixel_control::kForegroundOnly);
+  e.out(port::kForegroundMix, mix::kSourceHost | mix::kReplace);
+  e.out(port::kBackgroundMix, mix::kSourceHost | mix::kReplace);
+
+  uint8_t low[kMaxRow], high[kMaxRow];
+  api::Ports& ports = d.ports();
+  forEachBandScan(d, a, f, b, [&](int r, const uint8_t* bytes, int firstPixel) {
+    auto put = [&](int i, uint16_t v) {
+      low[i] = static_cast<uint8_t>(v);
+      high[i] = static_cast<uint8_t>(v >> 8);
+    };
+    switch (f.bitCount) {
+      case 1:
+        for (int i = 0; i < b.w; ++i) put(i, tables.pixel[PackedPixel<1>(bytes, firstPixel + i)]);
+        break;
+      case 4:
+        for (int i = 0; i < b.w; ++i) put(i, tables.pixel[PackedPixel<4>(bytes, firstPixel + i)]);
+        break;
+      case 8:
+        for (int i = 0; i < b.w; ++i) put(i, tables.pixel[bytes[i]]);
+        break;
+      default:
+        for (int i = 0; i < b.w; ++i)
+          put(i, RGBToPixel15(bytes[3 * i + 2], bytes[3 * i + 1], bytes[3 * i]));
+    }
+    const auto row = static_cast<uint16_t>(b.bottom - r);
+    e.WaitQueue(5);
+    e.out(port::kCurrentX, static_cast<uint16_t>(b.x0));
+    e.out(port::kCurrentY, row);
+    e.out(port::kMajorAxisCount, static_cast<uint16_t>(b.w - 1));
+    e.out(port::kMultifunction, mf::kMinorAxisCount);
+    e.out(port::kCommand, command::kHostPixels8UpYMajor);
+    ports.outsb(port::kPixelData, low, static_cast<size_t>(b.w));
+    e.WaitQueue(4);
+    e.out(port::kCurrentX, static_cast<uint16_t>(b.x0 + kHighPlaneColumn));
+    e.out(port::kCurrentY, row);
+    e.out(port::kCommand, command::kHostPixels8UpYMajor);
+    ports.outsb(port::kPixelData, high, static_cast<size_t>(b.w));
+  });
+  return static_cast<uint16_t>(b.rows);
+}
+
+uint32_t draw(Driver& d, const Args& a, const DibFormat& f, const Area& clip) {
+  if (a.iScan >= f.height) return 0;
+  const int cScans = std::min<int>(a.cScans, f.height - a.iScan);
+  const int yTop = a.y + f.height - a.iScan - cScans;
+  const int yBottom = yTop + cScans - 1;
+  if (yBottom < clip.top || yTop >= clip.bottom) return 0;
+
+  Band b{};
+  b.x0 = clip.left;
+  b.w = clip.right - clip.left;
+  b.skip = clip.left - a.x;
+  b.bottom = std::min(yBottom, clip.bottom - 1);
+  b.rows = b.bottom - std::max(yTop, clip.top) + 1;
+  b.firstScan = a.y + f.height - 1 - b.bottom;
+
+  const uint32_t dibBytes = static_cast<uint32_t>(b.firstScan - a.iScan + b.rows) * f.scanBytes;
+  if (a.lpDIBits.isNull() || !ObjectHolds(d.mem, d.kernel.ahIncr(), a.lpDIBits, dibBytes)) return 0;
+  if constexpr (kHiColor)
+    return drawPixels15(d, a, f, b);
+  else
+    return drawIndices(d, a, f, b);
 }
 
 }  // namespace

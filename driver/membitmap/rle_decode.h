@@ -60,14 +60,15 @@ struct DecodeArea {
   int32_t rowTop, rowBottom;          // rows written (bottom exclusive); spans elsewhere dropped
 };
 
-// Decodes the stream bottom row first. Every pixel passes through `table`; each span goes to
+// Decodes the stream bottom row first. Every pixel passes through `table` (device indices, or
+// 16-bit pixel values in the 32768-colour build); each span goes to
 // sink(row, column, values, count) once a position code, the end of bitmap or the end of the
 // stream closes it. Decoding stops at the end of bitmap, at the stream's end, or once the row
 // passes above the area; a code cut short by the end is dropped. `span` holds
 // visibleRight - visibleLeft values.
-template <typename Sink>
-void DecodeRunLength(StreamReader& in, bool rle4, const uint8_t* table, const DecodeArea& a,
-                     uint8_t* span, Sink&& sink) {
+template <typename Value, typename Sink>
+void DecodeRunLength(StreamReader& in, bool rle4, const Value* table, const DecodeArea& a,
+                     Value* span, Sink&& sink) {
   const int32_t end = a.x + a.width;
   int32_t col = a.x;
   int32_t row = a.y + a.height - 1;
@@ -77,10 +78,10 @@ void DecodeRunLength(StreamReader& in, bool rle4, const uint8_t* table, const De
   // Room in the span for the visible part of n pixels from column col on: the place to put
   // them, the first of the n that is visible (first) and how many are (count); col moves on.
   int first = 0, visible = 0;
-  auto take = [&](int n) -> uint8_t* {
+  auto take = [&](int n) -> Value* {
     const int32_t from = std::max(col, a.visibleLeft);
     const int32_t to = std::min(col + n, a.visibleRight);
-    uint8_t* at = nullptr;
+    Value* at = nullptr;
     visible = 0;
     if (from < to) {
       if (count == 0) spanColumn = from;
@@ -102,14 +103,14 @@ void DecodeRunLength(StreamReader& in, bool rle4, const uint8_t* table, const De
     uint8_t n, c;
     if (!in.byte(n) || !in.byte(c)) break;
     if (n > 0) {
-      uint8_t* at = take(n);
+      Value* at = take(n);
       if (!at) continue;
       if (rle4) {
         // Alternately the high and the low nibble, from the first visible pixel on.
-        const uint8_t pair[2] = {table[c >> 4], table[c & 0x0F]};
+        const Value pair[2] = {table[c >> 4], table[c & 0x0F]};
         for (int k = 0; k < visible; ++k) at[k] = pair[(first + k) & 1];
       } else {
-        std::memset(at, table[c], static_cast<size_t>(visible));
+        std::fill_n(at, visible, table[c]);
       }
       continue;
     }
@@ -136,7 +137,7 @@ void DecodeRunLength(StreamReader& in, bool rle4, const uint8_t* table, const De
       uint8_t fill;
       in.byte(fill);
     }
-    uint8_t* at = take(c);
+    Value* at = take(c);
     if (!at) continue;
     if (rle4) {
       for (int k = 0; k < visible; ++k) {

@@ -9,6 +9,8 @@
 #include "driver/core/entry_table.h"
 #include "driver/core/stack_reserve.h"
 #include "driver/cursor/save_screen.h"
+#include "driver/hicolor/dib_colors15.h"
+#include "driver/membitmap/bitmap_rows.h"
 #include "driver/membitmap/dib_colors.h"
 #include "driver/membitmap/dib_pixels.h"
 #include "driver/membitmap/huge_object.h"
@@ -25,15 +27,23 @@ constexpr uint16_t kHostPixels8 = 0x41B1;
 constexpr uint32_t kSrcCopy = 0x00CC0020;  // whole pixels from the host, 8-bit transfers
 // The engine's rows are never wider than the screen here.
 constexpr int kMaxScreenRow = 1024;
+// In the 32768-colour build the high byte of pixel x lies at engine column x + 1024.
+constexpr int kHighPlaneColumn = 1024;
+// 41B1h with the low byte first; one pixel a transfer all the same.
+constexpr uint16_t kHostPixels8LowFirst = 0x51B1;
+// Where the 32768-colour build stages a bitmap to encode it: rows 480-509, 30 a band.
+constexpr int kStagingTop15 = 480;
+constexpr int kStagingRows15 = 30;
 
 RECT toRect(const Area& a) {
   return {static_cast<int16_t>(a.left), static_cast<int16_t>(a.top), static_cast<int16_t>(a.right),
           static_cast<int16_t>(a.bottom)};
 }
 
+// RGBQUADs, but at 256 colours GDI's 16-bit palette indices.
 bool setTableInside(Driver& d, const DibFormat& f) {
-  const bool sixteen = d.ds.core.bitsPerPixel == 4;
-  return ColorTableInside(d, f, sixteen ? sizeof(RGBQUAD) : sizeof(uint16_t));
+  const bool quads = kHiColor || d.ds.core.bitsPerPixel == 4;
+  return ColorTableInside(d, f, quads ? sizeof(RGBQUAD) : sizeof(uint16_t));
 }
 
 StreamReader streamOf(Driver& d, const RunLengthCall& c) {
@@ -68,7 +78,50 @@ void writeSpan(uint8_t* scan, int bitsPixel, int column, const uint8_t* values, 
   }
 }
 
+// The 32768-colour build: spans of 16-bit values through T16 (low bytes to the first plane,
+// high bytes bmWidthBytes further) or, into a monochrome bitmap, of light flags through L, in
+// the data segment's span buffer: a row of at most 1024 16-bit values or 2048 monochrome ones.
+RunLengthResult decodeIntoBitmap15(Driver& d, const RunLengthCall& c) {
+  const BITMAP& bm = c.bitmap;
+  const bool mono = IsMonoBitmap(bm);
+  const int maxRow = mono ? kSpanBufferBytes : kSpanBufferBytes / 2;
+  if (c.width <= 0 || c.height <= 0 || c.x < 0 || c.y < 0) return {false, 0};
+  if (c.x + c.width > bm.bmWidth || c.y + c.height > bm.bmHeight) return {false, 0};
+  if (bm.bmWidth > maxRow) return {false, 0};
+  if (c.stream.isNull() || !setTableInside(d, c.dib)) return {false, 0};
+  if (!BitmapRowsInside(d.mem, bm, c.y, c.y + c.height - 1)) return {false, 0};
+  SetTables15 tables;
+  BuildSetTables15(d, c.dib, tables);
+  const DecodeArea area{c.x, c.y, c.width, c.height, c.x, c.x + c.width, 0, bm.bmHeight};
+  StreamReader in = streamOf(d, c);
+  const uint32_t planeBytes = static_cast<uint16_t>(bm.bmWidthBytes);
+  auto scan = [&](int row) {
+    return d.mem.span(BitmapScanAddress(bm, row, BitmapScanBytes(bm)), BitmapRowBytes(bm));
+  };
+  uint8_t* buffer = d.ds.hicolorDib.spanBuffer;
+  if (mono) {
+    DecodeRunLength(in, c.dib.compression == kBiRle4, tables.light.data(), area, buffer,
+                    [&](int row, int column, const uint8_t* values, int count) {
+                      writeSpan(scan(row), 1, column, values, count);
+                    });
+  } else {
+    // The buffer is the data segment's, two bytes a value.
+    uint16_t* values16 = reinterpret_cast<uint16_t*>(buffer);
+    DecodeRunLength(in, c.dib.compression == kBiRle4, tables.pixel.data(), area, values16,
+                    [&](int row, int column, const uint16_t* values, int count) {
+                      uint8_t* low = scan(row) + column;
+                      uint8_t* high = low + planeBytes;
+                      for (int k = 0; k < count; ++k) {
+                        low[k] = static_cast<uint8_t>(values[k]);
+                        high[k] = static_cast<uint8_t>(values[k] >> 8);
+                      }
+                    });
+  }
+  return {true, 0};
+}
+
 RunLengthResult decodeIntoBitmap(Driver& d, const RunLengthCall& c) {
+  if constexpr (kHiColor) return decodeIntoBitmap15(d, c);
   const BITMAP& bm = c.bitmap;
   if (c.width <= 0 || c.height <= 0 || c.x < 0 || c.y < 0) return {false, 0};
   if (c.x + c.width > bm.bmWidth || c.y + c.height > bm.bmHeight) return {false, 0};
@@ -93,7 +146,64 @@ RunLengthResult decodeIntoBitmap(Driver& d, const RunLengthCall& c) {
 
 // ---- decoding onto the screen ----
 
+// The 32768-colour build's run-length calls start with the engine idle and its clip wide open.
+void openEngine15(Driver& d) {
+  d.engine.WaitIdle();
+  d.engine.SetEngineClip(d.ds.core.engineClipRect);
+}
+
+// The 32768-colour build: each span twice, its low bytes at its column and, with the scissors
+// moved 1024 columns right, its high bytes 1024 columns further, one pixel a transfer.
+RunLengthResult decodeOntoScreen15(Driver& d, const RunLengthCall& c) {
+  if (c.stream.isNull() || !setTableInside(d, c.dib)) return {false, 0};
+  const Area dibArea{c.x, c.y, c.x + c.width, c.y + c.height};
+  const Area clip{std::max(c.clip.left, dibArea.left), std::max(c.clip.top, dibArea.top),
+                  std::min(c.clip.right, dibArea.right), std::min(c.clip.bottom, dibArea.bottom)};
+  Engine& e = d.engine;
+  const RECT scissors = toRect(clip);
+  RECT highScissors = scissors;
+  highScissors.left = static_cast<int16_t>(highScissors.left + kHighPlaneColumn);
+  highScissors.right = static_cast<int16_t>(highScissors.right + kHighPlaneColumn);
+  if (clip.empty() || !e.SetEngineClip(scissors)) return {false, 0};
+  e.WaitQueue(4);
+  e.out(port::kForegroundMix, mix::kSourceHost | mix::kReplace);
+  e.out(port::kBackgroundMix, mix::kSourceHost | mix::kReplace);
+  e.out(port::kMultifunction, mf::kPixelControl | pixel_control::kForegroundOnly);
+  e.out(port::kMultifunction, mf::kMinorAxisCount);
+
+  SetTables15 tables;
+  BuildSetTables15(d, c.dib, tables);
+  const DecodeArea area{c.x, c.y, c.width, c.height, clip.left, clip.right, clip.top, clip.bottom};
+  std::array<uint8_t, kMaxScreenRow> low, high;
+  api::Ports& ports = d.ports();
+  StreamReader in = streamOf(d, c);
+  uint16_t* span = reinterpret_cast<uint16_t*>(d.ds.hicolorDib.spanBuffer);
+  DecodeRunLength(in, c.dib.compression == kBiRle4, tables.pixel.data(), area, span,
+                  [&](int row, int column, const uint16_t* values, int count) {
+                    for (int k = 0; k < count; ++k) {
+                      low[k] = static_cast<uint8_t>(values[k]);
+                      high[k] = static_cast<uint8_t>(values[k] >> 8);
+                    }
+                    e.WaitQueue(4);
+                    e.out(port::kCurrentX, static_cast<uint16_t>(column));
+                    e.out(port::kCurrentY, static_cast<uint16_t>(row));
+                    e.out(port::kMajorAxisCount, static_cast<uint16_t>(count - 1));
+                    e.out(port::kCommand, kHostPixels8LowFirst);
+                    ports.outsb(port::kPixelData, low.data(), static_cast<size_t>(count));
+                    e.SetEngineClip(highScissors);
+                    e.WaitQueue(3);
+                    e.out(port::kCurrentX, static_cast<uint16_t>(column + kHighPlaneColumn));
+                    e.out(port::kCurrentY, static_cast<uint16_t>(row));
+                    e.out(port::kCommand, kHostPixels8LowFirst);
+                    ports.outsb(port::kPixelData, high.data(), static_cast<size_t>(count));
+                    e.SetEngineClip(scissors);
+                  });
+  e.SetEngineClip(d.ds.core.engineClipRect);
+  return {true, 0};
+}
+
 RunLengthResult decodeOntoScreen(Driver& d, const RunLengthCall& c) {
+  if constexpr (kHiColor) return decodeOntoScreen15(d, c);
   if (c.stream.isNull() || !setTableInside(d, c.dib)) return {false, 0};
   const Area dibArea{c.x, c.y, c.x + c.width, c.y + c.height};
   const Area clip{std::max(c.clip.left, dibArea.left), std::max(c.clip.top, dibArea.top),
@@ -173,14 +283,46 @@ void readStagedRows(Driver& d, int rows, int width, bool rle4, const uint8_t* ta
   }
 }
 
+// The 32768-colour build reads each staged row twice, one pixel a 16-bit read (the low byte
+// used): the low bytes at column 0 and the high bytes at column 1024. The 16-bit pixels are
+// encoded as their reductions to the 256- or 16-entry read-back table.
+void readStagedRows15(Driver& d, int top, int rows, int width, bool rle4, RleEncoder& encoder) {
+  Engine& e = d.engine;
+  e.WaitIdle();
+  e.out(port::kMultifunction, mf::kPixelControl | pixel_control::kForegroundOnly);
+  e.out(port::kMajorAxisCount, static_cast<uint16_t>(width - 1));
+  e.out(port::kMultifunction, mf::kMinorAxisCount);
+  std::array<uint16_t, kMaxScreenRow> in[2];
+  std::array<uint8_t, kMaxScreenRow> pixels;
+  for (int r = rows - 1; r >= 0; --r) {
+    for (int plane = 0; plane < 2; ++plane) {
+      e.WaitQueue(3);
+      e.out(port::kCurrentX, static_cast<uint16_t>(plane * kHighPlaneColumn));
+      e.out(port::kCurrentY, static_cast<uint16_t>(top + r));
+      e.out(port::kCommand, command::kReadPixels8Up);
+      e.WaitReadData();
+      d.ports().insw(port::kPixelData, in[plane].data(), static_cast<size_t>(width));
+    }
+    for (int i = 0; i < width; ++i) {
+      const auto v = static_cast<uint16_t>((in[0][i] & 0xFF) | (in[1][i] & 0xFF) << 8);
+      pixels[i] = rle4 ? Reduce16(v) : Reduce256(v);
+    }
+    encoder.row(pixels.data(), width);
+  }
+}
+
 // The DRAWMODE a monochrome bitmap is staged with: black text, white background.
 FarPtr monoStagingDrawMode(Driver& d) {
   DRAWMODE& m = d.ds.dib.monoStagingDrawMode;
   m = DRAWMODE{};
   m.Rop2 = 13;
   m.bkMode = 2;
-  const uint8_t white = d.ds.core.bitsPerPixel == 4 ? 0x0F | kLightFlag : d.ds.core.maxColorIndex;
-  m.bkColor = static_cast<uint32_t>(white | 1u << 8);
+  if constexpr (kHiColor) {
+    m.bkColor = RGBToColor15(0xFF, 0xFF, 0xFF).physical();
+  } else {
+    const uint8_t white = d.ds.core.bitsPerPixel == 4 ? 0x0F | kLightFlag : d.ds.core.maxColorIndex;
+    m.bkColor = static_cast<uint32_t>(white | 1u << 8);
+  }
   m.TextColor = 0;
   return d.far(&m);
 }
@@ -192,18 +334,29 @@ bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, Rle
   const FarPtr engineBlt = procedureAddress(d.ctx.cs, EngineBltFar);
   CoreState& core = d.ds.core;
   // A band shorter than the bitmap takes back the save-under store's rows; the saved area is
-  // lost, and says so.
-  if (core.scratchRows < c.height && ReclaimSavedRows(d))
-    d.ds.saveScreen.ssbState = ssb_state::kLost;
-  const int band = core.scratchRows;
+  // lost, and says so. The 32768-colour build stages in rows 480-509 below its screen, 30
+  // rows a band, and has no store to reclaim.
+  int band = kStagingRows15, stagingTop = kStagingTop15;
+  if constexpr (!kHiColor) {
+    if (core.scratchRows < c.height && ReclaimSavedRows(d))
+      d.ds.saveScreen.ssbState = ssb_state::kLost;
+    band = core.scratchRows;
+    stagingTop = core.scratchTop;
+  }
   if (band <= 0) return false;
   BITMAP& screen = d.ds.dib.screenDevice;
   screen = BITMAP{};
   screen.bmType = kScreenDeviceType;
   screen.bmWidth = static_cast<int16_t>(core.screenWidth);
   screen.bmHeight = static_cast<int16_t>(core.screenHeight);
-  screen.bmPlanes = 1;
-  screen.bmBitsPixel = core.bitsPerPixel;
+  if constexpr (kHiColor) {
+    screen.bmWidthBytes = kHighPlaneColumn;
+    screen.bmPlanes = 2;
+    screen.bmBitsPixel = 8;
+  } else {
+    screen.bmPlanes = 1;
+    screen.bmBitsPixel = core.bitsPerPixel;
+  }
   const FarPtr drawMode = c.bitmap.bmBitsPixel == 1 ? monoStagingDrawMode(d) : c.drawMode;
   const bool rle4 = c.dib.compression == kBiRle4;
   for (int done = 0; done < c.height;) {
@@ -211,12 +364,15 @@ bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, Rle
     const int top = c.y + c.height - done - rows;
     const uint32_t drawn = d.platform.callFar(
         engineBlt,
-        {d.far(&screen), int16_t{0}, static_cast<int16_t>(core.scratchTop), c.device,
+        {d.far(&screen), int16_t{0}, static_cast<int16_t>(stagingTop), c.device,
          static_cast<int16_t>(c.x), static_cast<int16_t>(top), static_cast<int16_t>(c.width),
          static_cast<int16_t>(rows), api::CallArg::dword(kSrcCopy), FarPtr{}, drawMode});
     if ((drawn & 0xFFFF) == 0) return false;
     if (done > 0) encoder.reopen();
-    readStagedRows(d, rows, c.width, rle4, table, encoder);
+    if constexpr (kHiColor)
+      readStagedRows15(d, stagingTop, rows, c.width, rle4, encoder);
+    else
+      readStagedRows(d, rows, c.width, rle4, table, encoder);
     encoder.finish();
     done += rows;
   }
@@ -230,14 +386,24 @@ RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
     return {false, 0};
   const bool rle4 = c.dib.compression == kBiRle4;
   const bool mono = bm.bmBitsPixel == 1;
-  const GetTable kind = GetTableKind(d.ds, c.dib, mono);
-  if (ReadsTranslate(kind) &&
-      (c.translate.isNull() || !SegmentHolds(d.mem, c.translate, kTableBytes)))
-    return {false, 0};
-  if (ColorTableEntriesWritten(d.ds, c.dib) > 0 && !ColorTableInside(d, c.dib, sizeof(RGBQUAD)))
-    return {false, 0};
   uint8_t table[kTableBytes];
-  BuildGetTable(d, c.dib, mono, kind, c.translate, table);
+  if constexpr (kHiColor) {
+    // The read-back table goes after the header; the screen must be the driver's.
+    const auto entries = static_cast<uint32_t>(ReadBackEntries(c.dib.bitCount));
+    if (d.ds.core.deviceEnabled != 1 ||
+        !SegmentHolds(d.mem, c.dib.info.selector(),
+                      uint64_t{c.dib.info.offset()} + c.dib.header.biSize,
+                      uint64_t{entries} * sizeof(RGBQUAD)))
+      return {false, 0};
+  } else {
+    const GetTable kind = GetTableKind(d.ds, c.dib, mono);
+    if (ReadsTranslate(kind) &&
+        (c.translate.isNull() || !SegmentHolds(d.mem, c.translate, kTableBytes)))
+      return {false, 0};
+    if (ColorTableEntriesWritten(d.ds, c.dib) > 0 && !ColorTableInside(d, c.dib, sizeof(RGBQUAD)))
+      return {false, 0};
+    BuildGetTable(d, c.dib, mono, kind, c.translate, table);
+  }
 
   RleEncoder encoder(rle4);
   if (!StageAndEncode(d, c, table, encoder)) return {false, 0};
@@ -246,7 +412,10 @@ RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
   if (!c.stream.isNull() && !ObjectHolds(d.mem, d.kernel.ahIncr(), c.stream, bytes))
     return {false, 0};
 
-  WriteGetColorTable(d, c.dib);
+  if constexpr (kHiColor)
+    WriteReadBackTable(d, c.dib, false);
+  else
+    WriteGetColorTable(d, c.dib);
   if (!c.stream.isNull())
     HugeCursor(c.stream, d.kernel.ahIncr())
         .forEachPiece(d.mem, bytes, [&](uint8_t* p, uint32_t n, uint32_t at) {
@@ -259,6 +428,10 @@ RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
 }  // namespace
 
 RunLengthResult RunLengthDib(Driver& d, const RunLengthCall& call) {
+  // The 32768-colour build starts every call with the engine idle and its clip wide open;
+  // the board is left alone while the screen is not the driver's.
+  if constexpr (kHiColor)
+    if (d.ds.core.deviceEnabled == 1) openEngine15(d);
   if (call.get) return call.screen ? RunLengthResult{false, 0} : encodeBitmap(d, call);
   return call.screen ? decodeOntoScreen(d, call) : decodeIntoBitmap(d, call);
 }

@@ -84,17 +84,6 @@ struct GetRule {
   }
 };
 
-// One conversion: a DIB of dibWidth x dibHeight placed `offset` bytes into its block, scans
-// [start, start + count) against a random bitmap.
-struct Conversion {
-  int dibBits;
-  bool mono;
-  int dibWidth, dibHeight;
-  int bmWidth, bmHeight;
-  uint32_t offset = 0;
-  int start = 0, count = -1;  // -1: dibHeight
-};
-
 class Converts : public MemoryDibBits {
  protected:
   // Sets the DIB into the bitmap and checks every byte of the bitmap against the reference.

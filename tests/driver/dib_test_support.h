@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "driver/core/records.h"
-#include "gdi/memory_bitmap.h"
 #include "gdi/dib.h"
+#include "gdi/memory_bitmap.h"
 #include "gdi/session.h"
 #include "tests/reference/blt_reference.h"
 #include "tests/reference/dib_reference.h"
@@ -183,6 +183,17 @@ class DibTest : public ::testing::TestWithParam<DibDevice> {
   void expectNoViolations() { EXPECT_TRUE(board().violations().empty()); }
 
   gdi::Session s;
+};
+
+// One conversion: a DIB of dibWidth x dibHeight placed `offset` bytes into its block, scans
+// [start, start + count) against a random bitmap.
+struct Conversion {
+  int dibBits;
+  bool mono;
+  int dibWidth, dibHeight;
+  int bmWidth, bmHeight;
+  uint32_t offset = 0;
+  int start = 0, count = -1;  // -1: dibHeight
 };
 
 inline std::vector<uint8_t> randomBytes(size_t n, std::mt19937& rng) {

@@ -194,8 +194,9 @@ TEST_P(EnumTest, FixedAnswersOfTheMinorEntries) {
   EXPECT_EQ(s.call(18, {FarPtr{}, FarPtr{}, uint16_t{0}}), 0u);
   EXPECT_EQ(s.call(20, {}), 0u);
   EXPECT_EQ(s.call(28, {}), 0u);
+  // drv32k has STRETCHBLT there (40 bytes), the others SPARE2.
   if (GetParam().hiColor)
-    EXPECT_TRUE(s.machine().kernel().GetProcAddress(s.module(), 27).isNull());
+    EXPECT_THROW(s.call(27, {}), std::logic_error);
   else
     EXPECT_EQ(s.call(27, {}), 0u);
   EXPECT_THROW(s.call(18, {FarPtr{}}), std::logic_error);

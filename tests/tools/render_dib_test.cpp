@@ -5,6 +5,7 @@
 
 #include "gdi/dib.h"
 #include "tests/oracles/image_oracles.h"
+#include "tests/reference/hicolor_reference.h"
 #include "tests/tools/render_test_support.h"
 #include "tools/orvane/scene_pictures.h"
 
@@ -104,9 +105,49 @@ TEST_P(ScriptDibTest, ScenePicturesNeedNoFiles) {
   EXPECT_NE(r.out.find("0 refused"), std::string::npos) << r.out;
 }
 
+// drv32k's gets as BMP files that Pillow reads: 24 bits the pixels' own colours, 8 and 4 bits
+// the read-back colours of their reductions, 1 bit black and white by the light flag.
+TEST(ScriptDib15Test, SavedBmpFilesAsPillowReadsThem) {
+  const uint16_t pixels[] = {0x7FFF, 0x4210, 0x0400, 0x7C00, 0x6318, 0x1CE7, 0x3DEF, 0x03E0};
+  std::string script = "bitmap b 8 2 color\nset b 0 0";
+  for (uint16_t v : pixels) script += " " + std::to_string(v);
+  script += "\nset b 0 1";
+  for (int i = 7; i >= 0; --i) script += " " + std::to_string(pixels[i]);
+  script += "\n";
+  for (int bits : {24, 8, 4, 1})
+    script += "getdibits b d" + std::to_string(bits) + " " + std::to_string(bits) +
+              " 0 2\nexpect 2\nsavebmp d" + std::to_string(bits) + " " +
+              scratch(std::to_string(bits) + ".bmp") + "\n";
+  script += "getdibits b r8 8 0 2 rle\nsavebmp r8 " + scratch("rle8.bmp") + "\n";
+  const RenderRun run = renderScript(script, Machine{"drv32k", 256});
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto expected = [&](int bits, uint16_t v) {
+    reference::Rgb8 c{};
+    switch (bits) {
+      case 24: c = reference::colorOf15(v); break;
+      case 8: c = reference::readBack256(reference::reduce256(v)); break;
+      case 4: c = reference::kReadBack16[static_cast<size_t>(reference::reduce16(v))]; break;
+      default:
+        c = reference::light15(v) ? reference::Rgb8{255, 255, 255} : reference::Rgb8{0, 0, 0};
+    }
+    return std::array<uint8_t, 3>{c.r, c.g, c.b};
+  };
+  for (int bits : {24, 8, 4, 1, 0}) {
+    SCOPED_TRACE(bits);
+    const oracle::Pixels px =
+        oracle::pillow(readBytes(scratch(bits ? std::to_string(bits) + ".bmp" : "rle8.bmp")));
+    ASSERT_EQ(px.width, 8);
+    ASSERT_EQ(px.height, 2);
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(px.at(x, 0), expected(bits ? bits : 8, pixels[x])) << x;
+      EXPECT_EQ(px.at(x, 1), expected(bits ? bits : 8, pixels[7 - x])) << x;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Machines, ScriptDibTest,
                          ::testing::Values(Machine{"drv1024", 256}, Machine{"drv800", 16},
-                                           Machine{"drv640", 256}),
+                                           Machine{"drv640", 256}, Machine{"drv32k", 256}),
                          [](const auto& info) {
                            return std::string(info.param.build) + "_" +
                                   std::to_string(info.param.firmware);

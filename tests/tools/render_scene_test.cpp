@@ -93,12 +93,18 @@ TEST_P(SceneTest, DrawsTheDesktopWithoutARefusalAndWithItsColours) {
   // colours' ends (the reserved entries 0 and 255).
   const int redAt = b.bpp == 8 ? 72 + 10 : b.bpp == 4 ? 72 + 9 * 16 : 72;
   EXPECT_EQ(f.at(redAt, 58), shown(255, 0, 0));
-  // The wallpaper's teal ground and the logo's red R, both standard colours every S3 depth
-  // shows exactly (drv32k draws DIBs with code of its own).
-  if (b.bpp != 16) {
-    EXPECT_EQ(f.at(32, 212), shown(0, 0x80, 0x80));
-    EXPECT_EQ(f.at(32 + 16 * 8, 212 + 16 * 3), shown(0, 0x80, 0x80));
-    EXPECT_EQ(f.at(525 + 19, 298 + 4), shown(255, 0, 0));
+  // The wallpaper's teal ground and the logo's red R, standard colours every depth shows
+  // exactly.
+  EXPECT_EQ(f.at(32, 212), shown(0, 0x80, 0x80));
+  EXPECT_EQ(f.at(32 + 16 * 8, 212 + 16 * 3), shown(0, 0x80, 0x80));
+  EXPECT_EQ(f.at(525 + 19, 298 + 4), shown(255, 0, 0));
+  // drv32k's icon stretched from 32 to 48 and mirrored: destination t shows icon pixel
+  // floor(2t / 3), columns counted from the right. The white square of the icon's top left
+  // (columns 7-12, rows 6-8) lands on the right: column 10 at t = 15, row 7 at t = 11; where
+  // the unmirrored copy would have it, the navy of column 21.
+  if (b.bpp == 16) {
+    EXPECT_EQ(f.at(340 + 47 - 15, 162 + 11), shown(255, 255, 255));
+    EXPECT_EQ(f.at(340 + 15, 162 + 11), shown(0, 0, 128));
   }
   if (b.bpp == 8) {
     EXPECT_EQ(f.at(72, 58), shown(0, 0, 0));

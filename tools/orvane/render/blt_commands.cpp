@@ -1,25 +1,12 @@
 // Block transfers and the save-under store.
 #include "gdi/blt.h"
-#include "gdi/rop3_codes.h"
 #include "tools/orvane/render/command_table.h"
+#include "tools/orvane/render/raster_operation.h"
 #include "tools/orvane/render/renderer.h"
 
 namespace orvane::tools::render {
 
 namespace {
-
-// A raster operation: a common name or a reverse-Polish form first (so 0 and 1 are
-// BLACKNESS and WHITENESS), else GDI's 32-bit code as a number.
-uint32_t rasterOperation(Arguments& args) {
-  const std::string_view text = args.word("ROP");
-  if (const auto code = gdi::rop3CodeByName(text)) return *code;
-  const auto n = parseInteger(text);
-  if (!n || *n < 0 || *n > 0xFFFFFFFF)
-    args.expected(
-        "ROP: a 32-bit code (0x00CC0020), a name (SRCCOPY, PATCOPY, ...) or a "
-        "reverse-Polish form (DPSoon)");
-  return static_cast<uint32_t>(*n);
-}
 
 Action parseBlt(Arguments& args, ParseContext& context) {
   struct Blt {

@@ -7,6 +7,7 @@
   FAMILY(Object)                               \
   FAMILY(DrawMode)                             \
   FAMILY(Blt)                                  \
+  FAMILY(Stretch)                              \
   FAMILY(Palette)                              \
   FAMILY(Output)                               \
   FAMILY(Dib)                                  \

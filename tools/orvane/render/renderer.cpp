@@ -141,12 +141,10 @@ void Renderer::recordResult(uint32_t result, std::string_view entry, bool refusa
   lastResult_ = result;
   if (refusal) {
     pendingRefusal_ = entry;
-    pendingResult_ = result == gdi::kOutputSimulate ? "-1" : std::to_string(result);
-    if (result > 0xFFFF) {
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "%Xh", result);
-      pendingResult_ = hex;
-    }
+    // As a script writes it: 0, or in hex (STRETCHBLT's 0xFFFF, 0x80000000).
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%X", result);
+    pendingResult_ = result == 0 ? "0" : hex;
     pendingLine_ = line_;
   }
 }
@@ -154,6 +152,8 @@ void Renderer::recordResult(uint32_t result, std::string_view entry, bool refusa
 void Renderer::painted(const gdi::Drawn& d) {
   if (!replaying_ && d.simulated && d.result == gdi::kOutputSimulate) ++simulated_;
   recordResult(d.result, "OUTPUT", !d.drawn());
+  // OUTPUT's FFFFh is its -1, as `expect -1` writes it.
+  if (!replaying_ && !d.drawn() && d.result == gdi::kOutputSimulate) pendingResult_ = "-1";
 }
 
 void Renderer::makeBitmap(int slot, int width, int height, bool mono) {

@@ -68,8 +68,8 @@ class Renderer {
   api::FarPtr drawMode();
 
   // A driver call with a result: `entry` names it in reports. `refusal` is the value that
-  // means refused (a 0, or 80000000h for PIXEL and the text entries, 8000h for SCANLR); a
-  // refusal is reported with the line unless the next line tests the result.
+  // means refused (a 0, or 80000000h for PIXEL and the text entries, 8000h for SCANLR, FFFFh
+  // for STRETCHBLT); a refusal is reported with the line unless the next line tests the result.
   void returned(uint32_t result, std::string_view entry, uint32_t refusal = 0);
   // An OUTPUT shape: the entry's own result; -1 is counted as simulated when GDI then drew
   // the shape itself, else as a refusal.

@@ -1,0 +1,191 @@
+// The 32768-colour build's own work, side by side with plain code or a well-known library
+// doing the same, in one run at 640 x 480: STRETCHBLT of a 320 x 240 bitmap onto a 640 x 480
+// bitmap (SRCCOPY, memory to memory) against pixman's nearest-filter scaling of the same
+// pixels as PIXMAN_x1r5g5b5; a 24-bit DIB set into a 640 x 480 bitmap (DEVICEBITMAPBITS, as
+// SetDIBits calls it) against a plain loop turning the same bytes into 5-5-5 pixels; and an 8-bit
+// DIB got from one (each pixel through Reduce256) against a plain loop doing the same.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "gdi/blt.h"
+#include "gdi/dib.h"
+#include "gdi/memory_bitmap.h"
+#include "gdi/session.h"
+
+namespace {
+
+namespace gdi = orvane::gdi;
+using orvane::api::FarPtr;
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kHalfWidth = kWidth / 2, kHalfHeight = kHeight / 2;
+constexpr int64_t kScreenPixels = int64_t{kWidth} * kHeight;
+
+// 5-5-5 pixels with bit 15 clear, as the driver's colours are.
+std::vector<uint16_t> randomPixels(size_t n, uint32_t noise) {
+  std::mt19937 rng(noise);
+  std::vector<uint16_t> v(n);
+  for (uint16_t& p : v) p = static_cast<uint16_t>(rng() & 0x7FFF);
+  return v;
+}
+
+// The bitmap's bits in its two planes a scan: the low bytes, then the high bytes.
+void fillBitmap(gdi::Session& s, const gdi::MemoryBitmap& b, const std::vector<uint16_t>& pixels) {
+  const int w = b.bm.bmWidth, wb = b.bm.bmWidthBytes;
+  std::vector<uint8_t> bits(static_cast<size_t>(b.scanBytes()) * b.bm.bmHeight);
+  for (int y = 0; y < b.bm.bmHeight; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint16_t p = pixels[static_cast<size_t>(y) * w + x];
+      bits[static_cast<size_t>(y) * b.scanBytes() + x] = static_cast<uint8_t>(p);
+      bits[static_cast<size_t>(y) * b.scanBytes() + wb + x] = static_cast<uint8_t>(p >> 8);
+    }
+  gdi::writeBitmapBits(s, b, bits);
+}
+
+void BM_StretchBlt320To640(benchmark::State& state) {
+  gdi::Session s("drv32k");
+  const gdi::MemoryBitmap src = gdi::createMemoryBitmap(s, kHalfWidth, kHalfHeight, 16);
+  const gdi::MemoryBitmap dst = gdi::createMemoryBitmap(s, kWidth, kHeight, 16);
+  fillBitmap(s, src, randomPixels(size_t{kHalfWidth} * kHalfHeight, 1));
+  gdi::StretchCall c;
+  c.dst = dst.header;
+  c.dstWidth = kWidth;
+  c.dstHeight = kHeight;
+  c.src = src.header;
+  c.srcWidth = kHalfWidth;
+  c.srcHeight = kHalfHeight;
+  for (auto _ : state) benchmark::DoNotOptimize(gdi::stretchBlt(s, c));
+  state.SetItemsProcessed(state.iterations() * kScreenPixels);
+}
+
+void BM_PixmanNearest320To640(benchmark::State& state) {
+  std::vector<uint16_t> from = randomPixels(size_t{kHalfWidth} * kHalfHeight, 1);
+  std::vector<uint16_t> to(static_cast<size_t>(kScreenPixels));
+  pixman_image_t* src =
+      pixman_image_create_bits(PIXMAN_x1r5g5b5, kHalfWidth, kHalfHeight,
+                               reinterpret_cast<uint32_t*>(from.data()), kHalfWidth * 2);
+  pixman_image_t* dst = pixman_image_create_bits(
+      PIXMAN_x1r5g5b5, kWidth, kHeight, reinterpret_cast<uint32_t*>(to.data()), kWidth * 2);
+  pixman_transform_t scale;
+  pixman_transform_init_scale(&scale, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+  pixman_image_set_transform(src, &scale);
+  pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    benchmark::DoNotOptimize(to.data());
+  }
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+  state.SetItemsProcessed(state.iterations() * kScreenPixels);
+}
+
+// A 24-bit picture: gradients, as photographs and rendered pictures are.
+gdi::Dib gradient24() {
+  gdi::Dib d = gdi::makeDib(kWidth, kHeight, 24);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      uint8_t* p = d.bits.data() + static_cast<size_t>(y) * kWidth * 3 + 3 * x;
+      p[0] = static_cast<uint8_t>(x * 255 / (kWidth - 1));
+      p[1] = static_cast<uint8_t>(y * 255 / (kHeight - 1));
+      p[2] = static_cast<uint8_t>((x + y) / 5);
+    }
+  return d;
+}
+
+// A 16-bit bitmap of the screen's size and a DIB placed for it, called as GDI calls
+// DEVICEBITMAPBITS (no translate table, no drawing mode needed at 32768 colours).
+struct DibCall {
+  explicit DibCall(const gdi::Dib& dib) : s("drv32k") {
+    bitmap = gdi::createMemoryBitmap(s, kWidth, kHeight, 16);
+    placed = gdi::placeDib(s, dib);
+  }
+  uint32_t call(uint16_t get) {
+    return s.call(gdi::ordinal::kDibBits, {bitmap.header, get, uint16_t{0}, uint16_t{kHeight},
+                                           placed.bits, placed.info, FarPtr{}, FarPtr{}});
+  }
+  gdi::Session s;
+  gdi::MemoryBitmap bitmap;
+  gdi::GdiDib placed;
+};
+
+// The plain loops' output and input: two planes a row, the DIB's scans bottom-up.
+constexpr size_t kPlane = kWidth;
+constexpr size_t kRow = 2 * kPlane;
+
+constexpr uint8_t fiveBits(uint8_t c) {
+  return c >= 8 ? static_cast<uint8_t>(c >> 3) : c >= 4 ? 1 : 0;
+}
+
+void BM_SetDib24(benchmark::State& state) {
+  DibCall c(gradient24());
+  if (c.call(0) != kHeight) state.SkipWithError("the set was refused");
+  for (auto _ : state) benchmark::DoNotOptimize(c.call(0));
+  state.SetItemsProcessed(state.iterations() * kScreenPixels);
+}
+
+// RGBToColor15 for every pixel of the same bytes, stored low byte and high byte in their planes.
+void BM_RGBToColor15Loop(benchmark::State& state) {
+  const gdi::Dib d = gradient24();
+  std::vector<uint8_t> out(kRow * kHeight);
+  for (auto _ : state) {
+    for (int y = 0; y < kHeight; ++y) {
+      const uint8_t* p = d.bits.data() + static_cast<size_t>(y) * kWidth * 3;
+      uint8_t* row = out.data() + static_cast<size_t>(kHeight - 1 - y) * kRow;
+      for (int x = 0; x < kWidth; ++x, p += 3) {
+        const uint16_t v =
+            static_cast<uint16_t>(fiveBits(p[2]) << 10 | fiveBits(p[1]) << 5 | fiveBits(p[0]));
+        row[x] = static_cast<uint8_t>(v);
+        row[kPlane + x] = static_cast<uint8_t>(v >> 8);
+      }
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kScreenPixels);
+}
+
+void BM_GetDib8(benchmark::State& state) {
+  DibCall c(gdi::makeDib(kWidth, kHeight, 8));
+  fillBitmap(c.s, c.bitmap, randomPixels(static_cast<size_t>(kScreenPixels), 4));
+  if (c.call(1) != kHeight) state.SkipWithError("the get was refused");
+  for (auto _ : state) benchmark::DoNotOptimize(c.call(1));
+  state.SetItemsProcessed(state.iterations() * kScreenPixels);
+}
+
+// Reduce256 for every pixel of the same bitmap: red and green in eight levels, blue in four.
+void BM_Reduce256Loop(benchmark::State& state) {
+  const std::vector<uint16_t> pixels = randomPixels(static_cast<size_t>(kScreenPixels), 4);
+  std::vector<uint8_t> in(kRow * kHeight), out(static_cast<size_t>(kScreenPixels));
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    in[i / kWidth * kRow + i % kWidth] = static_cast<uint8_t>(pixels[i]);
+    in[i / kWidth * kRow + kPlane + i % kWidth] = static_cast<uint8_t>(pixels[i] >> 8);
+  }
+  for (auto _ : state) {
+    for (int y = 0; y < kHeight; ++y) {
+      const uint8_t* row = in.data() + static_cast<size_t>(kHeight - 1 - y) * kRow;
+      uint8_t* scan = out.data() + static_cast<size_t>(y) * kWidth;
+      for (int x = 0; x < kWidth; ++x) {
+        const int v = row[x] | row[kPlane + x] << 8;
+        const int r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+        scan[x] = static_cast<uint8_t>(((56 * r + 129) >> 8) * 32 + ((56 * g + 129) >> 8) * 4 +
+                                       ((24 * b + 129) >> 8));
+      }
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kScreenPixels);
+}
+
+}  // namespace
+
+BENCHMARK(BM_StretchBlt320To640)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixmanNearest320To640)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetDib24)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RGBToColor15Loop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetDib8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Reduce256Loop)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
