@@ -1,6 +1,6 @@
 // The mouse and timer interrupts at every port access of the routines they can land in: the
 // pointer's own entries, the screen-switch handler, a host transfer, an engine CRTC
-// read-modify-write.
+// read-modify-write, and drv32k's STRETCHBLT from the screen.
 #include "tests/driver/interrupt_sweep.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +267,33 @@ TEST_P(InterruptSweep, AnEngineCrtcReadModifyWrite) {
               e.UnlockS3();
               e.writeCrtc(0x35, static_cast<uint8_t>((e.readCrtc(0x35) & 0xF0) | 0x03));
               e.LockS3();
+            },
+            {&shapeA, 100, 90}});
+}
+
+// Reading the screen through the A000h window banks with CRTC 35h between engine bands: the
+// interrupt's CRTC accesses must find the index and the lock as they were.
+TEST_P(InterruptSweep, AStretchFromTheScreen) {
+  if constexpr (!kHiColor) GTEST_SKIP() << "STRETCHBLT is drv32k's";
+  sweepAll({"STRETCHBLT from the screen",
+            [this](gdi::Session& s) {
+              startInCountdown(s);
+              ASSERT_EQ(pointertest::blueFill(s, s.pdevice(), 20, 300, 40, 30), 1u);
+            },
+            [](gdi::Session& s) {
+              gdi::StretchCall c;
+              c.dst = s.pdevice();
+              c.dstX = 200;
+              c.dstY = 100;
+              c.dstWidth = -60;  // mirrored
+              c.dstHeight = 45;
+              c.src = s.pdevice();
+              c.srcX = 10;
+              c.srcY = 290;
+              c.srcWidth = 50;
+              c.srcHeight = 40;
+              c.drawMode = gdi::createDrawMode(s, gdi::DrawModeSettings{});
+              ASSERT_EQ(gdi::stretchBlt(s, c), 0u);
             },
             {&shapeA, 100, 90}});
 }
