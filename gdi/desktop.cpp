@@ -208,14 +208,13 @@ Box Desktop::textLine(int line) const {
 }
 
 Box Desktop::paletteStrip() const {
-  for (const Window& w : windows_)
-    if (w.kind == Kind::Palette) return stripBox(client(w));
-  return {};
+  const Window* w = windowOf(Kind::Palette);
+  return w ? stripBox(client(*w)) : Box{};
 }
 
-const Desktop::Window* Desktop::notepad() const {
+const Desktop::Window* Desktop::windowOf(Kind kind) const {
   for (const Window& w : windows_)
-    if (w.kind == Kind::Notepad) return &w;
+    if (w.kind == kind) return &w;
   return nullptr;
 }
 
@@ -383,9 +382,7 @@ void Desktop::drawShape(const Shape& shape, const Box& client, const Box& clip) 
 void Desktop::addShape(int x, int y) {
   const ShapeStart start = *shapeStart_;
   shapeStart_.reset();
-  const Window* w = nullptr;
-  for (const Window& candidate : windows_)
-    if (candidate.kind == Kind::Shapes) w = &candidate;
+  const Window* w = windowOf(Kind::Shapes);
   if (!w) return;
   const Box c = client(*w);
   const int ex = std::clamp(x - c.left, 0, c.width() - 1);

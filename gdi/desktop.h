@@ -118,7 +118,8 @@ class Desktop {
   };
 
   Window& top() { return windows_.back(); }
-  const Window* notepad() const;
+  const Window* windowOf(Kind kind) const;  // null when the desktop has none
+  const Window* notepad() const { return windowOf(Kind::Notepad); }
   int windowAt(int x, int y) const;
   void bringToFront(int index);
   void bringNotepadToFront();
