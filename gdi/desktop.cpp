@@ -393,13 +393,15 @@ void Desktop::addShape(int x, int y) {
                     shapesAdded_ % static_cast<int>(shapeColors().size())};
   ++shapesAdded_;
   shapes_.push_back(shape);
-  if (shapes_.size() > kMaxShapes) {
-    shapes_.erase(shapes_.begin());
+  const bool dropped = shapes_.size() > kMaxShapes;
+  if (dropped) shapes_.erase(shapes_.begin());
+  // Only the new shape is drawn while the window is in front and nothing went; otherwise (the
+  // oldest shape dropped, or a key brought the Notepad over it during the drag) the client
+  // area is repainted with what lies over it.
+  if (!dropped && top().kind == Kind::Shapes)
+    drawShape(shape, c, screen_);
+  else
     repaint(c);
-    return;
-  }
-  // The Shapes window is in front (the press brought it there): only the new shape is drawn.
-  drawShape(shape, c, screen_);
 }
 
 void Desktop::paintMenu(const Box& clip) {

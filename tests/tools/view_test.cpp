@@ -170,6 +170,36 @@ TEST_P(ViewTest, DragsInTheShapesWindowDrawALineARectangleAndATriangle) {
   EXPECT_EQ(firstDifference(run.last, expected), "");
 }
 
+// A key during a shape's drag brings the Notepad forward; the line the release adds shows
+// only where the Notepad does not cover it.
+TEST_P(ViewTest, AShapeAddedBehindTheNotepadStaysBehindIt) {
+  const gdi::Box c = gdi::Desktop::client(defaultWindow(Kind::Shapes));
+  const gdi::Box notepad = defaultWindow(Kind::Notepad).frame;
+  // From the part of the Shapes window the Notepad leaves free into the part it covers.
+  const Point from{c.left + 130, notepad.top + 20}, to{c.left + 40, notepad.top + 60};
+  ASSERT_TRUE(!notepad.contains(from.x, from.y) && notepad.contains(to.x, to.y));
+  const Point away{4, device().height - 40};
+  Input input;
+  input.events[1] = {button(true, from.x, from.y)};
+  input.events[2] = {keyDown(SDLK_ESCAPE)};
+  input.events[3] = {motion(to.x, to.y), button(false, to.x, to.y)};
+  input.events[4] = {motion(away.x, away.y)};
+  size_t shapes = 0;
+  input.look = [&](int n, view::ViewLoop& loop) {
+    if (n == 5) shapes = loop.desktop().shapes().size();
+  };
+  const ViewRun run = runView(device(), 6, input);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(shapes, gdi::Desktop::defaultShapes().size() + 1);
+
+  board::Frame expected = atRest(away);
+  for (const reference::Pixel& p :
+       reference::screenSegment(from.x, from.y, to.x, to.y, device().width, device().height, c.left,
+                                c.top, c.right, c.bottom))
+    if (!notepad.contains(p.first, p.second)) expected.set(p.first, p.second, {0, 0, 0});
+  EXPECT_EQ(firstDifference(run.last, expected), "");
+}
+
 TEST_P(ViewTest, AWindowDraggedPastTheEdgeStopsThere) {
   const Window notepad = defaultWindow(Kind::Notepad);
   const gdi::Box title = gdi::Desktop::titleBar(notepad);
