@@ -110,8 +110,10 @@ TEST_P(HardwareInitTest, EnginesHoldTheClipToTheModesGrid) {
   EXPECT_TRUE(m.board().violations().empty());
 }
 
-TEST_P(HardwareInitTest, ShadowAndReservedIndexListMatchTheDac) {
-  if constexpr (kHiColor) GTEST_SKIP() << "no palette";
+// drv32k has no palette.
+class HardwareInitPaletteTest : public HardwareInitTest {};
+
+TEST_P(HardwareInitPaletteTest, ShadowAndReservedIndexListMatchTheDac) {
   const ColorState& c = ds().color;
   const bool eight = ds().core.bitsPerPixel == 8;
   ASSERT_EQ(c.reservedDacCount, eight ? 20 : 16);
@@ -144,8 +146,14 @@ TEST_P(HardwareInitTest, DisableFreesTheCodeAliasAndAnotherEnableMakesANewOne) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Firmware, HardwareInitTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "colors256" : "colors16"; });
+std::string firmwareName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "colors256" : "colors16";
+}
+INSTANTIATE_TEST_SUITE_P(Firmware, HardwareInitTest, ::testing::Bool(), firmwareName);
+INSTANTIATE_TEST_SUITE_P(Firmware, HardwareInitPaletteTest,
+                         ::testing::ValuesIn(kHiColor ? std::vector<bool>{} : std::vector<bool>{false, true}),
+                         firmwareName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(HardwareInitPaletteTest);
 
 }  // namespace
 }  // namespace orvane::driver
