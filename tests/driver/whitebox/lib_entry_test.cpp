@@ -49,13 +49,14 @@ TEST(BuildConfigTest, ScratchBandOfEachBuild) {
                                  {BuildId::drv800, 800, 600, 664, 350},
                                  {BuildId::drv640, 640, 480, 544, 470},
                                  {BuildId::drv32k, 640, 480, 64, 439}};
-  for (const Expected& e : kTable) {
-    if (e.id != kBuild.id) continue;
-    EXPECT_EQ(kBuild.screenWidth, e.width);
-    EXPECT_EQ(kBuild.screenHeight, e.height);
-    EXPECT_EQ(kBuild.scratchTop, e.scratchTop);
-    EXPECT_EQ(kBuild.scratchRows, e.scratchRows);
-  }
+  const Expected* row = nullptr;
+  for (const Expected& e : kTable)
+    if (e.id == kBuild.id) row = &e;
+  ASSERT_NE(row, nullptr) << kBuild.name << " has no row in the table";
+  EXPECT_EQ(kBuild.screenWidth, row->width);
+  EXPECT_EQ(kBuild.screenHeight, row->height);
+  EXPECT_EQ(kBuild.scratchTop, row->scratchTop);
+  EXPECT_EQ(kBuild.scratchRows, row->scratchRows);
 }
 
 // The device, started as Windows starts it, with the driver's state in view.
