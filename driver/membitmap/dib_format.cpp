@@ -50,7 +50,7 @@ api::FarPtr ColorTableAt(const DibFormat& f) {
 bool InDeviceFormat(const DataSegment& ds, const BITMAP& bm) {
   if (bm.bmWidth < 1 || bm.bmHeight < 1) return false;
   if constexpr (kHiColor) {
-    if (!IsMonoBitmap(bm) && bm.bmWidthBytes < bm.bmWidth) return false;
+    if (!IsMonoBitmap(bm) && static_cast<uint16_t>(bm.bmWidthBytes) < bm.bmWidth) return false;
   } else {
     if (bm.bmPlanes != 1) return false;
     if (bm.bmBitsPixel != 1 && bm.bmBitsPixel != ds.core.bitsPerPixel) return false;
