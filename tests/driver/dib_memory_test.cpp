@@ -1,6 +1,7 @@
-// MEMORYDIBBITS through the exported entry on the four 16/256-colour builds at both depths:
-// every DIB format against monochrome and device bitmaps, both ways, checked against the
-// reference DIB layout and colour rules.
+// MEMORYDIBBITS (ordinal 19; drv32k's DEVICEBITMAPBITS) through the exported entry on every
+// build and depth: every DIB format against monochrome and device bitmaps, both ways, checked
+// against the reference DIB layout and colour rules, the builds' differing rules taken from
+// their pixel models; then the rules of the S3 builds and of drv32k apart.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,174 +19,111 @@ using reference::PlainDib;
 
 using MemoryDibBits = DibTest;
 
-// The device pixel a set must make of DIB pixel v.
-struct SetRule {
-  int dibBits;
-  bool mono;
-  bool sixteen;
-  std::vector<uint8_t> table;       // the colour table as placed
-  int entries;                      // entries it holds
-  std::vector<uint16_t> translate;  // 24 bits at 256 colours: GDI's translate table
-  std::function<int(uint32_t)> paletteIndex;
-  std::vector<reference::Reserved> colors = reference::sixteenColors();
-
-  uint8_t operator()(uint32_t v) const {
-    if (dibBits == 24) {
-      if (sixteen) {
-        const auto p = reference::physicalOf(4, v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF);
-        return mono ? p.mono : p.index & 0x0F;
-      }
-      const uint8_t index = static_cast<uint8_t>(translate[static_cast<size_t>(paletteIndex(v))]);
-      return mono ? index & 1 : index;
-    }
-    if (static_cast<int>(v) >= entries) return 0;
-    if (!sixteen) return mono ? table[2 * v] & 1 : table[2 * v];
-    const int e =
-        reference::nearestLowest(colors, table[4 * v + 2], table[4 * v + 1], table[4 * v]);
-    return mono ? colors[static_cast<size_t>(e)].color.light
-                : colors[static_cast<size_t>(e)].dacIndex;
-  }
-};
-
 // The bitmap scan a set leaves: pixels 0 ... w - 1 from the DIB, the bitmap's other pixels as
 // they were, and the bits of the last byte written that lie past bmWidth zero.
-void applySetRow(PlainBitmap& bm, int row, const std::vector<uint8_t>& values) {
+void applySetRow(PlainBitmap& bm, int row, const std::vector<uint16_t>& values) {
   const int w = static_cast<int>(values.size());
   for (int x = 0; x < w; ++x) bm.set(x, row, values[static_cast<size_t>(x)]);
+  if (bm.bitsPerPixel >= 8) return;
   const int perByte = 8 / bm.bitsPerPixel;
   if (w % perByte == 0) return;
   for (int x = w; x < (w / perByte + 1) * perByte; ++x)
     if (x >= bm.width) bm.set(x, row, 0);
 }
 
-// The DIB value a get must make of device pixel v; the scan is completed with zeros.
-struct GetRule {
-  int dibBits;
-  bool mono;
-  bool sixteen;
-  std::vector<uint8_t> translate;  // 256 colours: 256 bytes, or 1024 for 24 bits
-
-  std::vector<reference::Reserved> colors = reference::sixteenColors();
-
-  uint32_t operator()(uint8_t device) const {
-    if (dibBits == 24) {
-      if (mono) return device ? 0xFFFFFF : 0;
-      if (sixteen) {
-        const auto& c = colors[device].color;
-        return c.b | c.g << 8 | static_cast<uint32_t>(c.r) << 16;
-      }
-      return translate[4u * device] | translate[4u * device + 1] << 8 |
-             static_cast<uint32_t>(translate[4u * device + 2]) << 16;
-    }
-    const uint32_t mask = dibBits == 8 ? 0xFF : (1u << dibBits) - 1;
-    if (!sixteen) return dibBits == 8 ? device : translate[device] & mask;
-    if (dibBits == 1) return mono ? device : colors[device].color.light;
-    return mono && device == 1 ? 15 : device;
-  }
-};
-
 class MemoryDibBitsConverts : public MemoryDibBits {
  protected:
-  // Sets the DIB into the bitmap and checks every byte of the bitmap against the reference.
+  // Sets the DIB into a random bitmap and checks every byte of the bitmap against the
+  // reference.
   void checkSet(const Conversion& c, std::mt19937& rng) {
     SCOPED_TRACE(::testing::Message()
                  << "set " << c.dibBits << "-bit " << c.dibWidth << "x" << c.dibHeight << " into "
                  << (c.mono ? "mono " : "colour ") << c.bmWidth << "x" << c.bmHeight
                  << " at offset " << c.offset << ", scans " << c.start << "+" << c.count);
     const int count = c.count < 0 ? c.dibHeight : c.count;
-    const FarPtr bitmap = randomBitmap(c.bmWidth, c.bmHeight, c.mono ? 1 : bpp(), rng);
-    PlainBitmap expected = bitmapBytes(bitmap);
-    SetRule rule{
-        c.dibBits, c.mono, sixteen(), {}, 0, {}, [this](uint32_t v) { return paletteIndex(v); }};
-    if (c.dibBits != 24) {
-      rule.entries = 1 << c.dibBits;
-      rule.table = randomBytes(static_cast<size_t>(rule.entries) * (sixteen() ? 4 : 2), rng);
-    }
+    const Bitmap bm = randomDeviceBitmap(c.bmWidth, c.bmHeight, c.mono, rng);
+    PlainBitmap expected = bm.pixels;
+    SetRule rule{model(), c.dibBits, c.mono, {}, {}, [this](uint32_t v) { return paletteIndex(v); }};
+    if (c.dibBits != 24) rule.table = model().randomSetTable(1 << c.dibBits, rng);
     FarPtr translate;
-    if (c.dibBits == 24 && !sixteen()) {
+    if (c.dibBits == 24 && model().palette()) {
       const std::vector<uint8_t> t = randomBytes(512, rng);
       for (int i = 0; i < 256; ++i)
         rule.translate.push_back(static_cast<uint16_t>(t[2 * i] | t[2 * i + 1] << 8));
       translate = place(t);
     }
-    // GDI passes the bits of scan `start` on.
+    // GDI passes the bits of scan `start` on, up to the DIB's top.
     PlainDib dib(c.dibWidth, c.dibHeight, c.dibBits);
     for (uint8_t& b : dib.bytes) b = static_cast<uint8_t>(rng());
-    const std::vector<uint8_t> passed(dib.scan(c.start),
-                                      dib.scan(std::min(c.start + count, c.dibHeight)));
+    const size_t scan = dib.scanBytes();
+    const size_t from = scan * static_cast<size_t>(std::min(c.start, c.dibHeight));
+    const size_t to = scan * static_cast<size_t>(std::min(c.start + count, c.dibHeight));
+    const std::vector<uint8_t> passed(dib.bytes.begin() + static_cast<ptrdiff_t>(from),
+                                      dib.bytes.begin() + static_cast<ptrdiff_t>(std::max(from, to)));
     const FarPtr bits = place(passed, c.offset);
     const FarPtr hdr = info(c.dibWidth, c.dibHeight, c.dibBits, rule.table);
 
-    EXPECT_EQ(memoryDibBits(bitmap, kSet, static_cast<uint16_t>(c.start),
+    const int walked = model().scansWalked(c.start, count, c.dibHeight, c.bmHeight);
+    EXPECT_EQ(memoryDibBits(bm.gdi.header, kSet, static_cast<uint16_t>(c.start),
                             static_cast<uint16_t>(count), bits, hdr, translate),
-              c.bmHeight);
+              model().conversionResult(c.bmHeight, walked, bits.isNull()));
     const int w = std::min(c.dibWidth, c.bmWidth);
-    for (int sc = c.start; sc < c.start + std::min(count, c.bmHeight); ++sc) {
+    for (int sc = c.start; sc < c.start + walked; ++sc) {
       const int row = reference::dibScanOfRow(c.dibHeight, sc);
       if (row < 0 || row >= c.bmHeight) continue;
-      std::vector<uint8_t> values;
+      std::vector<uint16_t> values;
       for (int x = 0; x < w; ++x) values.push_back(rule(dib.get(x, sc)));
       applySetRow(expected, row, values);
     }
-    EXPECT_EQ(bitmapBytes(bitmap).bytes, expected.bytes);
+    EXPECT_EQ(bitsOf(bm), expected.bytes);
   }
 
-  // Gets the bitmap into the DIB and checks every byte written, the colour table and
-  // biSizeImage.
+  // Gets a random bitmap into a DIB of random bytes and checks every byte of it, the colour
+  // table, biClrUsed and biSizeImage.
   void checkGet(const Conversion& c, std::mt19937& rng) {
     SCOPED_TRACE(::testing::Message()
                  << "get " << c.dibBits << "-bit " << c.dibWidth << "x" << c.dibHeight << " from "
                  << (c.mono ? "mono " : "colour ") << c.bmWidth << "x" << c.bmHeight
                  << " at offset " << c.offset << ", scans " << c.start << "+" << c.count);
     const int count = c.count < 0 ? c.dibHeight : c.count;
-    const FarPtr bitmap = randomBitmap(c.bmWidth, c.bmHeight, c.mono ? 1 : bpp(), rng);
-    const PlainBitmap source = bitmapBytes(bitmap);
-    GetRule rule{c.dibBits, c.mono, sixteen(), {}, reference::sixteenColors()};
+    const Bitmap bm = randomDeviceBitmap(c.bmWidth, c.bmHeight, c.mono, rng);
+    GetRule rule{model(), c.dibBits, c.mono, {}};
     FarPtr translate;
-    if (!sixteen() && (c.dibBits < 8 || (c.dibBits == 24 && !c.mono))) {
+    if (model().palette() && (c.dibBits < 8 || (c.dibBits == 24 && !c.mono))) {
       rule.translate = randomBytes(c.dibBits == 24 ? 1024 : 256, rng);
       translate = place(rule.translate);
     }
     const int entries = c.dibBits == 24 ? 0 : 1 << c.dibBits;
-    const FarPtr hdr =
-        info(c.dibWidth, c.dibHeight, c.dibBits, std::vector<uint8_t>(4u * entries, 0xAB));
+    const std::vector<uint8_t> tableBefore(4u * entries, 0xAB);
+    const FarPtr hdr = info(c.dibWidth, c.dibHeight, c.dibBits, tableBefore, driver::kBiRgb,
+                            model().getClrUsedBefore());
     PlainDib dib(c.dibWidth, c.dibHeight, c.dibBits);
     const uint32_t scan = dib.scanBytes();
-    const FarPtr bits = place(std::vector<uint8_t>(scan * count, 0xCD), c.offset);
+    std::vector<uint8_t> want = randomBytes(scan * static_cast<size_t>(count), rng);
+    const FarPtr bits = place(want, c.offset);
 
-    EXPECT_EQ(memoryDibBits(bitmap, kGet, static_cast<uint16_t>(c.start),
+    const int walked = model().scansWalked(c.start, count, c.dibHeight, c.bmHeight);
+    EXPECT_EQ(memoryDibBits(bm.gdi.header, kGet, static_cast<uint16_t>(c.start),
                             static_cast<uint16_t>(count), bits, hdr, translate),
-              c.bmHeight);
+              model().conversionResult(c.bmHeight, walked, bits.isNull()));
     const int w = std::min(c.dibWidth, c.bmWidth);
-    const int scans = std::min(count, c.bmHeight);
-    std::vector<uint8_t> expected(scan * count, 0xCD);
-    for (int k = 0; k < scans; ++k) {
+    for (int k = 0; k < walked; ++k) {
       const int row = reference::dibScanOfRow(c.dibHeight, c.start + k);
       if (row < 0 || row >= c.bmHeight) continue;
       PlainDib one(c.dibWidth, 1, c.dibBits);
-      for (int x = 0; x < w; ++x) one.set(x, 0, rule(static_cast<uint8_t>(source.get(x, row))));
-      std::copy(one.bytes.begin(), one.bytes.end(),
-                expected.begin() + static_cast<ptrdiff_t>(k * scan));
+      const auto at = want.begin() + static_cast<ptrdiff_t>(k * scan);
+      if (!model().getWritesWholeScans()) std::copy_n(at, scan, one.bytes.begin());
+      for (int x = 0; x < w; ++x) one.set(x, 0, rule(bm.pixels.get(x, row)));
+      // The low bits of a partial last byte are 0.
+      for (int x = w; (x * c.dibBits) % 8 != 0; ++x) one.set(x, 0, 0);
+      std::copy(one.bytes.begin(), one.bytes.end(), at);
     }
-    EXPECT_EQ(read(bits, scan * count), expected);
-    EXPECT_EQ(header(hdr).biSizeImage, scan * static_cast<uint32_t>(scans));
-
-    // At 16 colours the get writes the colour table; at 256 GDI does.
-    std::vector<uint8_t> table(4u * entries, 0xAB);
-    if (sixteen() && entries > 0) {
-      std::fill(table.begin(), table.end(), 0);
-      if (c.dibBits == 1) {
-        table = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
-      } else {
-        const auto colors = reference::sixteenColors();
-        for (int i = 0; i < 16; ++i) {
-          table[4 * i] = colors[i].color.b;
-          table[4 * i + 1] = colors[i].color.g;
-          table[4 * i + 2] = colors[i].color.r;
-        }
-      }
-    }
-    EXPECT_EQ(read(hdr + 40, 4u * entries), table);
+    EXPECT_EQ(read(bits, scan * static_cast<uint32_t>(count)), want);
+    EXPECT_EQ(read(hdr + 40, 4u * entries),
+              model().getTable(c.dibBits, c.mono, walked, tableBefore));
+    EXPECT_EQ(header(hdr).biClrUsed, 0u);
+    EXPECT_EQ(header(hdr).biSizeImage,
+              model().getSizeImage(scan, count, c.dibHeight, c.bmHeight));
   }
 };
 
@@ -195,24 +133,27 @@ struct FormatCase {
 };
 const FormatCase kFormats[] = {{1, false}, {4, false}, {8, false}, {24, false},
                                {1, true},  {4, true},  {8, true},  {24, true}};
-const int kWidths[] = {1, 3, 10, 33};
 
 TEST_P(MemoryDibBitsConverts, EveryFormatBothWaysWithBothBitmapKinds) {
   std::mt19937 rng(11);
   randomPalette(rng);
   for (const FormatCase& f : kFormats)
-    for (int width : kWidths)
-      // The bitmap as wide as the DIB, wider (its pixels beyond the DIB kept) and narrower.
+    for (int width : {1, 3, 10, 33, 100})
+      // The bitmap as wide as the DIB, wider (its pixels beyond the DIB kept) and narrower
+      // (the DIB's pixels beyond the bitmap never written anywhere); as high as the DIB and
+      // a row higher.
       for (int bmWidth : {width, width + 5, std::max(1, width - 2)}) {
-        const Conversion c{
-            f.dibBits, f.mono, width, 5, bmWidth, 6, static_cast<uint32_t>(rng() % 4)};
-        checkSet(c, rng);
+        for (int bmHeight : {5, 6})
+          checkSet({f.dibBits, f.mono, width, 5, bmWidth, bmHeight, static_cast<uint32_t>(rng() % 4)},
+                   rng);
         checkGet({f.dibBits, f.mono, width, 5, bmWidth, 5, static_cast<uint32_t>(rng() % 4)}, rng);
       }
   expectNoViolations();
 }
 
-TEST_P(MemoryDibBitsConverts, PartialBandsAndRowsOutsideTheBitmap) {
+// Bands of scans, the first scan at and beyond biHeight, DIBs taller than their bitmap (rows
+// outside it skipped) and shorter.
+TEST_P(MemoryDibBitsConverts, BandsAndRowsOutsideTheBitmap) {
   std::mt19937 rng(13);
   randomPalette(rng);
   for (const FormatCase& f : kFormats) {
@@ -222,7 +163,14 @@ TEST_P(MemoryDibBitsConverts, PartialBandsAndRowsOutsideTheBitmap) {
     checkGet({f.dibBits, f.mono, 10, 9, 12, 6, 0, 0, 9}, rng);
     checkSet({f.dibBits, f.mono, 10, 6, 12, 8, 0, 4, 4}, rng);  // past the DIB's top
     checkGet({f.dibBits, f.mono, 10, 6, 12, 8, 0, 4, 4}, rng);
+    // iStart at biHeight and beyond.
+    checkSet({f.dibBits, f.mono, 10, 6, 12, 8, 0, 6, 2}, rng);
+    checkGet({f.dibBits, f.mono, 10, 6, 12, 8, 0, 6, 2}, rng);
+    checkGet({f.dibBits, f.mono, 10, 6, 12, 8, 0, 9, 2}, rng);
   }
+  // cScans 100 from iStart 50 of a 120-scan DIB.
+  checkSet({8, false, 16, 120, 16, 120, 0, 50, 100}, rng);
+  checkGet({8, false, 16, 120, 16, 120, 0, 50, 100}, rng);
   expectNoViolations();
 }
 
@@ -241,8 +189,12 @@ TEST_P(MemoryDibBitsConverts, DibScansCrossingSegmentBoundaries) {
     checkSet({8, mono, 10, 6, 10, 6, k64 - 2 * 12 - 10}, rng);
     checkGet({8, mono, 10, 6, 10, 6, k64 - 4 * 12}, rng);
     // 1 and 4 bits, the boundary inside the pixels.
-    checkSet({1, mono, 100, 5, 100, 5, k64 - 16 - 7}, rng);
-    checkGet({4, mono, 99, 5, 99, 5, k64 - 52 - 21}, rng);
+    for (int bits : {1, 4}) {
+      const int width = bits == 1 ? 100 : 99;
+      const uint32_t offset = bits == 1 ? k64 - 16 - 7 : k64 - 52 - 21;
+      checkSet({bits, mono, width, 5, width, 5, offset}, rng);
+      checkGet({bits, mono, width, 5, width, 5, offset}, rng);
+    }
   }
   // A 98304-byte scan crosses two boundaries, into a bitmap of 32767-pixel scans.
   checkSet({24, false, 32767, 2, 32767, 2, k64 - 100}, rng);
@@ -253,18 +205,24 @@ TEST_P(MemoryDibBitsConverts, DibScansCrossingSegmentBoundaries) {
 TEST_P(MemoryDibBitsConverts, HugeBitmapsFromTheirLastRowUp) {
   std::mt19937 rng(15);
   randomPalette(rng);
-  // 200 rows of 1000 pixels: several segments, scans never straddling one.
+  // 200 rows of 1000 pixels and 150 of 500: several segments, scans never straddling one.
   for (int bits : {8, 4, 1}) {
     checkSet({bits, false, 1000, 200, 1000, 200, 7}, rng);
     checkGet({bits, false, 1000, 200, 1000, 200, 7}, rng);
   }
+  for (int bits : {24, 8, 4, 1}) {
+    checkSet({bits, false, 500, 150, 500, 150, 5}, rng);
+    checkGet({bits, false, 500, 150, 500, 150, 5}, rng);
+  }
   checkSet({1, true, 4000, 300, 4000, 300, 0, 10, 250}, rng);
   checkGet({24, true, 4000, 300, 4000, 300, 0, 10, 250}, rng);
-  const driver::BITMAP h =
-      gdi::bitmapHeader(s, gdi::createMemoryBitmap(s, 1000, 200, bpp()).header);
-  EXPECT_NE(h.bmSegmentIndex, 0);
+  EXPECT_NE(gdi::createMemoryBitmap(s, 1000, 200, model().bitsPerPixel()).bm.bmSegmentIndex, 0);
   expectNoViolations();
 }
+
+// ---- the S3 builds ----
+
+class MemoryDibBitsS3 : public MemoryDibBits {};
 
 // A colour table of RGBQUADs.
 std::vector<uint8_t> quads(std::initializer_list<std::array<int, 3>> rgb) {
@@ -278,7 +236,7 @@ std::vector<uint8_t> quads(std::initializer_list<std::array<int, 3>> rgb) {
   return t;
 }
 
-TEST_P(MemoryDibBits, TheDescriptionsOwnNumbers) {
+TEST_P(MemoryDibBitsS3, TheDescriptionsOwnNumbers) {
   if (sixteen()) {
     // A 1-bit get of width 10 from a 16-colour bitmap: two bytes of pixels, two fill bytes;
     // pixels 8 and 9 in bits 7 and 6 of the second byte. White (15) is light, blue (4) dark.
@@ -365,7 +323,7 @@ TEST_P(MemoryDibBitsSixteen, TiesGoToTheLowerEntryForTablesAndToTheHigherForMatc
   expectNoViolations();
 }
 
-TEST_P(MemoryDibBits, ColorTablesShorterThanTheirFormat) {
+TEST_P(MemoryDibBitsS3, ColorTablesShorterThanTheirFormat) {
   std::mt19937 rng(16);
   // biClrUsed 3: entries 3 ... 15 are not read and give index 0; an oversized biClrUsed reads
   // the sixteen that exist.
@@ -391,7 +349,7 @@ struct Refusal {
   std::function<void(driver::BITMAPINFOHEADER&)> header;
 };
 
-TEST_P(MemoryDibBits, RefusedHeadersWriteNothing) {
+TEST_P(MemoryDibBitsS3, RefusedHeadersWriteNothing) {
   std::mt19937 rng(17);
   const Refusal cases[] = {
       {"biSize 39", [](auto& h) { h.biSize = 39; }},
@@ -434,7 +392,7 @@ TEST_P(MemoryDibBits, RefusedHeadersWriteNothing) {
   expectNoViolations();
 }
 
-TEST_P(MemoryDibBits, RefusedObjectsWriteNothing) {
+TEST_P(MemoryDibBitsS3, RefusedObjectsWriteNothing) {
   std::mt19937 rng(18);
   struct Case {
     const char* what;
@@ -537,14 +495,145 @@ TEST_P(MemoryDibBitsPalette, GdiColorRoutineFetchedOncePerCall) {
   expectNoViolations();
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBits, ::testing::ValuesIn(devices::s3Devices()),
-                         deviceName);
+// ---- drv32k ----
+
+class MemoryDibBitsHiColor : public MemoryDibBits {
+ protected:
+  uint16_t deviceBitmapBits(FarPtr bitmap, uint16_t get, uint16_t start, uint16_t count,
+                            FarPtr bits, FarPtr info) {
+    return memoryDibBits(bitmap, get, start, count, bits, info);
+  }
+};
+
+// The pixel values of the description, one by one.
+TEST_P(MemoryDibBitsHiColor, TheDescriptionsOwnPixelValues) {
+  const gdi::MemoryBitmap bm = gdi::createMemoryBitmap(s, 8, 1, 16);
+  const uint16_t pixels[8] = {0x7FFF, 0x4210, 0x0400, 0x7C00, 0x6318, 0x1CE7, 0x3DEF, 0x0000};
+  for (int x = 0; x < 8; ++x) gdi::setBitmapPixel(s, bm, x, 0, pixels[x]);
+  auto get = [&](int bits) {
+    const FarPtr hdr = info(8, 1, bits, std::vector<uint8_t>(4u << bits));
+    const FarPtr dib = place(std::vector<uint8_t>(reference::dibScanBytes(8, bits), 0));
+    EXPECT_EQ(deviceBitmapBits(bm.header, kGet, 0, 1, dib, hdr), 1);
+    return read(dib, (8 * static_cast<uint32_t>(bits) + 7) / 8);
+  };
+  // 8 bits: 7FFFh 255, 4210h 146, 0400h 0, and the others by the formula.
+  const std::vector<uint8_t> got8 = get(8);
+  EXPECT_EQ(got8[0], 255);
+  EXPECT_EQ(got8[1], 146);
+  EXPECT_EQ(got8[2], 0);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(got8[x], reference::reduce256(pixels[x])) << x;
+  // 4 bits: 7FFFh 15, 4210h 7, 0400h 0, 7C00h 9, 6318h 8, 1CE7h 0, 3DEFh 7.
+  EXPECT_EQ(get(4), (std::vector<uint8_t>{0xF7, 0x09, 0x80, 0x70}));
+  // 1 bit: 4210h (sum 48) is light, 3DEFh (sum 45) is not.
+  EXPECT_EQ(get(1), (std::vector<uint8_t>{0b11001000}));
+
+  // A 4-bit DIB whose entry 3 is (200, 200, 200) sets pixels of value 3 to 6739h.
+  std::vector<uint8_t> table(64, 0);
+  table[12] = table[13] = table[14] = 200;
+  const FarPtr hdr4 = info(2, 1, 4, table);
+  EXPECT_EQ(deviceBitmapBits(bm.header, kSet, 0, 1, place({0x30, 0, 0, 0}), hdr4), 1);
+  EXPECT_EQ(gdi::bitmapPixel(s, bm, 0, 0), 0x6739u);
+  EXPECT_EQ(gdi::bitmapPixel(s, bm, 1, 0), 0u);
+  EXPECT_EQ(gdi::bitmapPixel(s, bm, 2, 0), 0x0400u);  // kept
+
+  // 1-bit DIBs into a monochrome bitmap follow the light flags: white, black inverts; black,
+  // navy (dark) gives 0 everywhere; two light colours give 1 everywhere.
+  const gdi::MemoryBitmap mono = gdi::createMemoryBitmap(s, 16, 1, 1);
+  const FarPtr bits = place({0xA5, 0x3C, 0, 0});
+  struct TableCase {
+    std::vector<uint8_t> quads;
+    std::vector<uint8_t> want;
+  };
+  const TableCase cases[] = {
+      {{255, 255, 255, 0, 0, 0, 0, 0}, {0x5A, 0xC3}},
+      {{0, 0, 0, 0, 255, 255, 255, 0}, {0xA5, 0x3C}},
+      {{0, 0, 0, 0, 0x80, 0, 0, 0}, {0x00, 0x00}},
+      {{200, 200, 200, 0, 255, 255, 255, 0}, {0xFF, 0xFF}},
+  };
+  for (const TableCase& c : cases) {
+    EXPECT_EQ(deviceBitmapBits(mono.header, kSet, 0, 1, bits, info(16, 1, 1, c.quads)), 1);
+    EXPECT_EQ(gdi::readBitmapBits(s, mono), c.want);
+  }
+  expectNoViolations();
+}
+
+// What a get writes when it converts nothing, and the refusals: nothing written but, for an
+// uncompressed get, biClrUsed and biSizeImage cleared first.
+TEST_P(MemoryDibBitsHiColor, RefusalsAndEmptyGets) {
+  std::mt19937 rng(34);
+  Bitmap bm = randomDeviceBitmap(10, 4, false, rng);
+  const std::vector<uint8_t> before = bitsOf(bm);
+  const FarPtr dib = place(std::vector<uint8_t>(4 * 20, 0xCD));
+  auto fresh = [&](int bits, int height = 4, uint16_t planes = 1) {
+    const FarPtr h = info(10, height, bits, std::vector<uint8_t>(bits > 8 ? 0 : 4u << bits, 0xAB),
+                          driver::kBiRgb, 9);
+    mem().store<uint16_t>(h + 12, planes);
+    mem().store<uint32_t>(h + 20, 777);
+    return h;
+  };
+  // iStart at biHeight: 0, no colour table, biSizeImage for the whole DIB.
+  FarPtr h = fresh(8);
+  EXPECT_EQ(deviceBitmapBits(bm.gdi.header, kGet, 4, 2, dib, h), 0);
+  EXPECT_EQ(read(h + 40, 1024), std::vector<uint8_t>(1024, 0xAB));
+  EXPECT_EQ(header(h).biSizeImage, 12u * 4);
+  EXPECT_EQ(header(h).biClrUsed, 0u);
+  // Unsupported headers: a get clears the two fields, a set leaves all alone.
+  h = fresh(8, 4, 2);
+  EXPECT_EQ(deviceBitmapBits(bm.gdi.header, kGet, 0, 4, dib, h), 0);
+  EXPECT_EQ(header(h).biSizeImage, 0u);
+  EXPECT_EQ(header(h).biClrUsed, 0u);
+  EXPECT_EQ(read(h + 40, 1024), std::vector<uint8_t>(1024, 0xAB));
+  h = fresh(16);
+  EXPECT_EQ(deviceBitmapBits(bm.gdi.header, kGet, 0, 4, dib, h), 0);
+  EXPECT_EQ(header(h).biSizeImage, 0u);
+  h = fresh(8, 4, 2);
+  EXPECT_EQ(deviceBitmapBits(bm.gdi.header, kSet, 0, 4, dib, h), 0);
+  EXPECT_EQ(header(h).biSizeImage, 777u);
+  // No bits, fGet neither 0 nor 1: nothing written at all.
+  h = fresh(8);
+  EXPECT_EQ(deviceBitmapBits(bm.gdi.header, kGet, 0, 4, FarPtr{}, h), 0);
+  EXPECT_EQ(deviceBitmapBits(bm.gdi.header, 2, 0, 4, dib, h), 0);
+  EXPECT_EQ(header(h).biSizeImage, 777u);
+  EXPECT_EQ(header(h).biClrUsed, 9u);
+  // Objects too short: the DIB's bits, its colour table, the bitmap's bits.
+  EXPECT_EQ(deviceBitmapBits(bm.gdi.header, kSet, 0, 4, place(std::vector<uint8_t>(47)), fresh(8)),
+            0);
+  EXPECT_EQ(deviceBitmapBits(bm.gdi.header, kGet, 0, 4, place(std::vector<uint8_t>(47)), fresh(8)),
+            0);
+  EXPECT_EQ(
+      deviceBitmapBits(bm.gdi.header, kSet, 0, 4, dib, info(10, 4, 8, std::vector<uint8_t>(1020))),
+      0);
+  EXPECT_EQ(
+      deviceBitmapBits(bm.gdi.header, kGet, 0, 4, dib, info(10, 4, 8, std::vector<uint8_t>(1020))),
+      0);
+  driver::BITMAP tall = bm.gdi.bm;
+  tall.bmHeight = 6;
+  const FarPtr tallHeader = place(std::vector<uint8_t>(sizeof tall));
+  mem().store(tallHeader, tall);
+  EXPECT_EQ(deviceBitmapBits(tallHeader, kSet, 0, 6, place(std::vector<uint8_t>(12 * 6)),
+                             info(10, 6, 8, std::vector<uint8_t>(1024))),
+            0);
+  // The screen is no bitmap.
+  EXPECT_EQ(deviceBitmapBits(s.pdevice(), kSet, 0, 4, dib, fresh(8)), 0);
+  EXPECT_EQ(bitsOf(bm), before);
+  EXPECT_EQ(read(dib, 80), std::vector<uint8_t>(80, 0xCD));
+  expectNoViolations();
+}
+
+// drv32k's cases go by its entry's name, DEVICEBITMAPBITS.
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsConverts,
+                         ::testing::ValuesIn(withPixelModels(devices::s3Devices())), deviceName);
+INSTANTIATE_TEST_SUITE_P(DeviceBitmapBits, MemoryDibBitsConverts,
+                         ::testing::ValuesIn(withPixelModels(devices::hiColorDevices())), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsS3,
+                         ::testing::ValuesIn(withPixelModels(devices::s3Devices())), deviceName);
 INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsSixteen,
-                         ::testing::ValuesIn(devices::sixteenColourDevices()), deviceName);
-INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsPalette,
-                         ::testing::ValuesIn(devices::paletteDevices()), deviceName);
-INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsConverts, ::testing::ValuesIn(devices::s3Devices()),
+                         ::testing::ValuesIn(withPixelModels(devices::sixteenColourDevices())),
                          deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsPalette,
+                         ::testing::ValuesIn(withPixelModels(devices::paletteDevices())), deviceName);
+INSTANTIATE_TEST_SUITE_P(DeviceBitmapBits, MemoryDibBitsHiColor,
+                         ::testing::ValuesIn(withPixelModels(devices::hiColorDevices())), deviceName);
 
 }  // namespace
 }  // namespace orvane::dibtest

@@ -1,13 +1,18 @@
-// Run-length-encoded DIBs through both entries on the four 16/256-colour builds at both
-// depths: RLE8 and RLE4 streams decoded into memory bitmaps and onto the screen, checked
-// against the reference decoder, with the hostile streams a decoder must survive.
+// Run-length-encoded DIBs through both entries on every build and depth: RLE8 and RLE4 streams
+// decoded into memory bitmaps and onto the screen, checked against the reference decoder and
+// the device's pixel model, with the hostile streams a decoder must survive; then the S3
+// builds' encoder and limits, and drv32k's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 
 #include "gdi/blt.h"
+#include "gdi/memory_bitmap.h"
 #include "tests/driver/dib_test_support.h"
+#include "tests/oracles/image_oracles.h"
 
 namespace orvane::dibtest {
 namespace {
@@ -40,21 +45,14 @@ class MemoryDibBitsRunLength : public DibTest {
   // value the decoder must make of each.
   struct Table {
     std::vector<uint8_t> bytes;
-    std::function<uint8_t(int)> device;
+    std::function<uint16_t(int)> device;
   };
   Table table(int entries, bool mono, std::mt19937& rng) {
     Table t;
-    t.bytes = randomBytes(static_cast<size_t>(entries) * (sixteen() ? 4 : 2), rng);
+    t.bytes = model().randomSetTable(entries, rng);
     const std::vector<uint8_t> b = t.bytes;
-    const bool s16 = sixteen();
-    t.device = [b, entries, mono, s16](int v) -> uint8_t {
-      if (v >= entries) return 0;
-      if (!s16) return mono ? b[2 * v] & 1 : b[2 * v];
-      const auto colors = reference::sixteenColors();
-      const auto& e = colors[static_cast<size_t>(
-          reference::nearestLowest(colors, b[4 * v + 2], b[4 * v + 1], b[4 * v]))];
-      return mono ? e.color.light : e.dacIndex;
-    };
+    const PixelModel m = model();
+    t.device = [b, m, mono](int v) { return m.ofTableEntry(b, static_cast<uint32_t>(v), mono); };
     return t;
   }
 
@@ -66,8 +64,8 @@ class MemoryDibBitsRunLength : public DibTest {
     const int n = count < 0 ? bmHeight - start : count;
     const int colors = rle4 ? 16 : 256;
     const Table t = table(entries < 0 ? colors : std::min(entries, colors), mono, rng);
-    const FarPtr bitmap = randomBitmap(bmWidth, bmHeight, mono ? 1 : bpp(), rng);
-    PlainBitmap expected = bitmapBytes(bitmap);
+    const Bitmap bm = randomDeviceBitmap(bmWidth, bmHeight, mono, rng);
+    PlainBitmap expected = bm.pixels;
     std::vector<uint8_t> used = stream;
     if (sizeImage && sizeImage < used.size()) used.resize(sizeImage);
     const RleImage img = reference::decodeRle(used, rle4, bmWidth, n);
@@ -80,10 +78,10 @@ class MemoryDibBitsRunLength : public DibTest {
     driver::BITMAPINFOHEADER h = header(hdr);
     h.biSizeImage = sizeImage;
     mem().store(hdr, h);
-    EXPECT_EQ(
-        memoryDibBits(bitmap, kSet, start, static_cast<uint16_t>(n), place(stream, offset), hdr),
-        n);
-    EXPECT_EQ(bitmapBytes(bitmap).bytes, expected.bytes);
+    EXPECT_EQ(memoryDibBits(bm.gdi.header, kSet, start, static_cast<uint16_t>(n),
+                            place(stream, offset), hdr),
+              n);
+    EXPECT_EQ(bitsOf(bm), expected.bytes);
   }
 
   int screenWidth() const { return s.gdiInfo().dpHorzRes; }
@@ -106,14 +104,7 @@ class MemoryDibBitsRunLength : public DibTest {
           continue;
         if (clip && (sx < clip->left || sx >= clip->right || sy < clip->top || sy >= clip->bottom))
           continue;
-        const uint8_t v = t.device(img.at(c, r));
-        if (bpp() == 8) {
-          expected[static_cast<size_t>(sy) * gw + sx] = v;
-        } else {
-          uint8_t& b = expected[static_cast<size_t>(sy) * gw / 2 + sx / 2];
-          b = (sx & 1) ? static_cast<uint8_t>((b & 0xF0) | v)
-                       : static_cast<uint8_t>((b & 0x0F) | v << 4);
-        }
+        model().setScreenPixel(expected.data(), gw, sx, sy, t.device(img.at(c, r)));
       }
     const FarPtr hdr =
         info(width, height, rle4 ? 4 : 8, t.bytes, rle4 ? driver::kBiRle4 : driver::kBiRle8);
@@ -122,12 +113,13 @@ class MemoryDibBitsRunLength : public DibTest {
               expectedResult < 0 ? height : expectedResult);
     const auto after = board().videoMemory();
     EXPECT_TRUE(std::equal(after.begin(), after.end(), expected.begin()));
-    // The scissors are back at the default clip.
+    // The scissors are back at the default clip: columns 0-1023 and rows 0-1021 (drv32k: both
+    // planes' columns, rows 0-510).
     const auto& regs = board().engineRegisters();
     EXPECT_EQ(regs.clipLeft(), 0);
     EXPECT_EQ(regs.clipTop(), 0);
-    EXPECT_EQ(regs.clipRight(), 1023);
-    EXPECT_EQ(regs.clipBottom(), 1021);
+    EXPECT_EQ(regs.clipRight(), model().hiColor() ? 2047 : 1023);
+    EXPECT_EQ(regs.clipBottom(), model().hiColor() ? 510 : 1021);
   }
 };
 
@@ -239,7 +231,10 @@ TEST_P(MemoryDibBitsRunLength, StreamsCrossingSegmentBoundaries) {
   expectNoViolations();
 }
 
-TEST_P(MemoryDibBitsRunLength, SetUpRefusalsReturnZero) {
+// The S3 builds decode with a span on the caller's stack.
+class MemoryDibBitsRunLengthS3 : public MemoryDibBitsRunLength {};
+
+TEST_P(MemoryDibBitsRunLengthS3, SetUpRefusalsReturnZero) {
   std::mt19937 rng(35);
   const std::vector<uint8_t> stream = Stream().run(3, 1).eob().bytes;
   const FarPtr bitmap = randomBitmap(8, 4, bpp(), rng);
@@ -293,8 +288,6 @@ TEST_P(MemoryDibBitsRunLength, OntoTheScreen) {
   expectNoViolations();
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsRunLength, ::testing::ValuesIn(devices::s3Devices()),
-                         deviceName);
 
 // Encoding stages the bitmap in the scratch band through the driver's own BITBLT.
 class MemoryDibBitsRunLengthGet : public MemoryDibBitsRunLength {
@@ -403,8 +396,193 @@ TEST_P(MemoryDibBitsRunLengthGet, ATallBitmapTakesTheSaveUnderStoresRows) {
   expectNoViolations();
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsRunLengthGet, ::testing::ValuesIn(devices::s3Devices()),
-                         deviceName);
+
+// ---- drv32k ----
+
+class MemoryDibBitsRunLengthHiColor : public MemoryDibBitsRunLength {
+ protected:
+  uint16_t deviceBitmapBits(FarPtr bitmap, uint16_t get, uint16_t start, uint16_t count,
+                            FarPtr bits, FarPtr info) {
+    return memoryDibBits(bitmap, get, start, count, bits, info);
+  }
+  uint16_t screenPixel(int x, int y) {
+    return model().screenPixel(board().videoMemory().data(), board().gridWidth(), x, y);
+  }
+
+  // Gets the bitmap as RLE8 or RLE4: the size query, then the stream, checked against the
+  // reference encoder of the reduced pixels and read by ImageMagick; then set back.
+  void roundTrip(const Bitmap& bm, bool rle4) {
+    const int w = bm.pixels.width, h = bm.pixels.height;
+    const bool mono = bm.pixels.bitsPerPixel == 1;
+    std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        // A monochrome bitmap is staged black and white.
+        const uint16_t v = mono ? (bm.pixels.get(x, y) ? 0x7FFF : 0) : bm.pixels.get(x, y);
+        rows[static_cast<size_t>(y)].push_back(
+            static_cast<uint8_t>(rle4 ? reference::reduce16(v) : reference::reduce256(v)));
+      }
+    const std::vector<uint8_t> want = reference::encodeRle(rows, rle4);
+    const int entries = rle4 ? 16 : 256;
+    const FarPtr hdr = info(w, h, rle4 ? 4 : 8, std::vector<uint8_t>(4u * entries + 8, 0xAB),
+                            rle4 ? driver::kBiRle4 : driver::kBiRle8, 3);
+    EXPECT_EQ(deviceBitmapBits(bm.gdi.header, kGet, 0, static_cast<uint16_t>(h), FarPtr{}, hdr), h);
+    ASSERT_EQ(header(hdr).biSizeImage, want.size());
+    const FarPtr stream = place(std::vector<uint8_t>(want.size(), 0xCD));
+    EXPECT_EQ(deviceBitmapBits(bm.gdi.header, kGet, 0, static_cast<uint16_t>(h), stream, hdr), h);
+    const std::vector<uint8_t> got = read(stream, static_cast<uint32_t>(want.size()));
+    EXPECT_EQ(got, want);
+    // Exactly the table's entries after the header, the other fields as they were.
+    std::vector<uint8_t> table = PixelModel::readBackTable(rle4 ? 4 : 8, false);
+    table.insert(table.end(), 8, 0xAB);
+    EXPECT_EQ(read(hdr + 40, 4u * entries + 8), table);
+    EXPECT_EQ(header(hdr).biClrUsed, 3u);
+    EXPECT_EQ(header(hdr).biWidth, w);
+
+    // ImageMagick reads the file: each pixel the read-back colour of its reduction. The whole
+    // table counts from here on (biClrUsed 0).
+    mem().store<uint32_t>(hdr + 32, 0);
+    gdi::Dib file;
+    file.info = read(hdr, 40 + 4u * entries);
+    file.bits = got;
+    const oracle::Pixels px = oracle::imageMagick(gdi::bmpBytes(file));
+    ASSERT_EQ(px.width, w);
+    ASSERT_EQ(px.height, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int i = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+        const reference::Rgb8 c =
+            rle4 ? reference::kReadBack16[static_cast<size_t>(i)] : reference::readBack256(i);
+        ASSERT_EQ(px.at(x, y), (std::array<uint8_t, 3>{c.r, c.g, c.b})) << x << "," << y;
+      }
+
+    // And back: the stream into a fresh 16-bit bitmap gives each pixel RGBToColor15 of that
+    // colour.
+    gdi::MemoryBitmap back = gdi::createMemoryBitmap(s, w, h, 16);
+    EXPECT_EQ(deviceBitmapBits(back.header, kSet, 0, static_cast<uint16_t>(h), stream, hdr), h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int i = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+        const reference::Rgb8 c =
+            rle4 ? reference::kReadBack16[static_cast<size_t>(i)] : reference::readBack256(i);
+        ASSERT_EQ(gdi::bitmapPixel(s, back, x, y), reference::pixel15(c.r, c.g, c.b))
+            << x << "," << y;
+      }
+  }
+};
+
+TEST_P(MemoryDibBitsRunLengthHiColor, RoundTripsThroughTheStagingRows) {
+  std::mt19937 rng(35);
+  const std::vector<uint8_t> vramBefore(board().videoMemory().begin(), board().videoMemory().end());
+  for (bool rle4 : {false, true})
+    for (bool mono : {false, true})
+      for (int width : {1, 3, 33, 200}) {
+        SCOPED_TRACE(::testing::Message()
+                     << (rle4 ? "RLE4 " : "RLE8 ") << (mono ? "mono " : "") << width);
+        Bitmap bm = randomDeviceBitmap(width, 9, mono, rng);
+        // Runs as well as noise.
+        for (int y = 0; y < 9; ++y)
+          for (int x = 0; x < width; ++x)
+            if ((x / 4 + y) % 3 == 0) bm.pixels.set(x, y, mono ? 1 : 0x4210);
+        gdi::writeBitmapBits(s, bm.gdi, bm.pixels.bytes);
+        roundTrip(bm, rle4);
+      }
+  // Taller than a band of 30 and as wide as the screen: bands from the bottom up.
+  Bitmap tall = randomDeviceBitmap(640, 75, false, rng);
+  for (int y = 0; y < 75; ++y)
+    for (int x = 0; x < 640; ++x)
+      tall.pixels.set(x, y, static_cast<uint16_t>((x / 37) * 0x0421 + y / 20));
+  gdi::writeBitmapBits(s, tall.gdi, tall.pixels.bytes);
+  board().startAccessLog();
+  roundTrip(tall, false);
+  // Two one-row reads (4130h) a row, for both gets.
+  int reads = 0;
+  for (const board::PortAccess& a : board().takeAccessLog())
+    if (a.isWrite() && a.port == 0x9AE8 && a.value == 0x4130) ++reads;
+  EXPECT_EQ(reads, 2 * 2 * 75);
+  // The visible screen is as it was: the staging rows lie below it.
+  const auto vram = board().videoMemory();
+  EXPECT_TRUE(std::equal(vram.begin(), vram.begin() + 480 * 2048, vramBefore.begin()));
+  expectNoViolations();
+}
+
+TEST_P(MemoryDibBitsRunLengthHiColor, SetsIntoBothBitmapKindsAndTheirLimits) {
+  // RLE8: a run of 3, an absolute run of 3, a delta, then the end of bitmap.
+  const std::vector<uint8_t> stream = {3, 1, 0, 0, 0, 3, 0, 1, 2, 0, 0, 2, 1, 0, 0, 1};
+  std::vector<uint8_t> table(1024, 0);
+  table[4 + 2] = 255;  // entry 1: red
+  table[8 + 0] = 255;  // entry 2: blue
+  table[8 + 1] = 128;
+  auto hdr = [&](int w, int h) { return info(w, h, 8, table, driver::kBiRle8); };
+  const gdi::MemoryBitmap bm = gdi::createMemoryBitmap(s, 6, 3, 16, 0x11);
+  EXPECT_EQ(deviceBitmapBits(bm.header, kSet, 0, 3, place(stream), hdr(6, 3)), 3);
+  const uint16_t red = reference::pixel15(255, 0, 0), sky = reference::pixel15(0, 128, 255);
+  // Bottom row: 1 1 1; the row above: 0 1 2, then a delta one column on; the top row as it
+  // was.
+  const uint16_t want[3][6] = {{0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111},
+                               {0, red, sky, 0x1111, 0x1111, 0x1111},
+                               {red, red, red, 0x1111, 0x1111, 0x1111}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(gdi::bitmapPixel(s, bm, x, y), want[y][x]) << x << "," << y;
+  // Into a monochrome bitmap the light flags: black is dark, white light.
+  const gdi::MemoryBitmap mono = gdi::createMemoryBitmap(s, 6, 1, 1, 0xFF);
+  table[4 + 0] = table[4 + 1] = 255;  // entry 1: white
+  EXPECT_EQ(deviceBitmapBits(mono.header, kSet, 0, 1, place({4, 1, 2, 0, 0, 1}), hdr(6, 1)), 1);
+  EXPECT_EQ(gdi::readBitmapBits(s, mono), (std::vector<uint8_t>{0xF3, 0xFF}));
+  // One row must fit the span buffer: 1024 16-bit pixels, 2048 monochrome ones.
+  table[4 + 0] = table[4 + 1] = 0;  // entry 1: red again
+  const gdi::MemoryBitmap wide = gdi::createMemoryBitmap(s, 1025, 1, 16, 0x22);
+  EXPECT_EQ(deviceBitmapBits(wide.header, kSet, 0, 1, place(stream), hdr(1025, 1)), 0);
+  EXPECT_EQ(gdi::bitmapPixel(s, wide, 0, 0), 0x2222u);
+  const gdi::MemoryBitmap fits = gdi::createMemoryBitmap(s, 1024, 1, 16, 0x22);
+  EXPECT_EQ(deviceBitmapBits(fits.header, kSet, 0, 1, place(stream), hdr(1024, 1)), 1);
+  EXPECT_EQ(gdi::bitmapPixel(s, fits, 0, 0), red);
+  const gdi::MemoryBitmap monoWide = gdi::createMemoryBitmap(s, 2049, 1, 1, 0);
+  EXPECT_EQ(deviceBitmapBits(monoWide.header, kSet, 0, 1, place(stream), hdr(2049, 1)), 0);
+  // An encoding wider than the screen is refused.
+  const gdi::MemoryBitmap tooWide = gdi::createMemoryBitmap(s, 641, 2, 16);
+  EXPECT_EQ(deviceBitmapBits(tooWide.header, kGet, 0, 2, FarPtr{}, hdr(641, 2)), 0);
+  expectNoViolations();
+}
+
+// The screen through the run-length code: each span twice, low bytes then high bytes, inside
+// the clip.
+TEST_P(MemoryDibBitsRunLengthHiColor, OntoTheScreen) {
+  std::vector<uint8_t> table(1024, 0);
+  for (int i = 0; i < 256; ++i) {
+    table[4 * i] = static_cast<uint8_t>(i);
+    table[4 * i + 1] = static_cast<uint8_t>(255 - i);
+    table[4 * i + 2] = static_cast<uint8_t>(i * 7);
+  }
+  // Two rows of ten: an absolute run of 5 and a run of 5, and a run of 10.
+  const std::vector<uint8_t> stream = {10, 9, 0, 0, 0, 5, 1, 2, 3, 4, 5, 0, 5, 6, 0, 0, 0, 1};
+  const FarPtr hdr = info(10, 2, 8, table, driver::kBiRle8);
+  const FarPtr bits = place(stream);
+  const driver::RECT clip{102, 50, 108, 52};
+  EXPECT_EQ(physicalDibBits(100, 50, 0, 2, clip, bits, hdr), 2);
+  auto color = [&](int i) { return reference::pixel15(i * 7 & 0xFF, 255 - i, i); };
+  const int top[10] = {1, 2, 3, 4, 5, 6, 6, 6, 6, 6};
+  for (int x = 95; x < 115; ++x) {
+    const bool inside = x >= 102 && x < 108;
+    EXPECT_EQ(screenPixel(x, 50), inside ? color(top[x - 100]) : 0) << x;
+    EXPECT_EQ(screenPixel(x, 51), inside ? color(9) : 0) << x;
+  }
+  // Nothing reached the glyph cache's columns beside the screen.
+  EXPECT_EQ(screenPixel(640 + 102, 50), 0);
+  expectNoViolations();
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsRunLength,
+                         ::testing::ValuesIn(withPixelModels(devices::s3Devices())), deviceName);
+INSTANTIATE_TEST_SUITE_P(DeviceBitmapBits, MemoryDibBitsRunLength,
+                         ::testing::ValuesIn(withPixelModels(devices::hiColorDevices())), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsRunLengthS3,
+                         ::testing::ValuesIn(withPixelModels(devices::s3Devices())), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsRunLengthGet,
+                         ::testing::ValuesIn(withPixelModels(devices::s3Devices())), deviceName);
+INSTANTIATE_TEST_SUITE_P(DeviceBitmapBits, MemoryDibBitsRunLengthHiColor,
+                         ::testing::ValuesIn(withPixelModels(devices::hiColorDevices())), deviceName);
 
 }  // namespace
 }  // namespace orvane::dibtest

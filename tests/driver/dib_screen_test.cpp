@@ -1,6 +1,7 @@
-// PHYSICALDIBBITS through the exported entry on the four 16/256-colour builds at both depths:
-// bands of every DIB format drawn on the screen, clipped, checked pixel for pixel against the
-// reference DIB layout, with every byte of video memory outside the band left alone.
+// PHYSICALDIBBITS through the exported entry on every build and depth: bands of every DIB
+// format drawn on the screen, clipped, checked pixel for pixel against the reference DIB layout
+// and the device's pixel model, with every byte of video memory outside the band left alone;
+// then the rules of the 16- and 256-colour builds and of drv32k's two-plane screen apart.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,23 +25,13 @@ class PhysicalDibBits : public DibTest {
   int screenWidth() const { return s.gdiInfo().dpHorzRes; }
   int screenHeight() const { return s.gdiInfo().dpVertRes; }
 
-  // The engine grid as pixels, to compare before and after.
+  // All of video memory, to compare before and after.
   std::vector<uint8_t> grid() {
     const auto v = board().videoMemory();
     return {v.begin(), v.end()};
   }
-  void setGridPixel(std::vector<uint8_t>& g, int x, int y, uint8_t v) {
-    const int gw = board().gridWidth();
-    if (bpp() == 8) {
-      g[static_cast<size_t>(y) * gw + x] = v;
-      return;
-    }
-    uint8_t& b = g[static_cast<size_t>(y) * gw / 2 + x / 2];
-    b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | (v & 0x0F))
-                : static_cast<uint8_t>((b & 0x0F) | v << 4);
-  }
 
-  // A random DIB with a random colour table as GDI passes it at this depth.
+  // A random DIB with a random colour table as GDI passes it to this device.
   struct Picture {
     PlainDib dib;
     std::vector<uint8_t> table;
@@ -50,30 +41,25 @@ class PhysicalDibBits : public DibTest {
   Picture picture(int width, int height, int bits, std::mt19937& rng) {
     Picture p{PlainDib(width, height, bits), {}, {}, {}, {}};
     for (uint8_t& b : p.dib.bytes) b = static_cast<uint8_t>(rng());
-    if (bits != 24) p.table = randomBytes((sixteen() ? 4u : 2u) << bits, rng);
-    if (bits == 24 && !sixteen()) {
+    if (bits != 24) p.table = model().randomSetTable(1 << bits, rng);
+    if (bits == 24 && model().palette()) {
       p.translate = randomBytes(512, rng);
       p.translatePtr = place(p.translate);
     }
     p.info = info(width, height, bits, p.table);
     return p;
   }
-  uint8_t deviceValue(const Picture& p, int x, int scan) {
-    const uint32_t v = p.dib.get(x, scan);
-    if (p.dib.bitCount == 24) {
-      if (sixteen())
-        return reference::physicalOf(4, v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF).index & 0x0F;
-      return p.translate[2 * static_cast<size_t>(paletteIndex(v))];
-    }
-    if (!sixteen()) return p.table[2 * v];
-    const auto colors = reference::sixteenColors();
-    return colors[static_cast<size_t>(reference::nearestLowest(colors, p.table[4 * v + 2],
-                                                               p.table[4 * v + 1], p.table[4 * v]))]
-        .dacIndex;
+  uint16_t deviceValue(const Picture& p, int x, int scan) {
+    SetRule rule{model(), p.dib.bitCount, false, p.table, {},
+                 [this](uint32_t v) { return paletteIndex(v); }};
+    for (size_t i = 0; i + 1 < p.translate.size(); i += 2)
+      rule.translate.push_back(static_cast<uint16_t>(p.translate[i] | p.translate[i + 1] << 8));
+    return rule(p.dib.get(x, scan));
   }
 
   // Draws scans [start, start + count) of the picture at (x, y) through the clip and checks
-  // the whole of video memory: the rows and columns the reference says, nothing else.
+  // the whole of video memory: the rows and columns the reference says, nothing else (not the
+  // columns beside the screen either).
   void check(const Picture& p, int x, int y, int start, int count, std::optional<driver::RECT> clip,
              int expectedResult, uint32_t offset = 0) {
     SCOPED_TRACE(::testing::Message()
@@ -88,7 +74,8 @@ class PhysicalDibBits : public DibTest {
         const bool inClip =
             !clip || (sx >= clip->left && sx < clip->right && sy >= clip->top && sy < clip->bottom);
         if (inClip && sx >= 0 && sx < screenWidth() && sy >= 0 && sy < screenHeight())
-          setGridPixel(expected, sx, sy, deviceValue(p, c, sc));
+          model().setScreenPixel(expected.data(), board().gridWidth(), sx, sy,
+                                 deviceValue(p, c, sc));
       }
     // GDI hands over the scans from `start` on, and no more.
     const std::vector<uint8_t> passed(p.dib.scan(start), p.dib.scan(std::max(start, last)));
@@ -109,9 +96,10 @@ class PhysicalDibBits : public DibTest {
 TEST_P(PhysicalDibBits, EveryFormatAndWidth) {
   std::mt19937 rng(21);
   for (int bits : {1, 4, 8, 24})
-    for (int width : {1, 3, 10, 33, 64}) {
+    for (int width : {1, 3, 10, 33, 64, 200}) {
       const Picture p = picture(width, 7, bits, rng);
       check(p, 17 + width, 9, 0, 7, driver::RECT{0, 0, 1024, 1024}, 7);
+      check(p, 11 + width % 5, 20 + bits, 0, 7, std::nullopt, 7);
     }
   expectNoViolations();
 }
@@ -136,6 +124,30 @@ TEST_P(PhysicalDibBits, BandsAndClips) {
     check(p, x, y, 9, 20, std::nullopt, 3);
     check(p, x, y, 12, 2, std::nullopt, 0);
   }
+  expectNoViolations();
+}
+
+// Clipped on each side: a 24-bit DIB clipped 5 columns in starts 15 bytes into each scan; near
+// the right edge of the screen nothing reaches the columns beside it; bands of scans.
+TEST_P(PhysicalDibBits, ClipsBandsAndTheScreensEdges) {
+  std::mt19937 rng(38);
+  const int w = screenWidth(), h = screenHeight();
+  const Picture p24 = picture(60, 20, 24, rng);
+  check(p24, 100, 100, 0, 20, driver::RECT{105, 100, 160, 120}, 20);
+  check(p24, 100, 100, 0, 20, driver::RECT{100, 103, 150, 117}, 14);
+  check(p24, w - 40, 200, 0, 20, driver::RECT{static_cast<int16_t>(w - 40), 200,
+                                              static_cast<int16_t>(w + 20), 220}, 20);
+  check(p24, -30, h - 10, 0, 20,
+        driver::RECT{-30, static_cast<int16_t>(h - 10), 30, static_cast<int16_t>(h + 10)}, 10);
+  for (int bits : {1, 4, 8}) {
+    const Picture p = picture(45, 30, bits, rng);
+    check(p, w - 45, 10, 0, 30, std::nullopt, 30);
+    check(p, 20, 10, 5, 10, driver::RECT{27, 10, 60, 40}, 10);
+    check(p, 20, 10, 5, 10, driver::RECT{20, 10, 65, 20}, 0);  // the band lies below the clip
+  }
+  // A scan that a 64 KB boundary cuts inside a pixel.
+  const Picture wide = picture(1000, 3, 24, rng);
+  check(wide, 0, 300, 0, 3, driver::RECT{0, 300, 640, 303}, 3, 0x10000 - 3000 - 1499);
   expectNoViolations();
 }
 
@@ -167,6 +179,68 @@ TEST_P(PhysicalDibBits, ScansCrossingSegmentBoundaries) {
     check(p, 10, 10, 0, 6, driver::RECT{17, 10, 300, 16}, 6, 0x10000 - 3 * scan - 13);
   }
   expectNoViolations();
+}
+
+TEST_P(PhysicalDibBits, RefusalsDrawNothing) {
+  std::mt19937 rng(27);
+  const Picture p = picture(8, 4, 8, rng);
+  const std::vector<uint8_t> before = grid();
+  const FarPtr bits = place(p.dib.bytes);
+  auto call = [&](FarPtr hdr, FarPtr b = {}, uint16_t count = 4, FarPtr device = {},
+                  int16_t x = 10, uint16_t start = 0) {
+    return physicalDibBits(x, 10, start, count, std::nullopt, b.isNull() ? bits : b, hdr, {},
+                           device);
+  };
+  auto mutated = [&](std::function<void(driver::BITMAPINFOHEADER&)> f) {
+    const FarPtr hdr = info(8, 4, 8, p.table);
+    driver::BITMAPINFOHEADER h = header(hdr);
+    f(h);
+    mem().store(hdr, h);
+    return hdr;
+  };
+  EXPECT_EQ(call(mutated([](auto& h) { h.biPlanes = 2; })), 0);
+  EXPECT_EQ(call(mutated([](auto& h) { h.biBitCount = 16; })), 0);
+  EXPECT_EQ(call(mutated([](auto& h) { h.biSize = 12; })), 0);
+  EXPECT_EQ(call(mutated([](auto& h) { h.biHeight = -4; })), 0);
+  EXPECT_EQ(call(mutated([](auto& h) { h.biWidth = 40000; })), 0);
+  EXPECT_EQ(call(mutated([](auto& h) { h.biCompression = 5; })), 0);
+  EXPECT_EQ(call(p.info, {}, 0), 0);
+  EXPECT_EQ(call(p.info, {}, 1, {}, 10, 4), 0);  // iScan at biHeight
+  EXPECT_EQ(call(p.info, place(std::vector<uint8_t>(p.dib.bytes.size() - 1))), 0);
+  // Colour tables one byte and one entry short.
+  EXPECT_EQ(call(info(8, 4, 8, std::vector<uint8_t>(p.table.size() - 1))), 0);
+  EXPECT_EQ(call(info(8, 4, 8, std::vector<uint8_t>(p.table.size() - model().setEntryBytes()))),
+            0);
+  EXPECT_EQ(call(p.info, {}, 4, {}, static_cast<int16_t>(screenWidth() + 60)), 0);
+  const FarPtr bitmap = gdi::createMemoryBitmap(s, 8, 4, model().bitsPerPixel()).header;
+  EXPECT_EQ(call(p.info, {}, 4, bitmap), 0);
+  EXPECT_EQ(s.call(gdi::ordinal::kPhysicalDibBits,
+                   {FarPtr{}, int16_t{0}, int16_t{0}, uint16_t{0}, uint16_t{4}, FarPtr{}, FarPtr{},
+                    bits, p.info, FarPtr{}}),
+            0u);
+  EXPECT_TRUE(grid() == before);
+  expectNoViolations();
+
+  // While a full-screen DOS program has the board: 0, and its memory is left as it is.
+  s.disable();
+  const std::vector<uint8_t> dos = grid();
+  EXPECT_EQ(call(p.info), 0);
+  EXPECT_TRUE(grid() == dos);
+
+  // Before the device is enabled no port is touched.
+  gdi::Session early(GetParam().build, configOf(GetParam()), gdi::Startup::LoadOnly);
+  early.requestGdiInfo();
+  const FarPtr pdevice = early.allocate(32);
+  early.machine().memory().store<int16_t>(pdevice, driver::kScreenDeviceType);
+  const FarPtr hdr = early.allocate(40 + static_cast<uint32_t>(p.table.size()));
+  early.machine().memory().store(hdr, header(p.info));
+  const FarPtr earlyBits = early.allocate(32);
+  const uint64_t accesses = early.machine().board().accessCount();
+  EXPECT_EQ(early.call(gdi::ordinal::kPhysicalDibBits,
+                       {pdevice, int16_t{0}, int16_t{0}, uint16_t{0}, uint16_t{4}, FarPtr{},
+                        FarPtr{}, earlyBits, hdr, FarPtr{}}),
+            0u);
+  EXPECT_EQ(early.machine().board().accessCount(), accesses);
 }
 
 class PhysicalDibBitsSixteen : public PhysicalDibBits {};
@@ -204,62 +278,39 @@ TEST_P(PhysicalDibBitsPalette, TwentyFourBitsCallGdiForEveryPixel) {
   expectNoViolations();
 }
 
-TEST_P(PhysicalDibBits, RefusalsDrawNothing) {
-  std::mt19937 rng(27);
-  const Picture p = picture(8, 4, 8, rng);
-  const std::vector<uint8_t> before = grid();
-  const FarPtr bits = place(p.dib.bytes);
-  auto call = [&](FarPtr hdr, FarPtr b = {}, uint16_t count = 4, FarPtr device = {}) {
-    return physicalDibBits(10, 10, 0, count, std::nullopt, b.isNull() ? bits : b, hdr, {}, device);
-  };
-  auto mutated = [&](std::function<void(driver::BITMAPINFOHEADER&)> f) {
-    const FarPtr hdr = info(8, 4, 8, p.table);
-    driver::BITMAPINFOHEADER h = header(hdr);
-    f(h);
-    mem().store(hdr, h);
-    return hdr;
-  };
-  EXPECT_EQ(call(mutated([](auto& h) { h.biPlanes = 2; })), 0);
-  EXPECT_EQ(call(mutated([](auto& h) { h.biBitCount = 16; })), 0);
-  EXPECT_EQ(call(mutated([](auto& h) { h.biSize = 12; })), 0);
-  EXPECT_EQ(call(mutated([](auto& h) { h.biHeight = -4; })), 0);
-  EXPECT_EQ(call(mutated([](auto& h) { h.biWidth = 40000; })), 0);
-  EXPECT_EQ(call(mutated([](auto& h) { h.biCompression = 5; })), 0);
-  EXPECT_EQ(call(p.info, {}, 0), 0);
-  EXPECT_EQ(call(p.info, place(std::vector<uint8_t>(p.dib.bytes.size() - 1))), 0);
-  EXPECT_EQ(call(info(8, 4, 8, std::vector<uint8_t>(511))), 0);
-  const FarPtr bitmap = gdi::createMemoryBitmap(s, 8, 4, bpp()).header;
-  EXPECT_EQ(call(p.info, {}, 4, bitmap), 0);
-  EXPECT_EQ(s.call(gdi::ordinal::kPhysicalDibBits,
-                   {FarPtr{}, int16_t{0}, int16_t{0}, uint16_t{0}, uint16_t{4}, FarPtr{}, FarPtr{},
-                    bits, p.info, FarPtr{}}),
-            0u);
-  EXPECT_TRUE(grid() == before);
+// drv32k's two-plane screen.
+class PhysicalDibBitsHiColor : public PhysicalDibBits {};
 
+// Each scan goes as two one-row rectangles (5171h): its low bytes at x0, then its high bytes at
+// x0 + 1024, bottom row first.
+TEST_P(PhysicalDibBitsHiColor, TwoRectanglesAScan) {
+  std::mt19937 rng(39);
+  const Picture p = picture(20, 4, 8, rng);
+  board().startAccessLog();
+  check(p, 50, 60, 0, 4, driver::RECT{53, 60, 70, 64}, 4);
+  std::vector<std::pair<uint16_t, uint16_t>> starts;  // (x, y) of each rectangle
+  uint16_t x = 0, y = 0;
+  for (const board::PortAccess& a : board().takeAccessLog()) {
+    if (!a.isWrite()) continue;
+    if (a.port == 0x86E8) x = a.value;
+    if (a.port == 0x82E8) y = a.value;
+    if (a.port == 0x9AE8 && a.value == 0x5171) starts.emplace_back(x, y);
+  }
+  const std::vector<std::pair<uint16_t, uint16_t>> want = {
+      {53, 63}, {1077, 63}, {53, 62}, {1077, 62}, {53, 61}, {1077, 61}, {53, 60}, {1077, 60}};
+  EXPECT_EQ(starts, want);
   expectNoViolations();
-
-  // Before the device is enabled no port is touched.
-  gdi::Session early(GetParam().build, configOf(GetParam()), gdi::Startup::LoadOnly);
-  early.requestGdiInfo();
-  const FarPtr pdevice = early.allocate(32);
-  early.machine().memory().store<int16_t>(pdevice, driver::kScreenDeviceType);
-  const FarPtr hdr = early.allocate(40 + 512);
-  early.machine().memory().store(hdr, header(p.info));
-  const FarPtr earlyBits = early.allocate(32);
-  const uint64_t accesses = early.machine().board().accessCount();
-  EXPECT_EQ(early.call(gdi::ordinal::kPhysicalDibBits,
-                       {pdevice, int16_t{0}, int16_t{0}, uint16_t{0}, uint16_t{4}, FarPtr{},
-                        FarPtr{}, earlyBits, hdr, FarPtr{}}),
-            0u);
-  EXPECT_EQ(early.machine().board().accessCount(), accesses);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, PhysicalDibBits, ::testing::ValuesIn(devices::s3Devices()),
-                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, PhysicalDibBits,
+                         ::testing::ValuesIn(withPixelModels(devices::fullBoards())), deviceName);
 INSTANTIATE_TEST_SUITE_P(Devices, PhysicalDibBitsSixteen,
-                         ::testing::ValuesIn(devices::sixteenColourDevices()), deviceName);
+                         ::testing::ValuesIn(withPixelModels(devices::sixteenColourDevices())),
+                         deviceName);
 INSTANTIATE_TEST_SUITE_P(Devices, PhysicalDibBitsPalette,
-                         ::testing::ValuesIn(devices::paletteDevices()), deviceName);
+                         ::testing::ValuesIn(withPixelModels(devices::paletteDevices())), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, PhysicalDibBitsHiColor,
+                         ::testing::ValuesIn(withPixelModels(devices::hiColorDevices())), deviceName);
 
 }  // namespace
 }  // namespace orvane::dibtest

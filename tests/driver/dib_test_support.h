@@ -16,18 +16,16 @@
 #include "gdi/memory_bitmap.h"
 #include "gdi/session.h"
 #include "tests/driver/device_matrix.h"
+#include "tests/driver/dib_pixel_model.h"
 #include "tests/reference/blt_reference.h"
 #include "tests/reference/dib_reference.h"
 
-// What the DIB tests share: the devices of the matrix, records placed in
-// blocks exactly as long as they are (so a read or write past them faults), and the entries
+// What the DIB tests share: the devices of the matrix with their pixel models, records placed
+// in blocks exactly as long as they are (so a read or write past them faults), and the entries
 // called with the arguments GDI pushes.
 namespace orvane::dibtest {
 
 using api::FarPtr;
-
-using DibDevice = devices::Device;
-using devices::deviceName;
 
 inline system::MachineConfig configOf(const DibDevice& d) {
   return d.config();
@@ -42,6 +40,7 @@ class DibTest : public ::testing::TestWithParam<DibDevice> {
 
   int bpp() const { return GetParam().bpp; }
   bool sixteen() const { return bpp() == 4; }
+  const PixelModel& model() const { return GetParam().pixels; }
   api::MemoryAccess& mem() { return s.machine().memory(); }
   board::S3Board& board() { return s.machine().board(); }
 
@@ -134,6 +133,22 @@ class DibTest : public ::testing::TestWithParam<DibDevice> {
     }
     return p;
   }
+
+  // A bitmap in the device's format (or monochrome) with random bits, fill bytes included,
+  // and its model.
+  struct Bitmap {
+    gdi::MemoryBitmap gdi;
+    reference::PlainBitmap pixels;
+  };
+  Bitmap randomDeviceBitmap(int width, int height, bool mono, std::mt19937& rng) {
+    const int bits = mono ? 1 : model().bitsPerPixel();
+    Bitmap b{gdi::createMemoryBitmap(s, width, height, bits), {}};
+    b.pixels = reference::PlainBitmap(width, height, static_cast<uint16_t>(b.gdi.bm.bmWidthBytes), bits);
+    for (uint8_t& v : b.pixels.bytes) v = static_cast<uint8_t>(rng());
+    gdi::writeBitmapBits(s, b.gdi, b.pixels.bytes);
+    return b;
+  }
+  std::vector<uint8_t> bitsOf(const Bitmap& b) { return gdi::readBitmapBits(s, b.gdi); }
 
   // The palette entry GDI's colour routine picks: the nearest, the lowest on a tie.
   int paletteIndex(uint32_t bgr) {
