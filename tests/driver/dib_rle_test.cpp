@@ -231,6 +231,67 @@ TEST_P(MemoryDibBitsRunLength, StreamsCrossingSegmentBoundaries) {
   expectNoViolations();
 }
 
+// Deltas that move up: the pending span is written first, the column and row move by dx and
+// dy, an end of line after them starts the next row up at the area's left edge, and a delta
+// past the area's top ends the picture. In a bitmap (an area with rows above and below it,
+// monochrome too) and on the screen (clipped rows, over the top-left corner).
+TEST_P(MemoryDibBitsRunLength, DeltasUpward) {
+  const int w = 12, h = 8;
+  struct Case {
+    const char* what;
+    std::function<Stream(bool rle4)> stream;
+  };
+  const Case cases[] = {
+      {"one row up, same column",
+       [](bool) { return Stream().run(3, 0x21).delta(0, 1).run(2, 0x43).eob(); }},
+      {"up and right, then an end of line",
+       [](bool) { return Stream().run(2, 0x21).delta(3, 2).run(4, 0x65).eol().run(1, 0x87).eob(); }},
+      {"before any pixel", [](bool) { return Stream().delta(4, 3).run(2, 0x5A).eob(); }},
+      {"onto the top row",
+       [](bool) { return Stream().run(1, 0x21).delta(2, h - 1).run(3, 0x34).eob(); }},
+      {"past the top row",
+       [](bool) { return Stream().run(2, 0x21).delta(1, h).run(3, 0x34).eol().run(5, 0x56); }},
+      {"from past the right edge",
+       [](bool) { return Stream().run(w - 1, 0x21).delta(3, 1).run(2, 0x34).eol().run(2, 0x56).eob(); }},
+      {"after absolute runs",
+       [](bool rle4) {
+         return Stream().absolute({1, 2, 3, 4, 5}, rle4).delta(0, 2).absolute({6, 7, 8}, rle4).eob();
+       }},
+      {"two in a row", [](bool) { return Stream().delta(1, 1).delta(2, 2).run(2, 0x9B).eob(); }},
+      {"an odd column", [](bool) { return Stream().run(3, 0x12).delta(1, 1).run(3, 0x34).eob(); }},
+      {"then an end of line at once",
+       [](bool) { return Stream().run(2, 0x21).delta(5, 1).eol().run(3, 0x43).eob(); }},
+      {"up by one, row after row",
+       [](bool) {
+         Stream s;
+         for (int k = 0; k < h + 2; ++k) s.run(1, 0x10 + k).delta(0, 1);
+         return s.eob();
+       }},
+  };
+  std::mt19937 rng(37);
+  for (bool rle4 : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << (rle4 ? "RLE4 " : "RLE8 ") << c.what);
+      const std::vector<uint8_t> stream = c.stream(rle4).bytes;
+      for (bool mono : {false, true}) {
+        checkBitmap(stream, rle4, w, h, mono, rng);
+        // The area is rows 2 ... h + 1 of a taller bitmap: the rows above it stay.
+        checkBitmap(stream, rle4, w, h + 4, mono, rng, 2, h);
+      }
+      checkScreen(stream, rle4, 40, 30, w, h, std::nullopt, rng);
+      checkScreen(stream, rle4, 40, 30, w, h, driver::RECT{41, 31, 50, 35}, rng);
+      checkScreen(stream, rle4, -3, -4, w, h, std::nullopt, rng);
+    }
+  // A delta of 255 rows in a taller area.
+  for (bool rle4 : {false, true}) {
+    const std::vector<uint8_t> stream =
+        Stream().run(2, 0x21).delta(1, 255).run(3, 0x43).delta(0, 1).run(2, 0x65).eob().bytes;
+    checkBitmap(stream, rle4, 6, 300, false, rng);
+    checkScreen(stream, rle4, 10, 5, 6, 300, std::nullopt, rng);
+  }
+  expectNoViolations();
+}
+
 // The S3 builds decode with a span on the caller's stack.
 class MemoryDibBitsRunLengthS3 : public MemoryDibBitsRunLength {};
 
