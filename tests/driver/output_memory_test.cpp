@@ -381,6 +381,61 @@ TEST_P(MemoryOutputTest, RandomSegmentsAcrossTheWholeCoordinateSpace) {
   }
 }
 
+// Lines that end on a clip edge where the rule's rounding ties: in every octant, both ways along
+// each segment, with the clip's left, right, top or bottom edge at every column or row the
+// segment spans and one beyond each end, and the clip as the segment's box (both ends on
+// edges); drawn with XOR, the rule's pixels inside the clip, and the bitmap back as it was
+// after the second drawing.
+TEST_P(MemoryOutputTest, TiesAtTheClipsEdges) {
+  // Major and minor lengths whose rule ties (2i x minor an odd multiple of major), and 5, 2,
+  // which never does.
+  const std::pair<int, int> lengths[] = {{2, 1}, {4, 2}, {6, 3}, {4, 1}, {8, 2}, {10, 5}, {5, 2}};
+  for (const bool mono : {false, true}) {
+    const MemBitmap b = bitmap(40, 40, mono);
+    const PenObject p = solidPen(rgbA);
+    const uint16_t v = penValue(p.bytes, b);
+    const FarPtr xor2 = drawMode(7);
+    const PlainBitmap start = scribble(b, 31);
+    int failures = 0;
+    for (const auto& [major, minor] : lengths)
+      for (int octant = 0; octant < 8; ++octant) {
+        const int sx = octant & 1 ? -1 : 1, sy = octant & 2 ? -1 : 1;
+        const bool yMajor = octant & 4;
+        const int dx = sx * (yMajor ? minor : major), dy = sy * (yMajor ? major : minor);
+        const POINT a{20, 20}, c{static_cast<int16_t>(20 + dx), static_cast<int16_t>(20 + dy)};
+        const int x0 = std::min<int>(a.x, c.x), x1 = std::max<int>(a.x, c.x);
+        const int y0 = std::min<int>(a.y, c.y), y1 = std::max<int>(a.y, c.y);
+        std::vector<RECT> clips = {RECT{static_cast<int16_t>(x0), static_cast<int16_t>(y0),
+                                        static_cast<int16_t>(x1), static_cast<int16_t>(y1)},
+                                   RECT{static_cast<int16_t>(x0), static_cast<int16_t>(y0),
+                                        static_cast<int16_t>(x1 + 1), static_cast<int16_t>(y1 + 1)}};
+        for (int k = x0 - 1; k <= x1 + 1; ++k) {
+          clips.push_back({static_cast<int16_t>(k), 0, 40, 40});
+          clips.push_back({0, 0, static_cast<int16_t>(k), 40});
+        }
+        for (int k = y0 - 1; k <= y1 + 1; ++k) {
+          clips.push_back({0, static_cast<int16_t>(k), 40, 40});
+          clips.push_back({0, 0, 40, static_cast<int16_t>(k)});
+        }
+        for (const std::vector<POINT>& line : {std::vector<POINT>{a, c}, std::vector<POINT>{c, a}})
+          for (const RECT& clip : clips) {
+            PlainBitmap model = start;
+            paint.polyline(b.header, line, &p.pen, xor2, clip);
+            modelPolyline(model, line, 7, v, clip);
+            if (read(b).bytes != model.bytes && failures++ < 4)
+              ADD_FAILURE() << (mono ? "mono " : "") << "(" << line[0].x << "," << line[0].y
+                            << ")-(" << line[1].x << "," << line[1].y << ") clipped to ("
+                            << clip.left << "," << clip.top << ")-(" << clip.right << ","
+                            << clip.bottom << ")";
+            paint.polyline(b.header, line, &p.pen, xor2, clip);
+            if (read(b).bytes != start.bytes && failures++ < 4)
+              ADD_FAILURE() << "XOR twice does not restore (" << line[0].x << "," << line[0].y
+                            << ")-(" << line[1].x << "," << line[1].y << ")";
+          }
+      }
+  }
+}
+
 TEST_P(MemoryOutputTest, ClipRectangleKeepsExactlyTheRulesPixelsInside) {
   const MemBitmap b = bitmap(40, 30, false);
   const PenObject p = solidPen(rgbA);
