@@ -34,6 +34,15 @@ inline std::vector<uint8_t> readBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The summary line without its file name and its time, which varies:
+// "drv1024 1024x768 256 colours, 2 calls, 0 refused, 0 simulated".
+inline std::string summaryOf(const std::string& out) {
+  const size_t from = out.find(": ");
+  const size_t to = out.rfind(", ");
+  if (from == std::string::npos || to == std::string::npos || to < from) return out;
+  return out.substr(from + 2, to - from - 2);
+}
+
 struct Machine {
   const char* build = "drv1024";
   int firmware = 256;
