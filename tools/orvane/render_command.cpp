@@ -1,6 +1,7 @@
 #include "tools/orvane/render_command.h"
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -75,13 +76,18 @@ std::unique_ptr<gdi::Session> startSession(const MachineOptions& machine,
 int drawScript(gdi::Session& session, const std::string& text, const std::string& name,
                std::ostream& out, std::ostream& err, ScriptCounts& counts,
                trace::ScriptPosition* position) {
+  // A script's files lie beside it; standard input's and the built-in scene's, here.
+  std::string folder;
+  if (name != "<stdin>" && name != kBuiltInSceneName)
+    folder = std::filesystem::path(name).parent_path().string();
   render::Program program;
   try {
-    program = render::parseScript(text, name, render::deviceOf(session));
+    program = render::parseScript(text, name, render::deviceOf(session), folder);
   } catch (const render::ScriptSyntaxError& e) {
     err << e.what() << "\n";
     return 2;
   }
+  for (const std::string& w : program.warnings) err << w << "\n";
   render::Renderer renderer(session, program, err);
   renderer.printTo(out);
   renderer.trackPosition(position);

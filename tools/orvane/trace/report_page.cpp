@@ -112,7 +112,7 @@ void ReportPage::write(const std::string& heading) {
       "img { image-rendering: pixelated; border: 1px solid #888; background: #fff; }\n"
       "table { border-collapse: collapse; }\n"
       "th, td { border: 1px solid #ccc; padding: 2px 6px; vertical-align: top; text-align: left; }\n"
-      "td.args { font: 12px monospace; max-width: 520px; word-break: break-all; }\n"
+      "td.args { font: 12px monospace; min-width: 360px; max-width: 560px; word-break: break-all; }\n"
       "td.num { text-align: right; }\n"
       "</style>\n</head>\n<body>\n";
   page += "<h1>" + html(heading) + "</h1>\n";
