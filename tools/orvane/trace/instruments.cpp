@@ -12,6 +12,8 @@ void addTraceOption(CLI::App& command, InstrumentFiles& files) {
   CLI::Option* option = command.add_option_function<std::vector<std::string>>(
       "--trace",
       [&files](const std::vector<std::string>& v) {
+        if (v.size() % 2 != 0)
+          throw CLI::ValidationError("--trace", "expected calls or ports, then a file name");
         for (size_t i = 0; i + 1 < v.size(); i += 2) {
           const std::string& kind = v[i];
           std::string* into = kind == "calls" ? &files.calls : kind == "ports" ? &files.ports : nullptr;

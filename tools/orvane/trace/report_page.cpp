@@ -14,8 +14,9 @@ namespace orvane::tools::trace {
 
 namespace {
 
-// Crops are shown at least this large and at most this wide, in whole screen pixels.
-constexpr int kCropShown = 48, kCropMax = 320;
+// Small crops are enlarged to about this size, in whole multiples; none is shrunk, so that
+// every screen pixel stays visible.
+constexpr int kCropShown = 48;
 
 std::string html(std::string_view text) {
   std::string out;
@@ -34,11 +35,8 @@ std::string html(std::string_view text) {
 // Width and height attributes that show a crop large enough to see, in whole multiples.
 std::string sizeAttributes(int w, int h) {
   const int larger = std::max(w, h);
-  int scale = larger > 0 ? std::max(1, kCropShown / larger) : 1;
-  double shrink = 1;
-  if (w * scale > kCropMax) shrink = static_cast<double>(kCropMax) / (w * scale);
-  return "width=\"" + std::to_string(static_cast<int>(w * scale * shrink)) + "\" height=\"" +
-         std::to_string(static_cast<int>(h * scale * shrink)) + "\"";
+  const int scale = larger > 0 ? std::max(1, kCropShown / larger) : 1;
+  return "width=\"" + std::to_string(w * scale) + "\" height=\"" + std::to_string(h * scale) + "\"";
 }
 
 std::string callPicture(uint64_t number, const char* when) {
