@@ -36,7 +36,7 @@ constexpr int kPaletteMax = 256;
 
 // The frame's colours as palette indices, in the order they first appear; nothing when there
 // are more than a palette holds. A small open-addressed table keyed by the 24-bit colour, with
-// the previous pixel checked first: screens are mostly runs.
+// the two colours seen last checked first: screens are mostly runs and dithers.
 struct Indexed {
   std::vector<uint8_t> indices;
   std::vector<png_color> palette;
@@ -51,23 +51,31 @@ bool indexFrame(const board::Frame& frame, Indexed& out) {
   out.indices.resize(n);
   out.palette.clear();
   const uint8_t* p = frame.bytes.data();
-  uint32_t previous = kEmpty;
-  uint8_t index = 0;
+  // The two colours seen last: runs, and the two-colour dithers of a desktop, skip the table.
+  uint32_t lastKey = kEmpty, otherKey = kEmpty;
+  uint8_t lastIndex = 0, otherIndex = 0;
   for (size_t i = 0; i < n; ++i, p += 3) {
     const uint32_t key = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-    if (key != previous) {
-      uint32_t slot = (key * 0x9E3779B1u) >> 22;
-      while (keys[slot] != key && keys[slot] != kEmpty) slot = (slot + 1) & (kSlots - 1);
-      if (keys[slot] == kEmpty) {
-        if (out.palette.size() == kPaletteMax) return false;
-        keys[slot] = key;
-        values[slot] = static_cast<uint8_t>(out.palette.size());
-        out.palette.push_back({p[0], p[1], p[2]});
+    if (key != lastKey) {
+      if (key == otherKey) {
+        std::swap(lastKey, otherKey);
+        std::swap(lastIndex, otherIndex);
+      } else {
+        uint32_t slot = (key * 0x9E3779B1u) >> 22;
+        while (keys[slot] != key && keys[slot] != kEmpty) slot = (slot + 1) & (kSlots - 1);
+        if (keys[slot] == kEmpty) {
+          if (out.palette.size() == kPaletteMax) return false;
+          keys[slot] = key;
+          values[slot] = static_cast<uint8_t>(out.palette.size());
+          out.palette.push_back({p[0], p[1], p[2]});
+        }
+        otherKey = lastKey;
+        otherIndex = lastIndex;
+        lastKey = key;
+        lastIndex = values[slot];
       }
-      index = values[slot];
-      previous = key;
     }
-    out.indices[i] = index;
+    out.indices[i] = lastIndex;
   }
   return true;
 }
@@ -151,9 +159,15 @@ std::vector<uint8_t> encodePng(const board::Frame& frame) {
       for (size_t y = 0; y < image.rows.size(); ++y) {
         uint8_t* row = packed.data() + y * rowBytes;
         const uint8_t* in = indexed.indices.data() + y * w;
-        for (size_t x = 0; x < w; ++x)
-          row[x / perByte] |=
-              static_cast<uint8_t>(in[x] << (8 - bits * (static_cast<int>(x % perByte) + 1)));
+        for (size_t byte = 0; byte < rowBytes; ++byte) {
+          uint8_t v = 0;
+          const size_t first = byte * static_cast<size_t>(perByte);
+          for (int k = 0; k < perByte; ++k) {
+            const size_t x = first + static_cast<size_t>(k);
+            v = static_cast<uint8_t>(v << bits | (x < w ? in[x] : 0));
+          }
+          row[byte] = v;
+        }
         image.rows[y] = row;
       }
     }
