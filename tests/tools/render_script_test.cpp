@@ -96,7 +96,7 @@ TEST(ScriptParseTest, ErrorsNameTheLineAndWhatWasExpectedAndNothingIsDrawn) {
       {"save 0 0 10", 1, "save: expected B before the end of the line (save L T R B)"},
       {"discard now", 1, "discard: expected the end of the line, not 'now'"},
       {"dump screen", 1,
-       "dump: expected FILE before the end of the line (dump screen|pointer|NAME|DIB FILE)"},
+       "dump: expected FILE before the end of the line (dump screen|pointer|dac|NAME|DIB FILE)"},
       {"dump none x", 1,
        "dump: expected screen or NAME, 'screen' or a bitmap made above with "
        "'bitmap', not 'none'"},

@@ -54,13 +54,18 @@ struct RenderRun {
   std::string png;  // where the PNG went
 };
 
-inline RenderRun renderScript(const std::string& script, Machine m = {}) {
+// A render on `m` of `script` (the built-in desktop when empty), with what `instruments` asks.
+inline RenderRun renderScript(const std::string& script, Machine m = {},
+                              const trace::InstrumentFiles& instruments = {}) {
   RenderRequest request;
   request.machine.build = m.build;
   request.machine.firmwareColors = m.firmware;
-  request.script = scratch("script.orv");
+  if (!script.empty()) {
+    request.script = scratch("script.orv");
+    std::ofstream(request.script) << script;
+  }
   request.output = scratch("out.png");
-  std::ofstream(request.script) << script;
+  request.instruments = instruments;
   std::istringstream in;
   std::ostringstream out, err;
   RenderRun run;

@@ -29,26 +29,6 @@ trace::InstrumentFiles portsTo(const std::string& f) {
   return i;
 }
 
-RenderRun renderWith(const std::string& script, Machine m, trace::InstrumentFiles files) {
-  RenderRequest request;
-  request.machine.build = m.build;
-  request.machine.firmwareColors = m.firmware;
-  if (!script.empty()) {
-    request.script = scratch("script.orv");
-    std::ofstream(request.script) << script;
-  }
-  request.output = scratch("out.png");
-  request.instruments = files;
-  std::istringstream in;
-  std::ostringstream out, err;
-  RenderRun run;
-  run.status = runRender(request, in, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  run.png = request.output;
-  return run;
-}
-
 // Each line of the trace read by Python's json module, as "entry ordinal line result" and
 // then the members a test asks for.
 std::vector<std::string> callsRead(const std::string& file, const std::string& members) {
@@ -66,7 +46,7 @@ std::vector<std::string> callsRead(const std::string& file, const std::string& m
 
 TEST(CallTraceTest, EveryCallOfAScriptWithItsLineArgumentsAndResult) {
   const std::string calls = scratch("calls.jsonl");
-  const RenderRun run = renderWith(
+  const RenderRun run = renderScript(
       "brush b solid 255 0 0\nblt screen 1 2 none 0 0 3 4 PATCOPY b\nmove 10 10\n", {},
       callsTo(calls));
   ASSERT_EQ(run.status, 0) << run.err;
@@ -97,7 +77,7 @@ TEST(CallTraceTest, EveryCallOfAScriptWithItsLineArgumentsAndResult) {
 
 TEST(CallTraceTest, StringsPointsAndRectanglesAreRead) {
   const std::string calls = scratch("calls.jsonl");
-  const RenderRun run = renderWith(
+  const RenderRun run = renderScript(
       "font f vgasys.fon\ntext screen 4 5 f \"A\\x01\\\"\" opaque 0 0 9 9 options opaque\n"
       "pen p solid 0 0 0\nclip 1 2 300 400\npolyline screen p 1 1 5 5 9 1\n",
       {}, callsTo(calls));
@@ -124,7 +104,7 @@ class PortTraceTest : public ::testing::TestWithParam<Device> {};
 
 TEST_P(PortTraceTest, ReplayingTheDesktopsTraceGivesItsFrame) {
   const std::string ports = scratch("ports.txt"), replayed = scratch("replayed.png");
-  const RenderRun run = renderWith("", GetParam().machine, portsTo(ports));
+  const RenderRun run = renderScript("", GetParam().machine, portsTo(ports));
   ASSERT_EQ(run.status, 0) << run.err;
   ReplayRequest request{ports, replayed};
   std::istringstream in;
@@ -154,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(EveryBuildAndDepth, PortTraceTest,
 
 TEST(PortTraceReplayTest, ATraceThatLeavesOutAnAccessOrLiesAboutAReadIsCaught) {
   const std::string ports = scratch("ports.txt");
-  const RenderRun run = renderWith("switch out\nswitch in\n", {"drv640", 256}, portsTo(ports));
+  const RenderRun run = renderScript("switch out\nswitch in\n", {"drv640", 256}, portsTo(ports));
   ASSERT_EQ(run.status, 0) << run.err;
   std::ifstream in(ports);
   std::vector<std::string> lines;

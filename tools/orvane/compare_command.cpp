@@ -43,13 +43,8 @@ void addCompareCommand(CLI::App& app, std::ostream& out) {
   auto request = std::make_shared<CompareRequest>();
   command->add_option("A", request->a, "the first picture (PNG)")->required();
   command->add_option("B", request->b, "the second picture (PNG)")->required();
-  addParsedOption(
-      *command, "--diff",
-      [request](const std::string& v) {
-        checkFrameFileName(v, "--diff");
-        request->diff = v;
-      },
-      "write A dimmed, with the differing pixels in red (FILE.png or FILE.bmp)");
+  addFrameFileOption(*command, "--diff", request->diff,
+                     "write A dimmed, with the differing pixels in red (FILE.png or FILE.bmp)");
   command->callback([request, &out] {
     const int status = runCompare(*request, out, std::cerr);
     if (status != 0) throw CLI::RuntimeError(status);

@@ -4,6 +4,7 @@
 
 #include "gdi/dib.h"
 #include "gdi/screenshot.h"
+#include "tools/orvane/option_values.h"
 
 namespace orvane::tools {
 
@@ -26,6 +27,18 @@ void checkFrameFileName(const std::string& name, const std::string& option) {
   if (name == "-" || endsWith(name, ".png") || endsWith(name, ".bmp")) return;
   throw CLI::ValidationError(option, "expected a name ending in .png or .bmp, or '-' for a PNG on "
                                      "standard output, not '" + name + "'");
+}
+
+CLI::Option* addFrameFileOption(CLI::App& command, const std::string& names, std::string& into,
+                                const std::string& description, const std::string& shown) {
+  const std::string option = names.substr(names.rfind(',') == std::string::npos ? 0 : names.rfind(',') + 1);
+  return addParsedOption(
+      command, names,
+      [&into, option](const std::string& v) {
+        checkFrameFileName(v, option);
+        into = v;
+      },
+      description, shown);
 }
 
 void writeFrameFile(const board::Frame& frame, const std::string& name,

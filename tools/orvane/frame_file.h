@@ -1,5 +1,6 @@
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <ostream>
 #include <string>
 
@@ -11,6 +12,11 @@ namespace orvane::tools {
 
 // Throws CLI::ValidationError naming `option` for any other name.
 void checkFrameFileName(const std::string& name, const std::string& option);
+
+// An option naming such a file ("-o,--output", "--diff"), checked as it is parsed, into `into`
+// (which must outlive the command's parsing).
+CLI::Option* addFrameFileOption(CLI::App& command, const std::string& names, std::string& into,
+                                const std::string& description, const std::string& shown = "");
 
 // Writes the frame as the name says; "-" goes to `standardOutput`. Throws std::runtime_error
 // when it cannot.

@@ -52,20 +52,9 @@ void addPaletteCommand(CLI::App& app, std::ostream& out) {
                  "are reserved, after a script or as Windows starts");
   auto request = std::make_shared<PaletteRequest>();
   request->machine.addTo(*command);
-  addParsedOption(
-      *command, "--script",
-      [request](const std::string& v) {
-        if (v.empty()) throw CLI::ValidationError("--script", "expected a file name");
-        request->script = v;
-      },
-      "a script to run first ('-' for standard input)");
-  addParsedOption(
-      *command, "-o,--output",
-      [request](const std::string& v) {
-        checkFrameFileName(v, "--output");
-        request->swatch = v;
-      },
-      "also write the palette as a swatch: FILE.png or FILE.bmp, 16 entries a row");
+  addScriptOption(*command, request->script, "a script to run first ('-' for standard input)");
+  addFrameFileOption(*command, "-o,--output", request->swatch,
+                     "also write the palette as a swatch: FILE.png or FILE.bmp, 16 entries a row");
   command->callback([request, &out] {
     const int status = runPalette(*request, std::cin, out, std::cerr);
     if (status != 0) throw CLI::RuntimeError(status);

@@ -162,6 +162,16 @@ int runRender(const RenderRequest& request, std::istream& in, std::ostream& out,
   return status;
 }
 
+CLI::Option* addScriptOption(CLI::App& command, std::string& into, const std::string& description) {
+  return addParsedOption(
+      command, "--script",
+      [&into](const std::string& v) {
+        if (v.empty()) throw CLI::ValidationError("--script", "expected a file name");
+        into = v;
+      },
+      description);
+}
+
 void addRenderCommand(CLI::App& app, std::ostream& out) {
   CLI::App* render = app.add_subcommand(
       "render",
@@ -174,14 +184,10 @@ void addRenderCommand(CLI::App& app, std::ostream& out) {
       into = v;
     };
   };
-  addParsedOption(*render, "--script", fileName(request->script, "--script"),
+  addScriptOption(*render, request->script,
                   "the script to run ('-' for standard input); without it, the built-in desktop");
-  addParsedOption(
-      *render, "-o,--output",
-      [request](const std::string& v) {
-        checkFrameFileName(v, "--output");
-        request->output = v;
-      },
+  addFrameFileOption(
+      *render, "-o,--output", request->output,
       "the picture to write: FILE.png, FILE.bmp (24-bit), or - for a PNG on standard output",
       request->output);
   trace::addTraceOption(*render, request->instruments);

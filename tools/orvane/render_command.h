@@ -39,6 +39,8 @@ void addRenderCommand(CLI::App& app, std::ostream& out);
 // when empty), or nothing with `error` saying why; and the name messages give it.
 std::string readScriptText(const std::string& script, std::istream& in, std::string& error);
 std::string scriptName(const std::string& script);
+// `--script FILE` into `into` (which must outlive the command's parsing).
+CLI::Option* addScriptOption(CLI::App& command, std::string& into, const std::string& description);
 // A session started as Windows starts a display driver, so that a refusal to start is seen:
 // throws std::runtime_error when the build does not enable the device. `prepare` sees the
 // session after LibEntry, before the first ENABLE (to attach what watches it).

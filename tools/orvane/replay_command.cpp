@@ -63,14 +63,9 @@ void addReplayCommand(CLI::App& app, std::ostream& out) {
   auto request = std::make_shared<ReplayRequest>();
   command->add_option("PORTS-FILE", request->trace, "the trace ('-' for standard input)")
       ->required();
-  addParsedOption(
-      *command, "-o,--output",
-      [request](const std::string& v) {
-        checkFrameFileName(v, "--output");
-        request->output = v;
-      },
-      "the picture to write: FILE.png, FILE.bmp, or - for a PNG on standard output",
-      request->output);
+  addFrameFileOption(*command, "-o,--output", request->output,
+                     "the picture to write: FILE.png, FILE.bmp, or - for a PNG on standard output",
+                     request->output);
   command->callback([request, &out] {
     const int status = runReplay(*request, std::cin, out, std::cerr);
     if (status != 0) throw CLI::RuntimeError(status);

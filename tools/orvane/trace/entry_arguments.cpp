@@ -169,7 +169,7 @@ std::string rop3Json(uint32_t code) {
 
 class Decoder {
  public:
-  Decoder(gdi::Session& s, const gdi::EntryCall& call) : s_(s), mem_(s.machine().memory()), call_(call) {}
+  Decoder(gdi::Session& s, const gdi::EntryCall& call) : mem_(s.machine().memory()), call_(call) {}
 
   std::string run() {
     const Signature* sig = nullptr;
@@ -182,7 +182,6 @@ class Decoder {
         o.raw("arg" + std::to_string(i + 1), jsonHex(call_.args[i].value, 4));
       return o.str();
     }
-    sig_ = sig;
     size_t i = 0;
     for (const Arg& a : sig->args) o.raw(a.name, value(a, i++));
     return o.str();
@@ -379,10 +378,8 @@ class Decoder {
     return jsonString(pointerText(p));
   }
 
-  gdi::Session& s_;
   api::MemoryAccess& mem_;
   const gdi::EntryCall& call_;
-  const Signature* sig_ = nullptr;
 };
 
 }  // namespace

@@ -84,12 +84,8 @@ void addViewCommand(CLI::App& app) {
       "to DOS and back");
   auto request = std::make_shared<ViewRequest>();
   request->machine.addTo(*command);
-  addParsedOption(
-      *command, "--script",
-      [request](const std::string& v) {
-        if (v.empty()) throw CLI::ValidationError("--script", "expected a file name");
-        request->script = v;
-      },
+  addScriptOption(
+      *command, request->script,
       "a script to run first ('-' for standard input); its picture is the desktop's background");
   addParsedOption(
       *command, "--scale",
