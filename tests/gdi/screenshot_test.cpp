@@ -9,13 +9,13 @@
 
 #include "gdi/session.h"
 #include "tests/oracles/image_oracles.h"
+#include "tests/support/scratch.h"
 
 namespace orvane::gdi {
 namespace {
 
 std::filesystem::path scratch(const char* name) {
-  return std::filesystem::temp_directory_path() /
-         (std::string("orvane_") + std::to_string(::getpid()) + "_" + name);
+  return testsupport::scratch(name);
 }
 
 TEST(ScreenshotTest, EnabledScreenRoundTripsThroughPng) {
