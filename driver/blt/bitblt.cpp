@@ -104,13 +104,12 @@ uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
   r.height = static_cast<int16_t>(h);
 
   // Dispatch.
-  const bool screen = r.bltClass & (blt_class::kDstScreen | blt_class::kSrcScreen);
+  const bool dstScreen = r.bltClass & blt_class::kDstScreen;
   const bool dstColor = r.bltClass & blt_class::kDstColor;
-  if (screen || (kHiColor && dstColor))
-    return hasNoEnginePlan(r.rop3) ? PlanlessBlt(d, r, record) : engineStrips(d, r);
-  if (!dstColor && (r.bltClass & blt_class::kSrcColor)) {
+  if (!dstScreen && !dstColor && (r.bltClass & blt_class::kSrcColor)) {
     if (isSrcCopy(r.rop)) return engineStrips(d, r);
-    // Reduce the colour source to monochrome first, then combine monochrome with monochrome.
+    // Reduce the colour source (a bitmap or the screen) to monochrome first, then combine
+    // monochrome with monochrome: the engine would combine colours and reduce only the result.
     const FarPtr temp = makeTempMonoBitmap(d, r, r.width, r.height);
     if (temp.isNull()) return 0;
     EngineBltArgs a = argsOf(r);
@@ -126,7 +125,11 @@ uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
     r.src.flags = 0;
     r.bltClass &= static_cast<uint8_t>(
         ~(blt_class::kSrcColor | blt_class::kSrcScreen | blt_class::kConverts));
+    return RunMemoryPath(d, r, record);
   }
+  const bool screen = r.bltClass & (blt_class::kDstScreen | blt_class::kSrcScreen);
+  if (screen || (kHiColor && dstColor))
+    return hasNoEnginePlan(r.rop3) ? PlanlessBlt(d, r, record) : engineStrips(d, r);
   return RunMemoryPath(d, r, record);
 }
 
