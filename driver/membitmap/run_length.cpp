@@ -311,7 +311,9 @@ void readStagedRows15(Driver& d, int top, int rows, int width, bool rle4, RleEnc
   }
 }
 
-// The DRAWMODE a monochrome bitmap is staged with: black text, white background.
+// The DRAWMODE a monochrome bitmap is staged with: black text, a white background whose index
+// reads back as the uncompressed get reads a 1 bit: 1 at 256 colours (GDI's table makes it
+// white; 255 would stand for the last palette entry), 15 at 16 colours.
 FarPtr monoStagingDrawMode(Driver& d) {
   DRAWMODE& m = d.ds.dib.monoStagingDrawMode;
   m = DRAWMODE{};
@@ -320,7 +322,7 @@ FarPtr monoStagingDrawMode(Driver& d) {
   if constexpr (kHiColor) {
     m.bkColor = RGBToColor15(0xFF, 0xFF, 0xFF).physical();
   } else {
-    const uint8_t white = d.ds.core.bitsPerPixel == 4 ? 0x0F | kLightFlag : d.ds.core.maxColorIndex;
+    const uint8_t white = d.ds.core.bitsPerPixel == 4 ? 0x0F | kLightFlag : 1;
     m.bkColor = static_cast<uint32_t>(white | 1u << 8);
   }
   m.TextColor = 0;

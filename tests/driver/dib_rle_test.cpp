@@ -314,8 +314,9 @@ class RunLengthGet : public RunLength {
       translate = randomBytes(256, rng);
       lpTranslate = place(translate);
     }
-    // A monochrome bitmap is staged black and white: 0 and the device's white.
-    const uint8_t white = sixteen() ? 15 : 255;
+    // A monochrome bitmap's bits read as the uncompressed get reads them: 0 and 1 at 256
+    // colours (then through the table of RLE4), 0 and 15 at 16.
+    const uint8_t white = sixteen() ? 15 : 1;
     std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(bm.bmHeight));
     for (int y = 0; y < bm.bmHeight; ++y)
       for (int x = 0; x < bm.bmWidth; ++x) {
@@ -400,6 +401,39 @@ TEST_P(RunLengthGet, ATallBitmapTakesTheSaveUnderStoresRows) {
   // The whole band is free again: another save fits where the first one was.
   ASSERT_EQ(gdi::saveScreenBitmap(s, area, gdi::kSaveScreen), 1);
   EXPECT_EQ(gdi::saveScreenBitmap(s, area, gdi::kRestoreScreen), 1);
+  expectNoViolations();
+}
+
+// The compressed and the uncompressed get of one monochrome bitmap give the same picture.
+TEST_P(RunLengthGet, MonochromeBitmapsReadAsTheUncompressedGetReadsThem) {
+  std::mt19937 rng(39);
+  const int width = 45, height = 7;
+  const FarPtr bitmap = randomBitmap(width, height, 1, rng);
+  const std::vector<uint8_t> translate = randomBytes(256, rng);
+  const FarPtr lpTranslate = place(translate);
+  for (int bits : {8, 4}) {
+    SCOPED_TRACE(bits == 8 ? "RLE8" : "RLE4");
+    const int entries = 1 << bits;
+    const int scan = (width * bits + 31) / 32 * 4;
+    const FarPtr plainInfo = info(width, height, bits, std::vector<uint8_t>(4u * entries));
+    const FarPtr plain = place(std::vector<uint8_t>(static_cast<size_t>(scan) * height));
+    ASSERT_EQ(memoryDibBits(bitmap, kGet, 0, height, plain, plainInfo, lpTranslate), height);
+    const std::vector<uint8_t> plainBits = read(plain, static_cast<uint32_t>(scan * height));
+    const FarPtr rleInfo = info(width, height, bits, std::vector<uint8_t>(4u * entries),
+                                bits == 8 ? driver::kBiRle8 : driver::kBiRle4);
+    ASSERT_EQ(memoryDibBits(bitmap, kGet, 0, height, FarPtr{}, rleInfo, lpTranslate), height);
+    const uint32_t size = header(rleInfo).biSizeImage;
+    const FarPtr stream = place(std::vector<uint8_t>(size));
+    ASSERT_EQ(memoryDibBits(bitmap, kGet, 0, height, stream, rleInfo, lpTranslate), height);
+    const RleImage img = reference::decodeRle(read(stream, size), bits == 4, width, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        // DIB scan 0 is the bottom row.
+        const uint8_t b = plainBits[static_cast<size_t>((height - 1 - y) * scan + x * bits / 8)];
+        const int want = bits == 8 ? b : (x & 1 ? b & 0x0F : b >> 4);
+        ASSERT_EQ(img.at(x, y), want) << "pixel (" << x << ", " << y << ")";
+      }
+  }
   expectNoViolations();
 }
 
