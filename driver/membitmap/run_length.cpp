@@ -383,6 +383,8 @@ bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, Rle
 
 RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
   const BITMAP& bm = c.bitmap;
+  // The bitmap is staged on the board, which is not the driver's while DOS has the screen.
+  if (d.ds.core.deviceEnabled != 1) return {false, 0};
   if (c.width <= 0 || c.height <= 0 || c.x < 0 || c.y < 0) return {false, 0};
   if (c.width > d.ds.core.screenWidth || c.x + c.width > bm.bmWidth || c.y + c.height > bm.bmHeight)
     return {false, 0};
@@ -390,10 +392,9 @@ RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
   const bool mono = bm.bmBitsPixel == 1;
   uint8_t table[kTableBytes];
   if constexpr (kHiColor) {
-    // The read-back table goes after the header; the screen must be the driver's.
+    // The read-back table goes after the header.
     const auto entries = static_cast<uint32_t>(ReadBackEntries(c.dib.bitCount));
-    if (d.ds.core.deviceEnabled != 1 ||
-        !SegmentHolds(d.mem, c.dib.info.selector(),
+    if (!SegmentHolds(d.mem, c.dib.info.selector(),
                       uint64_t{c.dib.info.offset()} + c.dib.header.biSize,
                       uint64_t{entries} * sizeof(RGBQUAD)))
       return {false, 0};

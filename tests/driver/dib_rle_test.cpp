@@ -437,6 +437,27 @@ TEST_P(RunLengthGet, MonochromeBitmapsReadAsTheUncompressedGetReadsThem) {
   expectNoViolations();
 }
 
+// While a DOS program has the screen the encoder refuses and leaves the board alone.
+TEST_P(RunLengthGet, RefusedWhileADosProgramHasTheScreen) {
+  std::mt19937 rng(40);
+  for (bool mono : {false, true})
+    for (bool rle4 : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (rle4 ? "RLE4 " : "RLE8 ") << (mono ? "mono" : "colour"));
+      const FarPtr bitmap = randomBitmap(64, 16, mono ? 1 : bpp(), rng);
+      const FarPtr hdr = info(64, 16, rle4 ? 4 : 8, std::vector<uint8_t>(rle4 ? 64 : 1024, 0xAB),
+                              rle4 ? driver::kBiRle4 : driver::kBiRle8);
+      const FarPtr stream = place(std::vector<uint8_t>(4096, 0xCD));
+      s.switchOut({.scribbleMemory = true});
+      const auto vram = board().videoMemory();
+      const std::vector<uint8_t> dos(vram.begin(), vram.end());
+      EXPECT_EQ(memoryDibBits(bitmap, kGet, 0, 16, stream, hdr, place(randomBytes(256, rng))), 0);
+      EXPECT_TRUE(std::equal(dos.begin(), dos.end(), board().videoMemory().begin()));
+      EXPECT_EQ(read(stream, 4096), std::vector<uint8_t>(4096, 0xCD));
+      s.switchIn();
+    }
+  expectNoViolations();
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, RunLengthGet, ::testing::ValuesIn(kDibDevices), deviceName);
 
 }  // namespace
