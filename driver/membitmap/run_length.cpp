@@ -332,7 +332,8 @@ FarPtr monoStagingDrawMode(Driver& d) {
 // Copies the bitmap's rows to column 0 of the scratch band, band after band from the bottom
 // up, through EngineBlt's far entry, and encodes each band from there. The end of bitmap written
 // after one band is taken back when the next follows.
-bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, RleEncoder& encoder) {
+bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, bool mayReclaim,
+                    RleEncoder& encoder) {
   const FarPtr engineBlt = procedureAddress(d.ctx.cs, EngineBltFar);
   CoreState& core = d.ds.core;
   // A band shorter than the bitmap takes back the save-under store's rows; the saved area is
@@ -340,7 +341,7 @@ bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, Rle
   // rows a band, and has no store to reclaim.
   int band = kStagingRows15, stagingTop = kStagingTop15;
   if constexpr (!kHiColor) {
-    if (core.scratchRows < c.height && ReclaimSavedRows(d))
+    if (mayReclaim && core.scratchRows < c.height && ReclaimSavedRows(d))
       d.ds.saveScreen.ssbState = ssb_state::kLost;
     band = core.scratchRows;
     stagingTop = core.scratchTop;
@@ -408,8 +409,16 @@ RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
     BuildGetTable(d, c.dib, mono, kind, c.translate, table);
   }
 
+  // A refusal for a block too short must leave the save-under store alone, and the stream's
+  // length is known only once it is encoded: the store's rows are taken only when the block
+  // holds the longest stream the area can give (2 bytes a pixel, 2 a row, 2 at the end). A
+  // shorter block is encoded in the band as it is.
+  const uint64_t longest = uint64_t{static_cast<uint32_t>(c.height)} * (2u * c.width + 2) + 2;
+  const bool mayReclaim =
+      c.stream.isNull() ||
+      ObjectBytesFrom(d.mem, d.kernel.ahIncr(), c.stream, longest) == longest;
   RleEncoder encoder(rle4);
-  if (!StageAndEncode(d, c, table, encoder)) return {false, 0};
+  if (!StageAndEncode(d, c, table, mayReclaim, encoder)) return {false, 0};
   const std::vector<uint8_t>& out = encoder.bytes();
   const auto bytes = static_cast<uint32_t>(out.size());
   if (!c.stream.isNull() && !ObjectHolds(d.mem, d.kernel.ahIncr(), c.stream, bytes))

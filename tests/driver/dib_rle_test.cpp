@@ -458,6 +458,21 @@ TEST_P(RunLengthGet, RefusedWhileADosProgramHasTheScreen) {
   expectNoViolations();
 }
 
+// A block too short for the stream is refused before the save-under store's rows are taken.
+TEST_P(RunLengthGet, AShortBlockLeavesTheSavedAreaAlone) {
+  std::mt19937 rng(41);
+  const driver::RECT area{10, 10, 210, 110};
+  ASSERT_EQ(gdi::saveScreenBitmap(s, area, gdi::kSaveScreen), 1);
+  const int tallRows = 1014 - (screenHeight() + 64) - 100 + 1;
+  const FarPtr tall = randomBitmap(64, tallRows, bpp(), rng);
+  const FarPtr hdr = info(64, tallRows, 8, std::vector<uint8_t>(1024), driver::kBiRle8);
+  const FarPtr shortStream = place(std::vector<uint8_t>(16, 0xCD));
+  EXPECT_EQ(memoryDibBits(tall, kGet, 0, static_cast<uint16_t>(tallRows), shortStream, hdr), 0);
+  EXPECT_EQ(read(shortStream, 16), std::vector<uint8_t>(16, 0xCD));
+  EXPECT_EQ(gdi::saveScreenBitmap(s, area, gdi::kRestoreScreen), 1);
+  expectNoViolations();
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, RunLengthGet, ::testing::ValuesIn(kDibDevices), deviceName);
 
 }  // namespace
