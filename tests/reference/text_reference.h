@@ -222,11 +222,12 @@ inline void screenText(Canvas& c, const RefFont& f, const TextSpec& s, const Tex
       pen += f.width(index);
     }
     if (s.options & 2) {
+      // The parts of the effective rectangle beside the cells: none reaches outside it.
       const int bottom = s.y + f.height;
-      c.fill(Rect{eff.left, eff.top, s.x, eff.bottom} & textClip, m.bk);
-      c.fill(Rect{pen, eff.top, eff.right, eff.bottom} & textClip, m.bk);
-      c.fill(Rect{eff.left, eff.top, eff.right, s.y} & textClip, m.bk);
-      c.fill(Rect{eff.left, bottom, eff.right, eff.bottom} & textClip, m.bk);
+      c.fill(Rect{eff.left, eff.top, s.x, eff.bottom} & eff & textClip, m.bk);
+      c.fill(Rect{pen, eff.top, eff.right, eff.bottom} & eff & textClip, m.bk);
+      c.fill(Rect{eff.left, eff.top, eff.right, s.y} & eff & textClip, m.bk);
+      c.fill(Rect{eff.left, bottom, eff.right, eff.bottom} & eff & textClip, m.bk);
     }
     return;
   }
