@@ -275,6 +275,27 @@ TEST_P(TextTest, TranslatedColoursDrawThroughThePaletteTranslation) {
   EXPECT_EQ(t.modeOf(dm).text, reference::TextMode{}.text + t.modeOf(dm).text);
 }
 
+// After a screen switch another font of the same point size becomes the system font; the
+// former one, still tagged in its dfType, is drawn with its own glyphs and advances.
+TEST_P(TextTest, AFormerSystemFontKeepsItsOwnGlyphs) {
+  const LoadedFont system = t.load({"vgasys.fon", 0});
+  const LoadedFont sans = t.load({"sserife.fon", 1});
+  ASSERT_EQ(system.ref.points, sans.ref.points);
+  const FarPtr dm = t.drawMode(mode(gdi::kOpaque));
+  t.text(system, dm, TextSpec{0, 0, "System", {}, {}, 0, {}});
+  t.session().switchOut();
+  t.session().switchIn();
+  t.text(sans, dm, TextSpec{0, 20, "Sans Serif", {}, {}, 0, {}});
+  for (const LoadedFont* f : {&system, &sans}) {
+    const TextSpec spec{10, 60, "The quick brown fox", {}, {}, 0, {}};
+    Canvas expected = t.scribble(12);
+    reference::screenText(expected, f->ref, spec, t.modeOf(dm), t.geometry());
+    EXPECT_EQ(t.text(*f, dm, spec), 0u);
+    t.expectScreen(expected, f == &system ? "the former system font" : "the system font");
+  }
+  t.expectEngineAtRest();
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, TextTest,
                          ::testing::Combine(::testing::ValuesIn(kTextDevices),
                                             ::testing::ValuesIn(kBindings)),
