@@ -40,18 +40,20 @@ Spacing spacingOf(const DRAWMODE& dm) {
   return s;
 }
 
-// One justification step of the screen loops.
+// One justification step of the screen loops, the extent's: a pixel more (less) whenever the
+// error term falls to 0 or below. GDI lays text out by the extent, so the screen must not
+// disagree with it, nor with a monochrome bitmap, by a pixel.
 void justify(int& pen, int& err, const Spacing& s) {
-  err = static_cast<int16_t>(err - s.breakRem);
+  int pixel = 0;
   if (s.breakRem >= 0) {
-    if (err < 0) {
-      ++pen;
-      err = static_cast<int16_t>(err + s.breakCount);
-    }
-  } else if (err >= 0) {
-    --pen;
-    err = static_cast<int16_t>(err - s.breakCount);
+    err = static_cast<int16_t>(err - s.breakRem);
+    if (err <= 0) pixel = 1;
+  } else {
+    err = static_cast<int16_t>(err + s.breakRem);
+    if (err <= 0) pixel = -1;
   }
+  if (pixel != 0) err = static_cast<int16_t>(err + s.breakCount);
+  pen += pixel;
 }
 
 // Draws the string of one call for one pass (the 32768-colour build makes a second one for the

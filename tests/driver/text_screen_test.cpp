@@ -41,6 +41,17 @@ gdi::DrawModeSettings justified(int16_t rem) {
   return m;
 }
 
+gdi::DrawModeSettings justifiedBy(int16_t tBreakExtra, int16_t breakExtra, int16_t err,
+                                  int16_t rem, int16_t count) {
+  gdi::DrawModeSettings m = mode(gdi::kTransparent);
+  m.tBreakExtra = tBreakExtra;
+  m.breakExtra = breakExtra;
+  m.breakErr = err;
+  m.breakRem = rem;
+  m.breakCount = count;
+  return m;
+}
+
 const FontChoice kSans8{"sserife.fon", 0};
 const FontChoice kSans12{"sserife.fon", 2};
 const FontChoice kCourier{"coure.fon", 0};
@@ -74,6 +85,12 @@ const Scene kScenes[] = {
      {8, 100, "boxed", {}, Rect{2, 96, 120, 118}, 2, {}}},
     {"JustifiedPositive", kSans8, justified(2), {10, 120, "a b c d e f", {}, {}, 0, {}}},
     {"JustifiedNegative", kSans8, justified(-2), {10, 140, "a b c d e f", {}, {}, 0, {}}},
+    // Breaks 6 2 2 1 2: the error term reaches 0 at the second break, which the extent (29
+    // wide) counts as a pixel.
+    {"JustifiedAsTheExtentMeasures",
+     kSans8,
+     justifiedBy(6, 2, 2, 1, 2),
+     {10, 150, "a b c", {}, {}, 0, {}}},
     {"Widths",
      kSans8,
      mode(gdi::kOpaque),

@@ -173,18 +173,19 @@ inline void paintGlyph(Canvas& c, const RefFont& f, int index, int cx, int cy, c
     }
 }
 
-// The screen loops' justification step.
+// The screen loops' justification step, the extent's: one pixel more (less) whenever the
+// error term falls to 0 or below, so that the screen lays text out as GDI measured it.
 inline void screenJustify(int& pen, int& err, const TextMode& m) {
-  err -= m.breakRem;
+  int pixel = 0;
   if (m.breakRem >= 0) {
-    if (err < 0) {
-      ++pen;
-      err += m.breakCount;
-    }
-  } else if (err >= 0) {
-    --pen;
-    err -= m.breakCount;
+    err -= m.breakRem;
+    if (err <= 0) pixel = 1;
+  } else {
+    err += m.breakRem;
+    if (err <= 0) pixel = -1;
   }
+  if (pixel) err += m.breakCount;
+  pen += pixel;
 }
 
 struct ScreenGeometry {
