@@ -34,9 +34,11 @@ uint32_t convert(Driver& d, const DibBitsArgs& a, const BITMAP& bm, const DibFor
   const int w = std::min<int>(f.width, bm.bmWidth);
   const int scans = std::min<int>(a.cScans, bm.bmHeight);
 
-  // Scan s lands on row biHeight - 1 - s; rows outside the bitmap are skipped.
+  // Scan s lands on row biHeight - 1 - s: a DIB taller than the bitmap lines up with the
+  // bitmap's top, and every scan passed that falls outside the bitmap is skipped. cScans is
+  // not cut to bmHeight first, which would drop scans that land inside.
   const int sFirst = std::max<int>(a.iStart, f.height - bm.bmHeight);
-  const int sEnd = std::min<int>(a.iStart + scans, f.height);
+  const int sEnd = std::min<int>(a.iStart + a.cScans, f.height);
   const int converted = std::max(0, sEnd - sFirst);
 
   uint8_t table[kTableBytes];

@@ -119,8 +119,10 @@ class Converts : public MemoryDibBits {
     EXPECT_EQ(memoryDibBits(bitmap, kSet, static_cast<uint16_t>(c.start),
                             static_cast<uint16_t>(count), bits, hdr, translate),
               c.bmHeight);
+    // Every scan passed that lands in the bitmap: a DIB taller than the bitmap lines up with
+    // the bitmap's top, its lowest scans falling below the bitmap.
     const int w = std::min(c.dibWidth, c.bmWidth);
-    for (int sc = c.start; sc < c.start + std::min(count, c.bmHeight); ++sc) {
+    for (int sc = c.start; sc < std::min(c.start + count, c.dibHeight); ++sc) {
       const int row = reference::dibScanOfRow(c.dibHeight, sc);
       if (row < 0 || row >= c.bmHeight) continue;
       std::vector<uint8_t> values;
@@ -159,7 +161,7 @@ class Converts : public MemoryDibBits {
     const int w = std::min(c.dibWidth, c.bmWidth);
     const int scans = std::min(count, c.bmHeight);
     std::vector<uint8_t> expected(scan * count, 0xCD);
-    for (int k = 0; k < scans; ++k) {
+    for (int k = 0; k < count && c.start + k < c.dibHeight; ++k) {
       const int row = reference::dibScanOfRow(c.dibHeight, c.start + k);
       if (row < 0 || row >= c.bmHeight) continue;
       PlainDib one(c.dibWidth, 1, c.dibBits);
@@ -220,6 +222,8 @@ TEST_P(Converts, PartialBandsAndRowsOutsideTheBitmap) {
     checkGet({f.dibBits, f.mono, 10, 8, 12, 8, 1, 5, 3}, rng);
     checkSet({f.dibBits, f.mono, 10, 9, 12, 6, 0, 0, 9}, rng);  // taller than the bitmap
     checkGet({f.dibBits, f.mono, 10, 9, 12, 6, 0, 0, 9}, rng);
+    checkSet({f.dibBits, f.mono, 10, 16, 12, 8, 0, 1, 12}, rng);  // a band of a taller one
+    checkGet({f.dibBits, f.mono, 10, 16, 12, 8, 0, 1, 12}, rng);
     checkSet({f.dibBits, f.mono, 10, 6, 12, 8, 0, 4, 4}, rng);  // past the DIB's top
     checkGet({f.dibBits, f.mono, 10, 6, 12, 8, 0, 4, 4}, rng);
   }
@@ -332,6 +336,26 @@ TEST_P(MemoryDibBits, TheDescriptionsOwnNumbers) {
     EXPECT_EQ(memoryDibBits(bitmap, kGet, 0, 1, out, info(8, 1, 8, std::vector<uint8_t>(1024))), 1);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(read(out, 8)[i], 255 - i * 30);
   }
+  expectNoViolations();
+}
+
+// Recorded on a real GDI: a 16-high DIB set from scan 1 for 12 scans into an 8-high bitmap
+// puts the buffer's scans 7-11 on the bitmap's bottom five rows and leaves the top three.
+TEST_P(MemoryDibBits, ADibTallerThanItsBitmapLinesUpWithTheBitmapsTop) {
+  std::mt19937 rng(15);
+  const FarPtr bitmap = randomBitmap(16, 8, 1, rng);
+  const PlainBitmap before = bitmapBytes(bitmap);
+  // Black and white: the bits are copied.
+  const std::vector<uint8_t> table =
+      sixteen() ? std::vector<uint8_t>{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0} : std::vector<uint8_t>{0, 0, 1, 0};
+  const std::vector<uint8_t> buffer = randomBytes(12 * 4, rng);
+  EXPECT_EQ(memoryDibBits(bitmap, kSet, 1, 12, place(buffer), info(16, 16, 1, table)), 8);
+  const PlainBitmap after = bitmapBytes(bitmap);
+  for (int row = 0; row < 8; ++row)
+    for (int b = 0; b < 2; ++b) {
+      const uint8_t want = row < 3 ? before.scan(row)[b] : buffer[static_cast<size_t>((14 - row) * 4 + b)];
+      EXPECT_EQ(after.scan(row)[b], want) << "row " << row << " byte " << b;
+    }
   expectNoViolations();
 }
 
