@@ -359,6 +359,87 @@ TEST_P(MemoryDibBits, ADibTallerThanItsBitmapLinesUpWithTheBitmapsTop) {
   expectNoViolations();
 }
 
+// GDI's three DIB calls with START > 0 hand the driver the bits of scan START, and GDI drops
+// the scans of a DIB taller than the bitmap that fall below it.
+class GdiDibCalls : public MemoryDibBits {
+ protected:
+  // A black-and-white 1-bit DIB, 16 pixels wide, with random bits.
+  gdi::Dib blackAndWhite(int height, std::mt19937& rng) {
+    gdi::Dib dib = gdi::makeDib(16, height, 1);
+    dib.setColor(1, {0xFF, 0xFF, 0xFF, 0});
+    for (uint8_t& b : dib.bits) b = static_cast<uint8_t>(rng());
+    return dib;
+  }
+  static uint16_t scanWord(const std::vector<uint8_t>& bits, int scan) {
+    return static_cast<uint16_t>(bits[static_cast<size_t>(4 * scan)] << 8 |
+                                 bits[static_cast<size_t>(4 * scan + 1)]);
+  }
+  uint16_t rowWord(FarPtr bitmap, int row) {
+    const std::vector<uint8_t> scan = gdi::bitmapScan(s, bitmap, row);
+    return static_cast<uint16_t>(scan[0] << 8 | scan[1]);
+  }
+};
+
+TEST_P(GdiDibCalls, SetDIBitsFromAScanAboveTheFirst) {
+  std::mt19937 rng(16);
+  for (const int dibHeight : {8, 16}) {
+    SCOPED_TRACE(::testing::Message() << dibHeight << " scans high");
+    const gdi::Dib dib = blackAndWhite(dibHeight, rng);
+    const FarPtr bitmap = randomBitmap(16, 8, 1, rng);
+    std::vector<uint16_t> rows;
+    for (int r = 0; r < 8; ++r) rows.push_back(rowWord(bitmap, r));
+    // Scans 1 ... 12 of the 16-high DIB, or 2 ... 4 of the 8-high one.
+    const int start = dibHeight == 16 ? 1 : 2, count = dibHeight == 16 ? 12 : 3;
+    EXPECT_NE(gdi::setDIBits(s, bitmap, gdi::placeDib(s, dib), static_cast<uint16_t>(start),
+                             static_cast<uint16_t>(count)),
+              0);
+    for (int sc = start; sc < start + count; ++sc) {
+      const int row = dibHeight - 1 - sc;
+      if (row < 8) rows[static_cast<size_t>(row)] = scanWord(dib.bits, sc);
+    }
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(rowWord(bitmap, r), rows[static_cast<size_t>(r)]) << r;
+  }
+  expectNoViolations();
+}
+
+TEST_P(GdiDibCalls, GetDIBitsIntoAScanAboveTheFirst) {
+  std::mt19937 rng(17);
+  const FarPtr bitmap = randomBitmap(16, 8, 1, rng);
+  gdi::Dib want = gdi::makeDib(16, 8, 1);
+  gdi::GdiDib placed = gdi::placeDib(s, want);
+  EXPECT_NE(gdi::getDIBits(s, bitmap, placed, 2, 3), 0);
+  const gdi::Dib got = gdi::readDib(s, placed);
+  for (int sc = 0; sc < 8; ++sc) {
+    const uint16_t expected = sc >= 2 && sc < 5 ? rowWord(bitmap, 7 - sc) : 0;
+    EXPECT_EQ(scanWord(got.bits, sc), expected) << "scan " << sc;
+  }
+  expectNoViolations();
+}
+
+TEST_P(GdiDibCalls, SetDIBitsToDeviceFromAScanAboveTheFirst) {
+  std::mt19937 rng(18);
+  const gdi::Dib dib = blackAndWhite(8, rng);
+  for (uint8_t& b : board().videoMemory()) b = 0x11;
+  EXPECT_EQ(gdi::setDIBitsToDevice(s, gdi::placeDib(s, dib), 40, 30, 2, 3, std::nullopt), 3);
+  const uint8_t white = sixteen() ? 15 : 255;
+  const int gw = board().gridWidth();
+  for (int y = 30; y < 38; ++y)
+    for (int x = 40; x < 56; ++x) {
+      const int sc = 7 - (y - 30);
+      const bool drawn = sc >= 2 && sc < 5;
+      const int bit = (scanWord(dib.bits, sc) >> (15 - (x - 40))) & 1;
+      const auto vram = board().videoMemory();
+      const uint8_t v = sixteen() ? static_cast<uint8_t>((x & 1) ? vram[static_cast<size_t>(y * gw / 2 + x / 2)] & 0x0F
+                                                                : vram[static_cast<size_t>(y * gw / 2 + x / 2)] >> 4)
+                                  : vram[static_cast<size_t>(y * gw + x)];
+      const uint8_t expected = drawn ? (bit ? white : 0) : (sixteen() ? 1 : 0x11);
+      ASSERT_EQ(v, expected) << "(" << x << ", " << y << ")";
+    }
+  expectNoViolations();
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, GdiDibCalls, ::testing::ValuesIn(kDibDevices), deviceName);
+
 TEST_P(MemoryDibBits, TiesGoToTheLowerEntryForTablesAndToTheHigherForMatchColor) {
   if (!sixteen()) GTEST_SKIP() << "the colour rules of 16-colour mode";
   // (40h, 0, 0) lies as near black (entry 0) as dark red (entry 1); (A0h, A0h, A0h) as near
