@@ -28,7 +28,7 @@ bool isIdentity(const uint8_t* table) {
   return true;
 }
 
-uint32_t convert(Driver& d, const DibBitsArgs& a, const BITMAP& bm, const DibFormat& f) {
+uint32_t convert(Driver& d, const DibBitsArgs& a, const BITMAP& bm, DibFormat f) {
   const bool mono = bm.bmBitsPixel == 1;
   const bool sixteen = d.ds.core.bitsPerPixel == 4;
   const int w = std::min<int>(f.width, bm.bmWidth);
@@ -50,8 +50,7 @@ uint32_t convert(Driver& d, const DibBitsArgs& a, const BITMAP& bm, const DibFor
       const uint32_t bytes = getKind == GetTable::WideTranslate ? kWideTableBytes : kTableBytes;
       if (a.lpTranslate.isNull() || !SegmentHolds(d.mem, a.lpTranslate, bytes)) return 0;
     }
-    const int written = ColorTableEntriesWritten(d.ds, f);
-    if (written > 0 && !ColorTableInside(d, f, sizeof(RGBQUAD))) return 0;
+    if (!CoverGetPixels(d, f)) return 0;
   } else if (f.packed()) {
     if (!ColorTableInside(d, f, sixteen ? sizeof(RGBQUAD) : sizeof(uint16_t))) return 0;
   }

@@ -391,6 +391,7 @@ RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
     return {false, 0};
   const bool rle4 = c.dib.compression == kBiRle4;
   const bool mono = bm.bmBitsPixel == 1;
+  DibFormat dib = c.dib;  // the colour table a get writes may grow to cover its pixels
   uint8_t table[kTableBytes];
   if constexpr (kHiColor) {
     // The read-back table goes after the header.
@@ -404,8 +405,7 @@ RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
     if (ReadsTranslate(kind) &&
         (c.translate.isNull() || !SegmentHolds(d.mem, c.translate, kTableBytes)))
       return {false, 0};
-    if (ColorTableEntriesWritten(d.ds, c.dib) > 0 && !ColorTableInside(d, c.dib, sizeof(RGBQUAD)))
-      return {false, 0};
+    if (!CoverGetPixels(d, dib)) return {false, 0};
     BuildGetTable(d, c.dib, mono, kind, c.translate, table);
   }
 
@@ -427,7 +427,7 @@ RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
   if constexpr (kHiColor)
     WriteReadBackTable(d, c.dib, false);
   else
-    WriteGetColorTable(d, c.dib);
+    WriteGetColorTable(d, dib);
   if (!c.stream.isNull())
     HugeCursor(c.stream, d.kernel.ahIncr())
         .forEachPiece(d.mem, bytes, [&](uint8_t* p, uint32_t n, uint32_t at) {

@@ -488,6 +488,48 @@ TEST_P(MemoryDibBits, ColorTablesShorterThanTheirFormat) {
   expectNoViolations();
 }
 
+// A get at 16 colours writes the colour table; with biClrUsed short of the format's count its
+// pixels would name entries the table lacks. The whole table is written where the block holds
+// it (biClrUsed then 0), else the get is refused with nothing written.
+TEST_P(MemoryDibBits, AGetsShortColourTableCoversItsPixels) {
+  if (!sixteen()) GTEST_SKIP() << "at 256 colours GDI writes the colour table";
+  const FarPtr bitmap = gdi::createMemoryBitmap(s, 8, 1, 4).header;
+  for (int x = 0; x < 8; ++x) gdi::setBitmapPixel(s, bitmap, x, 0, 15 - x);
+  const auto colors = reference::sixteenColors();
+  struct Case {
+    int bits, clrUsed;
+    uint32_t compression;
+  };
+  for (const Case c : {Case{4, 4, driver::kBiRgb}, Case{1, 1, driver::kBiRgb},
+                       Case{4, 3, driver::kBiRle4}}) {
+    SCOPED_TRACE(::testing::Message() << c.bits << " bits, biClrUsed " << c.clrUsed);
+    const int entries = 1 << c.bits;
+    for (const bool room : {false, true}) {
+      const FarPtr hdr = info(8, 1, c.bits, std::vector<uint8_t>(4u * (room ? entries : c.clrUsed), 0xAB),
+                              c.compression, static_cast<uint32_t>(c.clrUsed));
+      const driver::BITMAPINFOHEADER before = header(hdr);
+      const FarPtr bits = place(std::vector<uint8_t>(64, 0xCD));
+      const uint16_t result = memoryDibBits(bitmap, kGet, 0, 1, bits, hdr);
+      if (!room) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(read(bits, 64), std::vector<uint8_t>(64, 0xCD));
+        EXPECT_EQ(read(hdr + 40, 4u * c.clrUsed), std::vector<uint8_t>(4u * c.clrUsed, 0xAB));
+        EXPECT_EQ(header(hdr).biSizeImage, before.biSizeImage);
+        continue;
+      }
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(header(hdr).biClrUsed, 0u);
+      std::vector<uint8_t> table;
+      for (int i = 0; i < entries; ++i) {
+        const auto& rgb = c.bits == 1 ? (i ? colors[15].color : colors[0].color) : colors[i].color;
+        table.insert(table.end(), {rgb.b, rgb.g, rgb.r, 0});
+      }
+      EXPECT_EQ(read(hdr + 40, 4u * entries), table);
+    }
+  }
+  expectNoViolations();
+}
+
 // A call that must leave everything as it was: the bitmap, the DIB's bits and its header.
 struct Refusal {
   const char* what;
