@@ -5,6 +5,7 @@
 #include "driver/blt/blt_classify.h"
 #include "driver/blt/blt_record.h"
 #include "driver/blt/engine_blt.h"
+#include "driver/blt/memory_format.h"
 #include "driver/blt/memory_path.h"
 #include "driver/blt/planless_blt.h"
 #include "driver/blt/rop3_table.h"
@@ -83,6 +84,14 @@ uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
   if (r.lpDstDev == 0) return 0;
   if (usesSource && FarPtr::fromRaw(r.lpSrcDev).isNull()) return 0;
   classifyOperands(d, r);
+  // Every memory operand is checked against its bits before any path runs, the engine's
+  // transfers included, so that none reads or writes past the block GDI handed over.
+  if (!(r.dst.flags & surface_flag::kScreen) &&
+      !memoryOperandFits(d, FarPtr::fromRaw(r.lpDstDev), r.dst))
+    return 0;
+  if (usesSource && !(r.src.flags & surface_flag::kScreen) &&
+      !memoryOperandFits(d, FarPtr::fromRaw(r.lpSrcDev), r.src))
+    return 0;
 
   // Clipping: against the source, and a memory destination against its own bitmap, so that
   // nothing is drawn outside the objects GDI passed.

@@ -60,6 +60,9 @@ uint32_t convert(Driver& d, const DibBitsArgs& a, const BITMAP& bm, DibFormat f)
   StackReservation stackTable(d.platform, wideOnStack ? kWideTableBytes : 0);
   if (!stackTable.ok()) return 0;
 
+  // The bitmap's rows the call converts must lie in their segments.
+  if (converted > 0 && !BitmapRowsInside(d.mem, bm, f.height - sEnd, f.height - 1 - sFirst))
+    return 0;
   const uint32_t dibBytes = static_cast<uint32_t>(sEnd - a.iStart) * f.scanBytes;
   if (!a.lpDIBits.isNull() && converted > 0 &&
       !ObjectHolds(d.mem, d.kernel.ahIncr(), a.lpDIBits, dibBytes))

@@ -95,6 +95,42 @@ TEST_P(BitBltTest, RefusalsDrawNothing) {
   EXPECT_TRUE(board().violations().empty());
 }
 
+// A bitmap record whose bits block is shorter than its header says: refused with 0 on every
+// path, the screen on either side included, before anything is drawn or read.
+TEST_P(BitBltTest, BitmapsWhoseBitsAreShorterThanTheirHeaderAreRefused) {
+  const DrawMode dm = complementaryDrawMode();
+  for (const int bits : {bpp(), 1}) {
+    SCOPED_TRACE(bits == 1 ? "monochrome" : "colour");
+    Bitmap whole = randomBitmap(40, 30, bits, 5);
+    // The same header over a block one scan short.
+    driver::BITMAP bm = whole.gdi.bm;
+    const uint32_t scan = static_cast<uint32_t>(whole.gdi.scanBytes());
+    const FarPtr shortBits = s.allocate(scan * 29);
+    bm.bmBits = shortBits.raw();
+    const FarPtr header = s.allocate(sizeof bm);
+    mem().store(header, bm);
+    PlainScreen expected = scribbleScreen(6);
+    Bitmap other = randomBitmap(40, 30, bits, 7);
+    const std::vector<uint8_t> shortBefore(mem().span(shortBits, scan * 29),
+                                           mem().span(shortBits, scan * 29) + scan * 29);
+    const gdi::BltCall calls[] = {
+        {s.pdevice(), 5, 5, header, 0, 0, 40, 30, kSrcCopy, {}, dm.record},
+        {s.pdevice(), 5, 5, header, 0, 0, 40, 30, kNotSrcCopy, {}, dm.record},
+        {header, 0, 0, s.pdevice(), 5, 5, 40, 30, kSrcCopy, {}, dm.record},
+        {header, 0, 0, s.pdevice(), 5, 5, 40, 30, gdi::rop::kSrcInvert, {}, dm.record},
+        {header, 0, 0, other.gdi.header, 0, 0, 40, 30, kSrcCopy, {}, dm.record},
+        {other.gdi.header, 0, 0, header, 0, 0, 40, 30, kSrcCopy, {}, dm.record},
+    };
+    for (const gdi::BltCall& c : calls) {
+      EXPECT_EQ(bitBlt(c), 0);
+      EXPECT_TRUE(screenIs(expected));
+      EXPECT_TRUE(bitmapIs(other.gdi, other.pixels));
+      EXPECT_TRUE(std::equal(shortBefore.begin(), shortBefore.end(), mem().span(shortBits, scan * 29)));
+    }
+  }
+  EXPECT_TRUE(board().violations().empty());
+}
+
 // Before ENABLE has initialised the device nothing is drawn, into memory bitmaps neither.
 TEST_P(BitBltTest, NothingBeforeTheDeviceIsEnabled) {
   gdi::Session loaded(GetParam().build, configOf(GetParam()), gdi::Startup::LoadOnly);

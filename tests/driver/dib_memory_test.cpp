@@ -530,6 +530,34 @@ TEST_P(MemoryDibBits, AGetsShortColourTableCoversItsPixels) {
   expectNoViolations();
 }
 
+// A bitmap whose bits block is shorter than its header says is refused before a row is
+// written or read.
+TEST_P(MemoryDibBits, ABitmapWhoseBitsAreShortIsRefused) {
+  std::mt19937 rng(19);
+  for (const bool mono : {false, true}) {
+    const FarPtr whole = randomBitmap(24, 10, mono ? 1 : bpp(), rng);
+    driver::BITMAP bm = gdi::bitmapHeader(s, whole);
+    const uint32_t scan = static_cast<uint32_t>(bm.bmWidthBytes);
+    const std::vector<uint8_t> shortBits = randomBytes(scan * 9, rng);
+    const FarPtr bitsAt = place(shortBits);
+    bm.bmBits = bitsAt.raw();
+    const FarPtr header = s.allocate(sizeof bm);
+    mem().store(header, bm);
+    const std::vector<uint8_t> dibBits = randomBytes(24 * 10, rng);
+    const FarPtr dib = place(dibBits);
+    const FarPtr translate = place(randomBytes(256, rng));
+    for (const uint16_t get : {kSet, kGet}) {
+      SCOPED_TRACE(::testing::Message() << (mono ? "mono " : "colour ") << (get ? "get" : "set"));
+      EXPECT_EQ(memoryDibBits(header, get, 0, 10, dib, info(24, 10, 8, std::vector<uint8_t>(1024)),
+                              translate),
+                0);
+      EXPECT_EQ(read(bitsAt, scan * 9), shortBits);
+      EXPECT_EQ(read(dib, 240), dibBits);
+    }
+  }
+  expectNoViolations();
+}
+
 // A call that must leave everything as it was: the bitmap, the DIB's bits and its header.
 struct Refusal {
   const char* what;
