@@ -93,8 +93,8 @@ uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
       !memoryOperandFits(d, FarPtr::fromRaw(r.lpSrcDev), r.src))
     return 0;
 
-  // Clipping: against the source, and a memory destination against its own bitmap, so that
-  // nothing is drawn outside the objects GDI passed.
+  // Clipping: against the source, a memory destination against its own bitmap, so that
+  // nothing is drawn outside the objects GDI passed, and the screen against what is visible.
   int dx = r.dstX, dy = r.dstY, sx = r.srcX, sy = r.srcY, w = r.width, h = r.height;
   if (usesSource) {
     clipAxis(sx, dx, w, r.src.width);
@@ -103,6 +103,12 @@ uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
   if (!(r.dst.flags & surface_flag::kScreen)) {
     clipAxis(dx, sx, w, r.dst.width);
     clipAxis(dy, sy, h, r.dst.height);
+  } else {
+    // The screen destination to the visible screen, the source moving with it: no engine
+    // work is spent beyond it, and nothing lands in the off-screen memory beside or below it
+    // (in drv32k, the plane of the visible pixels' high bytes).
+    clipAxis(dx, sx, w, d.ds.core.screenWidth);
+    clipAxis(dy, sy, h, d.ds.core.screenHeight);
   }
   if (w <= 0 || h <= 0) return 1;
   r.dstX = static_cast<int16_t>(dx);
