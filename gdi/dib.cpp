@@ -457,9 +457,9 @@ uint16_t setDIBits(Session& s, api::FarPtr bitmap, const GdiDib& dib, uint16_t s
   if (!band) return 0;
   const SetRecords r = setRecords(s, dib, isMono(s, bitmap));
   const api::FarPtr drawMode = drawModeFor(s);
-  const auto result = static_cast<uint16_t>(
-      s.call(ordinal::kDibBits, {bitmap, uint16_t{0}, band->start, band->count, band->bits,
-                                 r.info, drawMode, r.translate}));
+  const auto result = static_cast<uint16_t>(s.call(
+      ordinal::kDibBits,
+      {bitmap, uint16_t{0}, band->start, band->count, band->bits, r.info, drawMode, r.translate}));
   release(s, drawMode);
   if (r.info != dib.info) release(s, r.info);
   release(s, r.translate);
@@ -476,9 +476,9 @@ uint16_t setDIBitsToDevice(Session& s, const GdiDib& dib, int16_t x, int16_t y, 
   }
   const api::FarPtr drawMode = drawModeFor(s);
   const ScanBand band = bandOf(s, dib, start, count);
-  const auto result = static_cast<uint16_t>(
-      s.call(ordinal::kPhysicalDibBits, {s.pdevice(), x, y, start, count, clipRect, drawMode,
-                                         band.bits, r.info, r.translate}));
+  const auto result = static_cast<uint16_t>(s.call(
+      ordinal::kPhysicalDibBits,
+      {s.pdevice(), x, y, start, count, clipRect, drawMode, band.bits, r.info, r.translate}));
   release(s, drawMode);
   release(s, clipRect);
   if (r.info != dib.info) release(s, r.info);

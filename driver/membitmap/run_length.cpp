@@ -415,8 +415,7 @@ RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
   // shorter block is encoded in the band as it is.
   const uint64_t longest = uint64_t{static_cast<uint32_t>(c.height)} * (2u * c.width + 2) + 2;
   const bool mayReclaim =
-      c.stream.isNull() ||
-      ObjectBytesFrom(d.mem, d.kernel.ahIncr(), c.stream, longest) == longest;
+      c.stream.isNull() || ObjectBytesFrom(d.mem, d.kernel.ahIncr(), c.stream, longest) == longest;
   RleEncoder encoder(rle4);
   if (!StageAndEncode(d, c, table, mayReclaim, encoder)) return {false, 0};
   const std::vector<uint8_t>& out = encoder.bytes();

@@ -140,7 +140,8 @@ class StringPass {
   void fillInside(const RECT& eff, int left, int top, int right, int bottom) {
     left = std::max<int>(left, eff.left);
     top = std::max<int>(top, eff.top);
-    fill(left, top, std::min<int>(right, eff.right) - left, std::min<int>(bottom, eff.bottom) - top);
+    fill(left, top, std::min<int>(right, eff.right) - left,
+         std::min<int>(bottom, eff.bottom) - top);
   }
 
   void fill(int x, int y, int w, int h) {

@@ -125,7 +125,8 @@ TEST_P(BitBltTest, BitmapsWhoseBitsAreShorterThanTheirHeaderAreRefused) {
       EXPECT_EQ(bitBlt(c), 0);
       EXPECT_TRUE(screenIs(expected));
       EXPECT_TRUE(bitmapIs(other.gdi, other.pixels));
-      EXPECT_TRUE(std::equal(shortBefore.begin(), shortBefore.end(), mem().span(shortBits, scan * 29)));
+      EXPECT_TRUE(
+          std::equal(shortBefore.begin(), shortBefore.end(), mem().span(shortBits, scan * 29)));
     }
   }
   EXPECT_TRUE(board().violations().empty());
@@ -267,9 +268,8 @@ TEST_P(BitBltTest, ScreenDestinationsAreClippedToTheScreen) {
   Bitmap mono = randomBitmap(1465, 20, 1, 15);
   const PlainScreen before = screen();
   expected = before;
-  ASSERT_EQ(bitBlt({s.pdevice(), 0, 100, mono.gdi.header, 0, 0, 1465, 20, 0x00220326, {},
-                    dm.record}),
-            1);
+  ASSERT_EQ(
+      bitBlt({s.pdevice(), 0, 100, mono.gdi.header, 0, 0, 1465, 20, 0x00220326, {}, dm.record}), 1);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < screenWidth(); ++x) {
       const uint16_t src = mono.pixels.get(x, y) ? dm.bk : dm.text;
@@ -281,8 +281,17 @@ TEST_P(BitBltTest, ScreenDestinationsAreClippedToTheScreen) {
   ASSERT_EQ(hatch.result, 1u);
   const int w = screenWidth(), h = screenHeight();
   const PlainScreen beforeHatch = screen();
-  ASSERT_EQ(bitBlt({s.pdevice(), static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1), {}, 0,
-                    0, 32767, 32767, kPatCopy, hatch.buffer, dm.record}),
+  ASSERT_EQ(bitBlt({s.pdevice(),
+                    static_cast<int16_t>(w - 1),
+                    static_cast<int16_t>(h - 1),
+                    {},
+                    0,
+                    0,
+                    32767,
+                    32767,
+                    kPatCopy,
+                    hatch.buffer,
+                    dm.record}),
             1);
   // One pixel of the hatch, whichever its pattern gives there; nothing else.
   PlainScreen onePixel = beforeHatch;

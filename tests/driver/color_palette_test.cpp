@@ -193,19 +193,22 @@ TEST_P(PaletteTest, EntriesSetWhileADosProgramHasTheScreenComeBackWithWindows) {
   const auto got = read(out, 40);
   for (int i = 0; i < 40; ++i)
     for (int c = 0; c < 3; ++c) {
-      const auto& want = i >= 10 && i < 20 ? changed[static_cast<size_t>(i)] : before[static_cast<size_t>(i)];
+      const auto& want =
+          i >= 10 && i < 20 ? changed[static_cast<size_t>(i)] : before[static_cast<size_t>(i)];
       ASSERT_EQ(got[static_cast<size_t>(i)][c], want[c] & 0xFC) << i << " " << c;
     }
   s.switchIn();
   for (int i = 0; i < 40; ++i)
     for (int c = 0; c < 3; ++c) {
-      const auto& want = i >= 10 && i < 20 ? changed[static_cast<size_t>(i)] : before[static_cast<size_t>(i)];
+      const auto& want =
+          i >= 10 && i < 20 ? changed[static_cast<size_t>(i)] : before[static_cast<size_t>(i)];
       ASSERT_EQ(dac(20 + i)[c], want[c] >> 2) << i << " " << c;
     }
   // And the next trip leaves them as they are.
   s.switchOut();
   s.switchIn();
-  for (int i = 0; i < 10; ++i) ASSERT_EQ(dac(30 + i)[0], changed[static_cast<size_t>(10 + i)][0] >> 2);
+  for (int i = 0; i < 10; ++i)
+    ASSERT_EQ(dac(30 + i)[0], changed[static_cast<size_t>(10 + i)][0] >> 2);
   EXPECT_TRUE(board().violations().empty());
 }
 

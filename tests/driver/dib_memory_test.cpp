@@ -346,14 +346,16 @@ TEST_P(MemoryDibBits, ADibTallerThanItsBitmapLinesUpWithTheBitmapsTop) {
   const FarPtr bitmap = randomBitmap(16, 8, 1, rng);
   const PlainBitmap before = bitmapBytes(bitmap);
   // Black and white: the bits are copied.
-  const std::vector<uint8_t> table =
-      sixteen() ? std::vector<uint8_t>{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0} : std::vector<uint8_t>{0, 0, 1, 0};
+  const std::vector<uint8_t> table = sixteen()
+                                         ? std::vector<uint8_t>{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0}
+                                         : std::vector<uint8_t>{0, 0, 1, 0};
   const std::vector<uint8_t> buffer = randomBytes(12 * 4, rng);
   EXPECT_EQ(memoryDibBits(bitmap, kSet, 1, 12, place(buffer), info(16, 16, 1, table)), 8);
   const PlainBitmap after = bitmapBytes(bitmap);
   for (int row = 0; row < 8; ++row)
     for (int b = 0; b < 2; ++b) {
-      const uint8_t want = row < 3 ? before.scan(row)[b] : buffer[static_cast<size_t>((14 - row) * 4 + b)];
+      const uint8_t want =
+          row < 3 ? before.scan(row)[b] : buffer[static_cast<size_t>((14 - row) * 4 + b)];
       EXPECT_EQ(after.scan(row)[b], want) << "row " << row << " byte " << b;
     }
   expectNoViolations();
@@ -429,9 +431,11 @@ TEST_P(GdiDibCalls, SetDIBitsToDeviceFromAScanAboveTheFirst) {
       const bool drawn = sc >= 2 && sc < 5;
       const int bit = (scanWord(dib.bits, sc) >> (15 - (x - 40))) & 1;
       const auto vram = board().videoMemory();
-      const uint8_t v = sixteen() ? static_cast<uint8_t>((x & 1) ? vram[static_cast<size_t>(y * gw / 2 + x / 2)] & 0x0F
-                                                                : vram[static_cast<size_t>(y * gw / 2 + x / 2)] >> 4)
-                                  : vram[static_cast<size_t>(y * gw + x)];
+      const uint8_t v =
+          sixteen()
+              ? static_cast<uint8_t>((x & 1) ? vram[static_cast<size_t>(y * gw / 2 + x / 2)] & 0x0F
+                                             : vram[static_cast<size_t>(y * gw / 2 + x / 2)] >> 4)
+              : vram[static_cast<size_t>(y * gw + x)];
       const uint8_t expected = drawn ? (bit ? white : 0) : (sixteen() ? 1 : 0x11);
       ASSERT_EQ(v, expected) << "(" << x << ", " << y << ")";
     }
@@ -500,13 +504,14 @@ TEST_P(MemoryDibBits, AGetsShortColourTableCoversItsPixels) {
     int bits, clrUsed;
     uint32_t compression;
   };
-  for (const Case c : {Case{4, 4, driver::kBiRgb}, Case{1, 1, driver::kBiRgb},
-                       Case{4, 3, driver::kBiRle4}}) {
+  for (const Case c :
+       {Case{4, 4, driver::kBiRgb}, Case{1, 1, driver::kBiRgb}, Case{4, 3, driver::kBiRle4}}) {
     SCOPED_TRACE(::testing::Message() << c.bits << " bits, biClrUsed " << c.clrUsed);
     const int entries = 1 << c.bits;
     for (const bool room : {false, true}) {
-      const FarPtr hdr = info(8, 1, c.bits, std::vector<uint8_t>(4u * (room ? entries : c.clrUsed), 0xAB),
-                              c.compression, static_cast<uint32_t>(c.clrUsed));
+      const FarPtr hdr =
+          info(8, 1, c.bits, std::vector<uint8_t>(4u * (room ? entries : c.clrUsed), 0xAB),
+               c.compression, static_cast<uint32_t>(c.clrUsed));
       const driver::BITMAPINFOHEADER before = header(hdr);
       const FarPtr bits = place(std::vector<uint8_t>(64, 0xCD));
       const uint16_t result = memoryDibBits(bitmap, kGet, 0, 1, bits, hdr);

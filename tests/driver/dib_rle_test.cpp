@@ -442,7 +442,8 @@ TEST_P(RunLengthGet, RefusedWhileADosProgramHasTheScreen) {
   std::mt19937 rng(40);
   for (bool mono : {false, true})
     for (bool rle4 : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << (rle4 ? "RLE4 " : "RLE8 ") << (mono ? "mono" : "colour"));
+      SCOPED_TRACE(::testing::Message()
+                   << (rle4 ? "RLE4 " : "RLE8 ") << (mono ? "mono" : "colour"));
       const FarPtr bitmap = randomBitmap(64, 16, mono ? 1 : bpp(), rng);
       const FarPtr hdr = info(64, 16, rle4 ? 4 : 8, std::vector<uint8_t>(rle4 ? 64 : 1024, 0xAB),
                               rle4 ? driver::kBiRle4 : driver::kBiRle8);

@@ -289,7 +289,7 @@ TEST_P(ScreenOutputTest, SegmentsLeavingThroughTheTopOrLeftKeepTheirEdgePixel) {
   };
   const EdgeCase cases[] = {
       {{100, 100}, {100, -50}, {100, 0}}, {{10, 5}, {-50, 5}, {0, 5}},
-      {{30, 20}, {-10, -20}, {10, 0}},   {{40, 3}, {-200, 9}, {0, 5}},
+      {{30, 20}, {-10, -20}, {10, 0}},    {{40, 3}, {-200, 9}, {0, 5}},
       {{7, 60}, {2, -300}, {6, 0}},
   };
   const gdi::Pen p = pen(rgbA);

@@ -41,8 +41,8 @@ gdi::DrawModeSettings justified(int16_t rem) {
   return m;
 }
 
-gdi::DrawModeSettings justifiedBy(int16_t tBreakExtra, int16_t breakExtra, int16_t err,
-                                  int16_t rem, int16_t count) {
+gdi::DrawModeSettings justifiedBy(int16_t tBreakExtra, int16_t breakExtra, int16_t err, int16_t rem,
+                                  int16_t count) {
   gdi::DrawModeSettings m = mode(gdi::kTransparent);
   m.tBreakExtra = tBreakExtra;
   m.breakExtra = breakExtra;

@@ -173,9 +173,9 @@ inline void paintGlyph(Canvas& c, const RefFont& f, int index, int cx, int cy, c
     }
 }
 
-// The screen loops' justification step, the extent's: one pixel more (less) whenever the
-// error term falls to 0 or below, so that the screen lays text out as GDI measured it.
-inline void screenJustify(int& pen, int& err, const TextMode& m) {
+// The justification step of the generic engine and the extents: one pixel more (less)
+// whenever the error term falls to 0 or below.
+inline int genericJustify(int& err, const TextMode& m) {
   int pixel = 0;
   if (m.breakRem >= 0) {
     err -= m.breakRem;
@@ -185,7 +185,12 @@ inline void screenJustify(int& pen, int& err, const TextMode& m) {
     if (err <= 0) pixel = -1;
   }
   if (pixel) err += m.breakCount;
-  pen += pixel;
+  return pixel;
+}
+
+// The screen loops take the same step, so that the screen lays text out as GDI measured it.
+inline void screenJustify(int& pen, int& err, const TextMode& m) {
+  pen += genericJustify(err, m);
 }
 
 struct ScreenGeometry {
@@ -281,20 +286,6 @@ inline void screenText(Canvas& c, const RefFont& f, const TextSpec& s, const Tex
 }
 
 // ---- the generic engine: extents and monochrome bitmaps ----
-
-// Its justification step: one pixel more (less) whenever the error term falls to 0 or below.
-inline int genericJustify(int& err, const TextMode& m) {
-  int pixel = 0;
-  if (m.breakRem >= 0) {
-    err -= m.breakRem;
-    if (err <= 0) pixel = 1;
-  } else {
-    err += m.breakRem;
-    if (err <= 0) pixel = -1;
-  }
-  if (pixel) err += m.breakCount;
-  return pixel;
-}
 
 struct Laid {
   std::vector<int> cells;  // left edge of each character, from 0

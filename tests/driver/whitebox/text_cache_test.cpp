@@ -175,8 +175,8 @@ TEST_P(TextCacheTest, ANewSmallFontTooTallForTheRowsLeftStartsTheNextPlane) {
   const LoadedFont a = t.load({"sserife.fon", 0});
   const LoadedFont b = t.load({"smalle.fon", 0});
   for (const auto& [f, rowsLeft] : {std::pair{&a, a.ref.height - 1}, std::pair{&b, b.ref.height}}) {
-    SCOPED_TRACE(::testing::Message() << rowsLeft << " rows left for a font " << f->ref.height
-                                      << " rows tall");
+    SCOPED_TRACE(::testing::Message()
+                 << rowsLeft << " rows left for a font " << f->ref.height << " rows tall");
     text().afterSystemFontPos = SmallCachePos{static_cast<uint16_t>(kCacheLeft + 100),
                                               static_cast<uint16_t>(64 - rowsLeft), 1};
     draw(*f, TextSpec{0, 30, "W", {}, {}, 0, {}});
