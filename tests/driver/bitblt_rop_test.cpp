@@ -210,7 +210,7 @@ TEST_P(IntoBitmap, MonochromeBitmapFromAColourScreen) {
   });
 }
 
-// The row: white, 0, 1, 2, 3, 4, white, 0 read with NOTSRCCOPY and SRCINVERT into a
+// A row of white, 0, 1, 2, 3, 4, white, 0 read with NOTSRCCOPY and SRCINVERT into a
 // monochrome bitmap whose background colour is white.
 TEST_P(IntoBitmap, MonochromeBitmapFromScreenPixelsBesideWhite) {
   const DrawMode dm = drawMode(kWhite, kBlack);
