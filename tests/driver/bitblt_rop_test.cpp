@@ -41,7 +41,7 @@ std::string sourceName(Source s) {
   }
 }
 
-class OntoScreen : public BitBltRopTest {
+class BitBltOntoScreen : public BitBltRopTest {
  public:
   void sweep(Source kind) {
     const PatternBrush brush = distinctPatternBrush(11);
@@ -91,17 +91,18 @@ class OntoScreen : public BitBltRopTest {
   }
 };
 
-TEST_P(OntoScreen, FromAColourBitmap) {
+TEST_P(BitBltOntoScreen, FromAColourBitmap) {
   sweep(Source::kColorBitmap);
 }
-TEST_P(OntoScreen, FromAMonochromeBitmap) {
+TEST_P(BitBltOntoScreen, FromAMonochromeBitmap) {
   sweep(Source::kMonoBitmap);
 }
-TEST_P(OntoScreen, FromTheScreen) {
+TEST_P(BitBltOntoScreen, FromTheScreen) {
   sweep(Source::kScreen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, OntoScreen, ::testing::ValuesIn(kBltDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, BitBltOntoScreen, ::testing::ValuesIn(devices::fullBoards()),
+                         deviceName);
 
 // The monochrome value of a colour pattern cell drawn into a monochrome bitmap: the fixed
 // monoOfIndex table of the S3 builds (1 for indices 7, 8, 9, 246-248, 250, 251, 254, 255, the
@@ -114,7 +115,7 @@ bool monoPatternBit(bool hiColor, uint16_t cell) {
 }
 
 // Into memory bitmaps.
-class IntoBitmap : public BitBltRopTest {
+class BitBltIntoBitmap : public BitBltRopTest {
  protected:
   // Where the source rectangles of a sweep wander.
   struct Sources {
@@ -181,7 +182,7 @@ class IntoBitmap : public BitBltRopTest {
 
 // From the screen: the operations that read the source (the others are transfers between
 // memory bitmaps).
-TEST_P(IntoBitmap, ColourBitmapFromTheScreen) {
+TEST_P(BitBltIntoBitmap, ColourBitmapFromTheScreen) {
   const PatternBrush brush = distinctPatternBrush(21, 6, 1);
   const DrawMode dm = complementaryDrawMode();
   Bitmap dst = randomBitmap(70, 50, bpp(), 22);
@@ -196,14 +197,14 @@ TEST_P(IntoBitmap, ColourBitmapFromTheScreen) {
 
 // Into a monochrome bitmap the screen's colours are first reduced to bits, 1 where a pixel is
 // the background colour, and the raster operation works on those bits.
-TEST_P(IntoBitmap, MonochromeBitmapFromABlackAndWhiteScreen) {
+TEST_P(BitBltIntoBitmap, MonochromeBitmapFromABlackAndWhiteScreen) {
   monochromeFromTheScreen(
       31, [&](std::mt19937& rng, uint16_t) { return rng() % 2 ? white() : uint16_t{0}; });
 }
 
 // A screen of many colours: only pixels of the background colour become 1 bits, whatever the
 // raster operation.
-TEST_P(IntoBitmap, MonochromeBitmapFromAColourScreen) {
+TEST_P(BitBltIntoBitmap, MonochromeBitmapFromAColourScreen) {
   const uint16_t colourMask = hiColor() ? 0x7FFF : pixelMask();
   monochromeFromTheScreen(34, [&](std::mt19937& rng, uint16_t bk) {
     return rng() % 3 ? static_cast<uint16_t>(rng() & colourMask) : bk;
@@ -212,7 +213,7 @@ TEST_P(IntoBitmap, MonochromeBitmapFromAColourScreen) {
 
 // A row of white, 0, 1, 2, 3, 4, white, 0 read with NOTSRCCOPY and SRCINVERT into a
 // monochrome bitmap whose background colour is white.
-TEST_P(IntoBitmap, MonochromeBitmapFromScreenPixelsBesideWhite) {
+TEST_P(BitBltIntoBitmap, MonochromeBitmapFromScreenPixelsBesideWhite) {
   const DrawMode dm = drawMode(kWhite, kBlack);
   PlainScreen before = scribbleScreen(37);
   const uint16_t row[8] = {dm.bk, 0, 1, 2, 3, 4, dm.bk, 0};
@@ -233,8 +234,9 @@ TEST_P(IntoBitmap, MonochromeBitmapFromScreenPixelsBesideWhite) {
 
 // The 32768-colour build draws every colour destination with the engine, memory-to-memory
 // transfers included: from colour and monochrome bitmaps.
-TEST_P(IntoBitmap, HiColorBitmapFromBitmaps) {
-  if (!hiColor()) GTEST_SKIP() << "memory-to-memory transfers take the memory paths";
+class BitBltIntoHiColorBitmap : public BitBltIntoBitmap {};
+
+TEST_P(BitBltIntoHiColorBitmap, HiColorBitmapFromBitmaps) {
   const PatternBrush brush = distinctPatternBrush(41, 1, 4);
   const DrawMode dm = complementaryDrawMode();
   Bitmap dst = randomBitmap(70, 50, 16, 42);
@@ -252,7 +254,11 @@ TEST_P(IntoBitmap, HiColorBitmapFromBitmaps) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, IntoBitmap, ::testing::ValuesIn(kBltDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, BitBltIntoBitmap, ::testing::ValuesIn(devices::fullBoards()),
+                         deviceName);
+// The S3 builds take memory-to-memory transfers to the memory paths (bitblt_memory_test.cpp).
+INSTANTIATE_TEST_SUITE_P(Devices, BitBltIntoHiColorBitmap,
+                         ::testing::ValuesIn(devices::hiColorDevices()), deviceName);
 
 }  // namespace
 }  // namespace orvane::blttest

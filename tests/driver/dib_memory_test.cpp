@@ -84,7 +84,7 @@ struct GetRule {
   }
 };
 
-class Converts : public MemoryDibBits {
+class MemoryDibBitsConverts : public MemoryDibBits {
  protected:
   // Sets the DIB into the bitmap and checks every byte of the bitmap against the reference.
   void checkSet(const Conversion& c, std::mt19937& rng) {
@@ -199,7 +199,7 @@ const FormatCase kFormats[] = {{1, false}, {4, false}, {8, false}, {24, false},
                                {1, true},  {4, true},  {8, true},  {24, true}};
 const int kWidths[] = {1, 3, 10, 33};
 
-TEST_P(Converts, EveryFormatBothWaysWithBothBitmapKinds) {
+TEST_P(MemoryDibBitsConverts, EveryFormatBothWaysWithBothBitmapKinds) {
   std::mt19937 rng(11);
   randomPalette(rng);
   for (const FormatCase& f : kFormats)
@@ -214,7 +214,7 @@ TEST_P(Converts, EveryFormatBothWaysWithBothBitmapKinds) {
   expectNoViolations();
 }
 
-TEST_P(Converts, PartialBandsAndRowsOutsideTheBitmap) {
+TEST_P(MemoryDibBitsConverts, PartialBandsAndRowsOutsideTheBitmap) {
   std::mt19937 rng(13);
   randomPalette(rng);
   for (const FormatCase& f : kFormats) {
@@ -230,7 +230,7 @@ TEST_P(Converts, PartialBandsAndRowsOutsideTheBitmap) {
   expectNoViolations();
 }
 
-TEST_P(Converts, DibScansCrossingSegmentBoundaries) {
+TEST_P(MemoryDibBitsConverts, DibScansCrossingSegmentBoundaries) {
   std::mt19937 rng(14);
   randomPalette(rng);
   const uint32_t k64 = 0x10000;
@@ -254,7 +254,7 @@ TEST_P(Converts, DibScansCrossingSegmentBoundaries) {
   expectNoViolations();
 }
 
-TEST_P(Converts, HugeBitmapsFromTheirLastRowUp) {
+TEST_P(MemoryDibBitsConverts, HugeBitmapsFromTheirLastRowUp) {
   std::mt19937 rng(15);
   randomPalette(rng);
   // 200 rows of 1000 pixels: several segments, scans never straddling one.
@@ -442,10 +442,13 @@ TEST_P(GdiDibCalls, SetDIBitsToDeviceFromAScanAboveTheFirst) {
   expectNoViolations();
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, GdiDibCalls, ::testing::ValuesIn(kDibDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, GdiDibCalls, ::testing::ValuesIn(devices::s3Devices()),
+                         deviceName);
 
-TEST_P(MemoryDibBits, TiesGoToTheLowerEntryForTablesAndToTheHigherForMatchColor) {
-  if (!sixteen()) GTEST_SKIP() << "the colour rules of 16-colour mode";
+// The colour rules of 16-colour mode.
+class MemoryDibBitsSixteen : public MemoryDibBits {};
+
+TEST_P(MemoryDibBitsSixteen, TiesGoToTheLowerEntryForTablesAndToTheHigherForMatchColor) {
   // (40h, 0, 0) lies as near black (entry 0) as dark red (entry 1); (A0h, A0h, A0h) as near
   // light grey (entry 7, light) as dark grey (index 8, dark).
   const FarPtr color = gdi::createMemoryBitmap(s, 2, 1, 4).header;
@@ -495,8 +498,8 @@ TEST_P(MemoryDibBits, ColorTablesShorterThanTheirFormat) {
 // A get at 16 colours writes the colour table; with biClrUsed short of the format's count its
 // pixels would name entries the table lacks. The whole table is written where the block holds
 // it (biClrUsed then 0), else the get is refused with nothing written.
-TEST_P(MemoryDibBits, AGetsShortColourTableCoversItsPixels) {
-  if (!sixteen()) GTEST_SKIP() << "at 256 colours GDI writes the colour table";
+// (At 256 colours GDI writes the colour table.)
+TEST_P(MemoryDibBitsSixteen, AGetsShortColourTableCoversItsPixels) {
   const FarPtr bitmap = gdi::createMemoryBitmap(s, 8, 1, 4).header;
   for (int x = 0; x < 8; ++x) gdi::setBitmapPixel(s, bitmap, x, 0, 15 - x);
   const auto colors = reference::sixteenColors();
@@ -680,8 +683,10 @@ TEST_P(MemoryDibBits, RefusedObjectsWriteNothing) {
   expectNoViolations();
 }
 
-TEST_P(MemoryDibBits, TheWideTableNeedsRoomOnTheStack) {
-  if (sixteen()) GTEST_SKIP() << "the 1024-byte table is for 256 colours";
+// The 1024-byte table and GDI's colour routine serve 256 colours.
+class MemoryDibBitsPalette : public MemoryDibBits {};
+
+TEST_P(MemoryDibBitsPalette, TheWideTableNeedsRoomOnTheStack) {
   std::mt19937 rng(19);
   const FarPtr bitmap = randomBitmap(4, 2, 8, rng);
   const FarPtr hdr = info(4, 2, 24);
@@ -700,8 +705,7 @@ TEST_P(MemoryDibBits, TheWideTableNeedsRoomOnTheStack) {
   expectNoViolations();
 }
 
-TEST_P(MemoryDibBits, GdiColorRoutineFetchedOncePerCall) {
-  if (sixteen()) GTEST_SKIP() << "the routine serves 256 colours";
+TEST_P(MemoryDibBitsPalette, GdiColorRoutineFetchedOncePerCall) {
   const FarPtr bitmap = gdi::createMemoryBitmap(s, 5, 3, 8).header;
   const size_t before = s.machine().kernelServices().procAddressCalls().size();
   s.machine().gdi().calls.clear();
@@ -714,8 +718,14 @@ TEST_P(MemoryDibBits, GdiColorRoutineFetchedOncePerCall) {
   expectNoViolations();
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBits, ::testing::ValuesIn(kDibDevices), deviceName);
-INSTANTIATE_TEST_SUITE_P(Devices, Converts, ::testing::ValuesIn(kDibDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBits, ::testing::ValuesIn(devices::s3Devices()),
+                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsSixteen,
+                         ::testing::ValuesIn(devices::sixteenColourDevices()), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsPalette,
+                         ::testing::ValuesIn(devices::paletteDevices()), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsConverts, ::testing::ValuesIn(devices::s3Devices()),
+                         deviceName);
 
 }  // namespace
 }  // namespace orvane::dibtest
