@@ -83,12 +83,6 @@ struct PixelModel {
     if (hiColor()) return converted;
     return nullBits ? 0 : bmHeight;
   }
-  // The DIB scans a conversion walks from `start`: on the S3 builds cScans is first cut to the
-  // bitmap's height; scans past the DIB's top have no row.
-  int scansWalked(int start, int count, int dibHeight, int bmHeight) const {
-    const int walked = hiColor() ? count : std::min(count, bmHeight);
-    return std::max(0, std::min(walked, dibHeight - start));
-  }
   // biSizeImage after a get: the scans of the call on the S3 builds, the whole DIB on drv32k.
   uint32_t getSizeImage(uint32_t scanBytes, int count, int dibHeight, int bmHeight) const {
     return scanBytes * static_cast<uint32_t>(hiColor() ? dibHeight : std::min(count, bmHeight));
