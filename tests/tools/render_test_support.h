@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gdi/session.h"
+#include "tests/driver/device_matrix.h"
 #include "tests/support/scratch.h"
 #include "tools/orvane/render/program.h"
 #include "tools/orvane/render/renderer.h"
@@ -41,6 +42,13 @@ struct Machine {
   const char* build = "drv1024";
   int firmware = 256;
 };
+
+// The machines of devices of the matrix (on a full board), as the command line names them.
+inline std::vector<Machine> machinesOf(const std::vector<devices::Device>& v) {
+  std::vector<Machine> out;
+  for (const devices::Device& d : v) out.push_back({d.build, d.want256 ? 256 : 16});
+  return out;
+}
 
 struct RenderRun {
   int status = -1;

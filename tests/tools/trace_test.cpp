@@ -126,11 +126,14 @@ TEST_P(PortTraceTest, ReplayingTheDesktopsTraceGivesItsFrame) {
   EXPECT_EQ(first, "1 03CC in 8 67 ENABLE");  // the depth decision reads misc output first
 }
 
+std::vector<Device> everyBuildAndDepth() {
+  std::vector<Device> v;
+  for (const Machine& m : machinesOf(devices::fullBoards())) v.push_back({m});
+  return v;
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBuildAndDepth, PortTraceTest,
-                         ::testing::Values(Device{{"drv1024", 256}}, Device{{"drv1024", 16}},
-                                           Device{{"drv1024l", 256}}, Device{{"drv1024l", 16}},
-                                           Device{{"drv800", 256}}, Device{{"drv800", 16}},
-                                           Device{{"drv640", 256}}, Device{{"drv32k", 256}}));
+                         ::testing::ValuesIn(everyBuildAndDepth()));
 
 TEST(PortTraceReplayTest, ATraceThatLeavesOutAnAccessOrLiesAboutAReadIsCaught) {
   const std::string ports = scratch("ports.txt");
