@@ -125,6 +125,11 @@ struct Rect {
     return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
             std::min(bottom, o.bottom)};
   }
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+  bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+  Rect inset(int n) const { return {left + n, top + n, right - n, bottom - n}; }
+  Rect offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
 };
 
 // The DRAWMODE fields text reads, with the colours as the pixel values they draw.

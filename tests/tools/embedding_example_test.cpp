@@ -61,7 +61,7 @@ class HostWindow {
 
 TEST(EmbeddingExampleTest, TheDocumentsHostLoopShowsWhatTheMonitorShows) {
   const Device& device = devices().front();  // drv1024 at 256 colours, as the example runs
-  const gdi::Box title = gdi::Desktop::titleBar(gdi::Desktop::defaultWindows().back());
+  const reference::Rect title = reference::desktopTitleBar(reference::desktopWindows().back());
   const int x = title.left + 40, y = title.top + 5;
   HostWindow window({{},
                      {{HostEvent::Motion, x, y}, {HostEvent::Button, x, y, true}},
@@ -76,9 +76,9 @@ TEST(EmbeddingExampleTest, TheDocumentsHostLoopShowsWhatTheMonitorShows) {
   EXPECT_NE(window.title_.find("drv1024 1024x768, 8 bits per pixel"), std::string::npos)
       << window.title_;
   // The Notepad moved by (100, 20), the pointer where the mouse let go, after the trip.
-  std::vector<gdi::Desktop::Window> windows = gdi::Desktop::defaultWindows();
-  windows.back().frame = windows.back().frame.offset(100, 20);
-  const board::Frame model = desktopModel(device, windows, {x + 100, y + 20});
+  reference::DesktopState moved;
+  moved.windows.back().frame = moved.windows.back().frame.offset(100, 20);
+  const board::Frame model = referenceDesktop(device, moved, {x + 100, y + 20});
   ASSERT_EQ(window.width_, model.width);
   ASSERT_EQ(window.height_, model.height);
   for (int py = 0; py < model.height; ++py)

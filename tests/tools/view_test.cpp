@@ -10,22 +10,25 @@
 namespace orvane::tools::view_test {
 namespace {
 
-using Kind = gdi::Desktop::Kind;
-using Window = gdi::Desktop::Window;
+// The places the input goes to and the pictures it must give come from the desktop
+// reference, never from the desktop's own code.
+using Kind = reference::DesktopKind;
+using Window = reference::DesktopWindow;
+using State = reference::DesktopState;
+using reference::Rect;
 using Point = view::ViewLoop::Point;
 
 class ViewTest : public ::testing::TestWithParam<Device> {
  protected:
   const Device& device() const { return GetParam(); }
   Point centre() const { return {device().width / 2, device().height / 2}; }
-  board::Frame atRest(Point pointer) const {
-    return desktopModel(device(), gdi::Desktop::defaultWindows(), pointer);
-  }
+  board::Frame atRest(Point pointer) const { return referenceDesktop(device(), {}, pointer); }
 };
 
-// The windows of the default desktop, with one moved by (dx, dy) and brought to the front.
-std::vector<Window> moved(Kind kind, int dx, int dy) {
-  std::vector<Window> windows = gdi::Desktop::defaultWindows();
+// The desktop at the start, with one window moved by (dx, dy) and brought to the front.
+State moved(Kind kind, int dx, int dy) {
+  State state;
+  std::vector<Window>& windows = state.windows;
   for (size_t i = 0; i < windows.size(); ++i)
     if (windows[i].kind == kind) {
       Window w = windows[i];
@@ -34,11 +37,11 @@ std::vector<Window> moved(Kind kind, int dx, int dy) {
       windows.push_back(w);
       break;
     }
-  return windows;
+  return state;
 }
 
 Window defaultWindow(Kind kind) {
-  for (const Window& w : gdi::Desktop::defaultWindows())
+  for (const Window& w : reference::desktopWindows())
     if (w.kind == kind) return w;
   return {};
 }
@@ -88,8 +91,8 @@ struct DragCase {
 TEST_P(ViewTest, ADraggedWindowEqualsTheSameWindowDrawnAtItsNewPlace) {
   // The front window, and one from behind (which the press brings to the front first).
   for (const DragCase c : {DragCase{Kind::Notepad, 150, 20}, DragCase{Kind::Shapes, -300, 150}}) {
-    SCOPED_TRACE(gdi::Desktop::title(c.window));
-    const gdi::Box title = gdi::Desktop::titleBar(defaultWindow(c.window));
+    SCOPED_TRACE(reference::desktopTitle(c.window));
+    const Rect title = reference::desktopTitleBar(defaultWindow(c.window));
     const int x = title.left + 40, y = title.top + 5;
     Input input;
     input.events[1] = {button(true, x, y)};
@@ -100,16 +103,17 @@ TEST_P(ViewTest, ADraggedWindowEqualsTheSameWindowDrawnAtItsNewPlace) {
     const ViewRun run = runView(device(), 6, input);
     ASSERT_EQ(run.status, 0) << run.err;
     const board::Frame model =
-        desktopModel(device(), moved(c.window, c.dx, c.dy), {x + c.dx, y + c.dy});
+        referenceDesktop(device(), moved(c.window, c.dx, c.dy), {x + c.dx, y + c.dy});
     EXPECT_EQ(firstDifference(run.last, model), "");
   }
 }
 
 // Drags in the Shapes window's client area add a line, a rectangle and a triangle in turn,
-// drawn over the window as it stood; compared with the pixels the line, rectangle and
-// polygon rules give (black one-pixel outlines, the fills in the shape colours).
+// drawn over the window as it stood; compared with the desktop reference, which draws them by
+// the line, rectangle and polygon rules (black one-pixel outlines, the fills in the shape
+// colours).
 TEST_P(ViewTest, DragsInTheShapesWindowDrawALineARectangleAndATriangle) {
-  const gdi::Box c = gdi::Desktop::client(defaultWindow(Kind::Shapes));
+  const Rect c = reference::desktopClient(defaultWindow(Kind::Shapes));
   struct DragPath {
     int x0, y0, x1, y1;
   };
@@ -134,47 +138,27 @@ TEST_P(ViewTest, DragsInTheShapesWindowDrawALineARectangleAndATriangle) {
   };
   const ViewRun run = runView(device(), frame + 2, input);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(shapes, gdi::Desktop::defaultShapes().size() + drags.size());
+  EXPECT_EQ(shapes, reference::desktopShapes().size() + drags.size());
 
-  // The desktop with the Shapes window in front, then the three shapes by the rules.
-  board::Frame expected = desktopModel(device(), moved(Kind::Shapes, 0, 0), away);
-  const board::Rgb black{0, 0, 0};
-  const auto color = [](int i) {
-    const gdi::Desktop::Rgb k = gdi::Desktop::shapeColors()[static_cast<size_t>(i)];
-    return board::Rgb{k.r, k.g, k.b};
-  };
-  const auto segment = [&](int x0, int y0, int x1, int y1) {
-    for (const reference::Pixel& p :
-         reference::screenSegment(c.left + x0, c.top + y0, c.left + x1, c.top + y1, device().width,
-                                  device().height, c.left, c.top, c.right, c.bottom))
-      expected.set(p.first, p.second, black);
-  };
-  segment(drags[0].x0, drags[0].y0, drags[0].x1, drags[0].y1);
-  // Both corners included: the border on the outermost pixels, the fill inside.
-  const DragPath& r = drags[1];
-  for (int y = r.y0; y <= r.y1; ++y)
-    for (int x = r.x0; x <= r.x1; ++x) {
-      const bool border = x == r.x0 || x == r.x1 || y == r.y0 || y == r.y1;
-      expected.set(c.left + x, c.top + y, border ? black : color(1));
-    }
-  const DragPath& t = drags[2];
-  const std::vector<reference::Pixel> corners = {
-      {(t.x0 + t.x1) / 2, t.y0}, {t.x1, t.y1}, {t.x0, t.y1}, {(t.x0 + t.x1) / 2, t.y0}};
-  std::vector<reference::Pixel> onScreen;
-  for (const reference::Pixel& p : corners)
-    onScreen.emplace_back(c.left + p.first, c.top + p.second);
-  for (const reference::Span& span : reference::polygonSpans(onScreen))
-    for (int x = span.x0; x < span.x1; ++x) expected.set(x, span.y, color(2));
-  for (size_t i = 0; i + 1 < corners.size(); ++i)
-    segment(corners[i].first, corners[i].second, corners[i + 1].first, corners[i + 1].second);
-  EXPECT_EQ(firstDifference(run.last, expected), "");
+  // The desktop with the Shapes window in front and the three shapes added, in the first
+  // three fills.
+  State state = moved(Kind::Shapes, 0, 0);
+  const reference::DesktopShapeKind kinds[] = {reference::DesktopShapeKind::Line,
+                                               reference::DesktopShapeKind::Rectangle,
+                                               reference::DesktopShapeKind::Triangle};
+  for (size_t i = 0; i < drags.size(); ++i) {
+    const DragPath& d = drags[i];
+    state.shapes.push_back(
+        {kinds[i], d.x0, d.y0, d.x1, d.y1, reference::desktopShapeColor(static_cast<int>(i))});
+  }
+  EXPECT_EQ(firstDifference(run.last, referenceDesktop(device(), state, away)), "");
 }
 
 // A key during a shape's drag brings the Notepad forward; the line the release adds shows
 // only where the Notepad does not cover it.
 TEST_P(ViewTest, AShapeAddedBehindTheNotepadStaysBehindIt) {
-  const gdi::Box c = gdi::Desktop::client(defaultWindow(Kind::Shapes));
-  const gdi::Box notepad = defaultWindow(Kind::Notepad).frame;
+  const Rect c = reference::desktopClient(defaultWindow(Kind::Shapes));
+  const Rect notepad = defaultWindow(Kind::Notepad).frame;
   // From the part of the Shapes window the Notepad leaves free into the part it covers.
   const Point from{c.left + 130, notepad.top + 20}, to{c.left + 40, notepad.top + 60};
   ASSERT_TRUE(!notepad.contains(from.x, from.y) && notepad.contains(to.x, to.y));
@@ -190,19 +174,18 @@ TEST_P(ViewTest, AShapeAddedBehindTheNotepadStaysBehindIt) {
   };
   const ViewRun run = runView(device(), 6, input);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(shapes, gdi::Desktop::defaultShapes().size() + 1);
+  EXPECT_EQ(shapes, reference::desktopShapes().size() + 1);
 
-  board::Frame expected = atRest(away);
-  for (const reference::Pixel& p :
-       reference::screenSegment(from.x, from.y, to.x, to.y, device().width, device().height, c.left,
-                                c.top, c.right, c.bottom))
-    if (!notepad.contains(p.first, p.second)) expected.set(p.first, p.second, {0, 0, 0});
-  EXPECT_EQ(firstDifference(run.last, expected), "");
+  // A line in the Shapes window, which the Notepad in front covers in part.
+  State state;
+  state.shapes.push_back({reference::DesktopShapeKind::Line, from.x - c.left, from.y - c.top,
+                          to.x - c.left, to.y - c.top, reference::desktopShapeColor(0)});
+  EXPECT_EQ(firstDifference(run.last, referenceDesktop(device(), state, away)), "");
 }
 
 TEST_P(ViewTest, AWindowDraggedPastTheEdgeStopsThere) {
   const Window notepad = defaultWindow(Kind::Notepad);
-  const gdi::Box title = gdi::Desktop::titleBar(notepad);
+  const Rect title = reference::desktopTitleBar(notepad);
   Input input;
   input.events[1] = {button(true, title.left + 10, title.top + 5)};
   input.events[2] = {motion(5000, 5000), button(false, 5000, 5000)};
@@ -211,23 +194,25 @@ TEST_P(ViewTest, AWindowDraggedPastTheEdgeStopsThere) {
   // The mouse is kept on the screen, and the window inside it.
   const int dx = device().width - notepad.frame.right;
   const int dy = device().height - notepad.frame.bottom;
-  const board::Frame model = desktopModel(device(), moved(Kind::Notepad, dx, dy),
-                                          {device().width - 1, device().height - 1});
+  const board::Frame model = referenceDesktop(device(), moved(Kind::Notepad, dx, dy),
+                                              {device().width - 1, device().height - 1});
   EXPECT_EQ(firstDifference(run.last, model), "");
 }
 
 // Opens the Notepad's File menu at frame `open` and closes it with a click on its name at
 // frame `close`; `before` is the screen just before it opened, `shown` with it open.
 struct MenuRun {
+  Point at;  // where the pointer clicks
   board::Frame before, shown;
   bool wasOpen = false, stillOpen = true;
   int repaints = -1;  // menus closed by a repaint
   ViewRun run;
 };
 MenuRun openAndCloseTheMenu(const Device& d, int open, int close, Input input, int frames) {
-  const gdi::Box label = gdi::Desktop::menuLabel(defaultWindow(Kind::Notepad));
+  const Rect label = reference::desktopMenuLabel(defaultWindow(Kind::Notepad));
   const int x = label.left + 10, y = label.top + 5;
   MenuRun m;
+  m.at = {x, y};
   input.events[open - 1].push_back(motion(x, y));
   input.events[open].push_back(button(true, x, y));
   input.events[open].push_back(button(false, x, y));
@@ -255,7 +240,10 @@ TEST_P(ViewTest, TheScreenAfterTheMenuClosesIsTheScreenBeforeItOpened) {
   ASSERT_EQ(m.run.status, 0) << m.run.err;
   EXPECT_TRUE(m.wasOpen);
   EXPECT_FALSE(m.stillOpen);
-  EXPECT_NE(firstDifference(m.shown, m.before), "") << "the menu was drawn";
+  EXPECT_EQ(firstDifference(m.before, atRest(m.at)), "");
+  State open;
+  open.menuOpen = true;
+  EXPECT_EQ(firstDifference(m.shown, referenceDesktop(device(), open, m.at)), "");
   // The save-under store gave the pixels back, except in drv32k, which keeps none.
   EXPECT_EQ(m.repaints, device().bpp == 16 ? 1 : 0);
   EXPECT_EQ(firstDifference(m.run.last, m.before), "");
@@ -281,7 +269,7 @@ TEST_P(ViewTest, F12GoesToDosAndBackAndTheDesktopIsAsBefore) {
   Input input;
   input.events[2] = {keyDown(SDLK_F12)};
   // While DOS has the screen, Windows gets no input: a press on a title bar does nothing.
-  const gdi::Box title = gdi::Desktop::titleBar(defaultWindow(Kind::Shapes));
+  const Rect title = reference::desktopTitleBar(defaultWindow(Kind::Shapes));
   input.events[3] = {button(true, title.left + 5, title.top + 5),
                      button(false, title.left + 5, title.top + 5), motion(centre().x, centre().y)};
   input.events[4] = {keyDown(SDLK_F12)};
@@ -313,13 +301,14 @@ TEST_P(ViewTest, ASnapshotTakenInDosShowsTheTextScreen) {
 TEST_P(ViewTest, TheMenusExitEndsTheRunCleanly) {
   Input input;
   input.look = [&](int n, view::ViewLoop& loop) {
-    const gdi::Box label = gdi::Desktop::menuLabel(defaultWindow(Kind::Notepad));
+    const Rect label = reference::desktopMenuLabel(defaultWindow(Kind::Notepad));
     if (n == 1) {
       SDL_Event down = button(true, label.left + 10, label.top + 5);
       SDL_PushEvent(&down);
     }
     if (n == 2) {
-      const gdi::Box exit = loop.desktop().menuItem(1);
+      EXPECT_TRUE(loop.desktop().menuOpen());
+      const Rect exit = reference::desktopMenuItem(defaultWindow(Kind::Notepad), 1);
       SDL_Event down = button(true, exit.left + 5, exit.top + 5);
       SDL_PushEvent(&down);
     }
@@ -341,22 +330,18 @@ TEST_P(ViewTest, TypedTextShowsTheSystemFontsGlyphs) {
   // UTF-8 for A-umlaut, O-umlaut, u-umlaut; the euro sign has no ANSI code here and is not
   // typed.
   input.events[2] = {typed("Orvane \xC3\x84\xC3\x96"), typed("\xC3\xBC\xE2\x82\xAC!")};
-  std::vector<gdi::Box> lines;
   std::vector<std::string> text;
   input.look = [&](int n, view::ViewLoop& loop) {
-    if (n != 3) return;
-    text = loop.desktop().text();
-    for (int i = 0; i < 2; ++i) lines.push_back(loop.desktop().textLine(i));
+    if (n == 3) text = loop.desktop().text();
   };
   const ViewRun run = runView(device(), 4, input);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(text, expected);
-  ASSERT_EQ(lines.size(), 2u);
   const board::Rgb black{0, 0, 0}, white{255, 255, 255};
   for (size_t i = 0; i < expected.size(); ++i) {
-    const gdi::Box box = lines[i];
+    const Rect box = reference::desktopTextLine(defaultWindow(Kind::Notepad), static_cast<int>(i));
     std::vector<bool> ink(static_cast<size_t>(box.width() * box.height()), false);
-    int pen = gdi::Desktop::kTextIndent;
+    int pen = 2;
     for (unsigned char c : expected[i]) {
       const gdi::RasterFont::Glyph& g = font.glyphFor(c);
       for (int gy = 0; gy < font.pixHeight() && gy < box.height(); ++gy)
@@ -371,20 +356,24 @@ TEST_P(ViewTest, TypedTextShowsTheSystemFontsGlyphs) {
                   ink[static_cast<size_t>(y * box.width() + x)] ? black : white)
             << "line " << i << " at " << x << ", " << y;
   }
+  // And the whole screen: the lines in the Notepad, the rest of the desktop as it was.
+  State typedState;
+  typedState.notepad = expected;
+  EXPECT_EQ(firstDifference(run.last, referenceDesktop(device(), typedState, centre())), "");
 }
 
 TEST_P(ViewTest, F11TurnsGdisPartOfThePaletteAtTwoHundredFiftySixColours) {
   board::Frame before;
-  gdi::Box strip;
+  const Rect strip = reference::desktopStrip(defaultWindow(Kind::Palette));
   Input input;
   input.events[1] = {keyDown(SDLK_F11)};
   input.look = [&](int n, view::ViewLoop& loop) {
-    if (n != 1) return;
-    before = loop.session().frame();
-    strip = loop.desktop().paletteStrip();
+    if (n == 1) before = loop.session().frame();
   };
   const ViewRun run = runView(device(), 3, input);
   ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(firstDifference(before, atRest(centre())), "");
+  EXPECT_EQ(firstDifference(run.last, referenceDesktop(device(), {}, centre(), 1)), "");
   if (device().bpp != 8) {
     EXPECT_EQ(firstDifference(run.last, before), "") << "nothing to turn";
     return;
@@ -407,7 +396,7 @@ TEST_P(ViewTest, ADriverFaultStopsTheDesktopAndKeepsTheLastFrame) {
       // GDI's PDEVICE gone: the next BITBLT faults reading it, before any port access (so
       // the pointer's motion waits, and nothing changes on the screen).
       loop.session().machine().kernel().GlobalFree(loop.session().pdevice().selector());
-      const gdi::Box title = gdi::Desktop::titleBar(defaultWindow(Kind::Shapes));
+      const Rect title = reference::desktopTitleBar(defaultWindow(Kind::Shapes));
       SDL_Event down = button(true, title.left + 5, title.top + 5);
       SDL_PushEvent(&down);
     }
@@ -431,7 +420,7 @@ TEST_P(ViewTest, AProtocolViolationStopsTheDesktop) {
     loop.session().machine().interrupts().post([&board] {
       for (int i = 0; i < 9; ++i) board.write16(0x82E8, 0);
     });
-    const gdi::Box title = gdi::Desktop::titleBar(defaultWindow(Kind::Shapes));
+    const Rect title = reference::desktopTitleBar(defaultWindow(Kind::Shapes));
     SDL_Event down = button(true, title.left + 5, title.top + 5);
     SDL_PushEvent(&down);
   };
@@ -454,7 +443,7 @@ TEST_P(ViewTest, TheWindowClosedEndsWithDisableAndStatusZero) {
 }
 
 TEST_P(ViewTest, AtScaleTwoWindowPixelsAreHalvedOntoTheScreen) {
-  const gdi::Box title = gdi::Desktop::titleBar(defaultWindow(Kind::Notepad));
+  const Rect title = reference::desktopTitleBar(defaultWindow(Kind::Notepad));
   const int x = 2 * (title.left + 40), y = 2 * (title.top + 5);
   Input input;
   input.events[1] = {button(true, x, y)};
@@ -462,7 +451,7 @@ TEST_P(ViewTest, AtScaleTwoWindowPixelsAreHalvedOntoTheScreen) {
   const ViewRun run = runView(device(), 4, input, 2);
   ASSERT_EQ(run.status, 0) << run.err;
   const board::Frame model =
-      desktopModel(device(), moved(Kind::Notepad, 100, 20), {(x + 200) / 2, (y + 40) / 2});
+      referenceDesktop(device(), moved(Kind::Notepad, 100, 20), {(x + 200) / 2, (y + 40) / 2});
   EXPECT_EQ(firstDifference(run.last, model), "");
 }
 

@@ -14,7 +14,9 @@
 #include "gdi/pointer.h"
 #include "gdi/screenshot.h"
 #include "gdi/session.h"
+#include "gdi/fonts.h"
 #include "tests/driver/pointer_support.h"
+#include "tests/reference/desktop_reference.h"
 #include "tests/tools/render_test_support.h"
 #include "tools/orvane/view/view_command.h"
 
@@ -119,24 +121,44 @@ inline board::Frame asFrame(const Device& d, const std::vector<uint8_t>& rgb) {
   return f;
 }
 
-// What the monitor shows of the session's screen (video memory through the DAC, or 5-5-5),
-// as the pointer reference has it, with the arrow's hot spot at `pointer` (none when null).
-inline board::Frame monitor(gdi::Session& s, const Device& d,
-                            std::optional<view::ViewLoop::Point> pointer) {
-  if (!pointer) return asFrame(d, pointertest::expectedFrame(s, d, {}));
-  const std::optional<gdi::PointerShape> arrow = gdi::pointerResource(s, gdi::kArrowPointer);
-  const reference::PointerMasks masks = pointertest::masksOf(arrow.value());
-  return asFrame(d, pointertest::expectedFrame(s, d, {&masks, pointer->x, pointer->y}));
-}
-
-// The model of a desktop at rest: a fresh session whose desktop is drawn once, whole, with the
-// windows where and in the order given, and the arrow where the mouse is.
-inline board::Frame desktopModel(const Device& d, std::vector<gdi::Desktop::Window> windows,
-                                 view::ViewLoop::Point pointer) {
+// What the desktop reference says the monitor shows: the desktop in `state`, through the DAC
+// the reference gives after `paletteTurns` presses of F11, with the build's arrow pointer at
+// `pointer`.
+inline board::Frame referenceDesktop(const Device& d, const reference::DesktopState& state,
+                                     view::ViewLoop::Point pointer, int paletteTurns = 0) {
+  static const reference::RefFont font =
+      reference::freeTypeFont(gdi::findFontFile("vgasys.fon"), 0);
+  const reference::DesktopPicture picture =
+      reference::desktopPicture(d.width, d.height, d.bpp, state, font);
+  reference::MonitorInput in;
+  in.device = pointertest::referenceDevice(d);
+  const size_t stride = static_cast<size_t>(in.device.stride());
+  std::vector<uint8_t> vram(stride * static_cast<size_t>(d.height));
+  for (int y = 0; y < d.height; ++y)
+    for (int x = 0; x < d.width; ++x) {
+      const uint16_t v = picture.at(x, y);
+      uint8_t* row = vram.data() + static_cast<size_t>(y) * stride;
+      if (d.bpp == 16) {
+        row[x] = static_cast<uint8_t>(v);
+        row[1024 + x] = static_cast<uint8_t>(v >> 8);
+      } else if (d.bpp == 8) {
+        row[x] = static_cast<uint8_t>(v);
+      } else {
+        uint8_t& b = row[x / 2];
+        b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | v) : static_cast<uint8_t>((b & 0x0F) | v << 4);
+      }
+    }
+  in.videoMemory = vram;
+  in.dac = reference::desktopDac(d.bpp, paletteTurns);
   gdi::Session s = session(d);
-  gdi::Desktop desktop(s, std::move(windows));
-  desktop.paint();
-  return monitor(s, d, pointer);
+  const reference::PointerMasks masks =
+      pointertest::masksOf(gdi::pointerResource(s, gdi::kArrowPointer).value());
+  const reference::PointerRegisters regs = reference::pointerRegisters(
+      in.device, masks.hotX, masks.hotY, pointer.x, pointer.y);
+  const std::array<uint8_t, 1024> pattern = reference::pointerPattern(in.device, masks);
+  in.pointer = &regs;
+  in.pattern = &pattern;
+  return asFrame(d, reference::monitorFrame(in));
 }
 
 // The first pixel where two frames differ, for messages; "" when they are equal.
