@@ -680,13 +680,7 @@ TEST_P(MemoryDibBitsPalette, GdiColorRoutineFetchedOncePerCall) {
 
 // ---- drv32k ----
 
-class MemoryDibBitsHiColor : public MemoryDibBits {
- protected:
-  uint16_t deviceBitmapBits(FarPtr bitmap, uint16_t get, uint16_t start, uint16_t count,
-                            FarPtr bits, FarPtr info) {
-    return memoryDibBits(bitmap, get, start, count, bits, info);
-  }
-};
+class MemoryDibBitsHiColor : public MemoryDibBits {};
 
 // The pixel values of the description, one by one.
 TEST_P(MemoryDibBitsHiColor, TheDescriptionsOwnPixelValues) {

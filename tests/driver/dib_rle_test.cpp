@@ -528,15 +528,10 @@ TEST_P(MemoryDibBitsRunLengthGet, AShortBlockLeavesTheSavedAreaAlone) {
   expectNoViolations();
 }
 
-
 // ---- drv32k ----
 
 class MemoryDibBitsRunLengthHiColor : public MemoryDibBitsRunLength {
  protected:
-  uint16_t deviceBitmapBits(FarPtr bitmap, uint16_t get, uint16_t start, uint16_t count,
-                            FarPtr bits, FarPtr info) {
-    return memoryDibBits(bitmap, get, start, count, bits, info);
-  }
   uint16_t screenPixel(int x, int y) {
     return model().screenPixel(board().videoMemory().data(), board().gridWidth(), x, y);
   }

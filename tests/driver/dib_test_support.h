@@ -99,6 +99,11 @@ class DibTest : public ::testing::TestWithParam<DibDevice> {
     return static_cast<uint16_t>(s.call(
         gdi::ordinal::kDibBits, {bitmap, get, start, count, bits, info, drawMode, translate}));
   }
+  // drv32k's DEVICEBITMAPBITS, at the same ordinal.
+  uint16_t deviceBitmapBits(FarPtr bitmap, uint16_t get, uint16_t start, uint16_t count,
+                            FarPtr bits, FarPtr info) {
+    return memoryDibBits(bitmap, get, start, count, bits, info);
+  }
   uint16_t physicalDibBits(int16_t x, int16_t y, uint16_t start, uint16_t count,
                            std::optional<driver::RECT> clip, FarPtr bits, FarPtr info,
                            FarPtr translate = {}, FarPtr device = {}) {

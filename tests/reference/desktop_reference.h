@@ -59,12 +59,14 @@ inline Rect desktopClient(const DesktopWindow& w) {
   return {w.frame.left + kDesktopBorder, above.bottom + 1, w.frame.right - kDesktopBorder,
           w.frame.bottom - kDesktopBorder};
 }
-// Line k of the Notepad: 16 rows from 2 rows into the client area, 2 pixels in from each
-// side; its text starts 2 pixels further in.
+// Line k of text in an area: 16 rows from 2 rows into it, 2 pixels in from each side.
+inline Rect lineIn(const Rect& area, int k) {
+  const int top = area.top + 2 + 16 * k;
+  return {area.left + 2, top, area.right - 2, top + 16};
+}
+// Line k of the Notepad; its text starts 2 pixels further in.
 inline Rect desktopTextLine(const DesktopWindow& notepad, int k) {
-  const Rect c = desktopClient(notepad);
-  const int top = c.top + 2 + 16 * k;
-  return {c.left + 2, top, c.right - 2, top + 16};
+  return lineIn(desktopClient(notepad), k);
 }
 // "File" in the Notepad's menu bar, 36 pixels wide; the menu it opens below, 100 pixels wide,
 // a black outline around two items of 16 rows, "New" and "Exit", 2 pixels in.
@@ -77,9 +79,7 @@ inline Rect desktopMenu(const DesktopWindow& notepad) {
   return {label.left, label.bottom + 1, label.left + 100, label.bottom + 1 + 4 + 2 * 16};
 }
 inline Rect desktopMenuItem(const DesktopWindow& notepad, int item) {
-  const Rect m = desktopMenu(notepad);
-  const int top = m.top + 2 + 16 * item;
-  return {m.left + 2, top, m.right - 2, top + 16};
+  return lineIn(desktopMenu(notepad), item);
 }
 
 // The Palette window's strip, 256 x 24 pixels in the middle of its client area.
