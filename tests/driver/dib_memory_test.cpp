@@ -532,7 +532,7 @@ struct Refusal {
   std::function<void(driver::BITMAPINFOHEADER&)> header;
 };
 
-TEST_P(MemoryDibBitsS3, RefusedHeadersWriteNothing) {
+TEST_P(MemoryDibBits, RefusedHeadersWriteNothing) {
   std::mt19937 rng(17);
   const Refusal cases[] = {
       {"biSize 39", [](auto& h) { h.biSize = 39; }},
@@ -556,8 +556,9 @@ TEST_P(MemoryDibBitsS3, RefusedHeadersWriteNothing) {
   for (uint16_t direction : {kSet, kGet}) {
     for (const Refusal& r : cases) {
       SCOPED_TRACE(::testing::Message() << r.what << (direction == kGet ? " get" : " set"));
-      const FarPtr bitmap = randomBitmap(8, 4, bpp(), rng);
-      const PlainBitmap before = bitmapBytes(bitmap);
+      const Bitmap bm = randomDeviceBitmap(8, 4, false, rng);
+      const FarPtr bitmap = bm.gdi.header;
+      const std::vector<uint8_t> before = bitsOf(bm);
       const FarPtr hdr = info(8, 4, 8, randomBytes(1024, rng));
       driver::BITMAPINFOHEADER h = header(hdr);
       r.header(h);
@@ -567,7 +568,7 @@ TEST_P(MemoryDibBitsS3, RefusedHeadersWriteNothing) {
       const FarPtr bits = place(bitsBefore);
       EXPECT_EQ(memoryDibBits(bitmap, direction, 0, 4, bits, hdr, place(randomBytes(1024, rng))),
                 0);
-      EXPECT_EQ(bitmapBytes(bitmap).bytes, before.bytes);
+      EXPECT_EQ(bitsOf(bm), before);
       EXPECT_EQ(read(hdr, 40 + 1024), infoBefore);
       EXPECT_EQ(read(bits, 32 * 4), bitsBefore);
     }
