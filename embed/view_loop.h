@@ -13,7 +13,13 @@
 // The seam between a host and the emulated PC: everything a live view does per host frame,
 // with no window system in it. `orvane view` drives it from SDL; an emulator drives it from
 // its own window and input (docs/embedding.md).
-namespace orvane::tools::view {
+namespace orvane::embed {
+
+// The scan-out tracker belongs to the board (one per board, taking its written-row flags);
+// a host that draws through GDI of its own uses it without the loop.
+using board::FrameSize;
+using board::RowRange;
+using board::ScanOutTracker;
 
 // Keys the view gives a meaning of its own, and the keys the desktop takes.
 enum class HostKey { Escape, Backspace, Enter, CyclePalette, SwitchToDos };
@@ -96,4 +102,4 @@ class ViewLoop {
   double callsPerSecond_ = 0;
 };
 
-}  // namespace orvane::tools::view
+}  // namespace orvane::embed

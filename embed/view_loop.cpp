@@ -1,11 +1,11 @@
-#include "tools/orvane/view/view_loop.h"
+#include "embed/view_loop.h"
 
 #include <cstdio>
 #include <exception>
 
 #include "gdi/pointer.h"
 
-namespace orvane::tools::view {
+namespace orvane::embed {
 
 namespace {
 
@@ -172,4 +172,4 @@ void ViewLoop::close() {
   }
 }
 
-}  // namespace orvane::tools::view
+}  // namespace orvane::embed
