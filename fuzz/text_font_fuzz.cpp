@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/core/entry_table.h"
+#include "driver/module/entry_table.h"
 #include "driver/core/records.h"
 #include "platform/system/machine.h"
 

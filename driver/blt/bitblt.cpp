@@ -4,6 +4,7 @@
 
 #include "driver/blt/blt_classify.h"
 #include "driver/blt/blt_record.h"
+#include "driver/blt/blt_state.h"
 #include "driver/blt/engine_blt.h"
 #include "driver/blt/memory_path.h"
 #include "driver/blt/planless_blt.h"

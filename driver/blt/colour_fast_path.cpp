@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "driver/blt/blt_state.h"
 #include "driver/blt/memory_format.h"
 #include "driver/blt/memory_rows.h"
 #include "driver/blt/memory_scans.h"

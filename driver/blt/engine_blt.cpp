@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "driver/blt/blt_state.h"
 #include "driver/blt/engine_ops.h"
 #include "driver/blt/engine_rop_plan.h"
 #include "driver/blt/piece_order.h"

@@ -5,7 +5,7 @@
 #include "driver/blt/blt_classify.h"
 #include "driver/blt/engine_blt.h"
 #include "driver/blt/engine_rop_plan.h"
-#include "driver/blt/huge_bitmap.h"
+#include "driver/bitmaps/huge_bitmap.h"
 #include "driver/blt/memory_path.h"
 #include "driver/blt/piece_order.h"
 #include "driver/blt/rop3_table.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "driver/blt/engine_ops.h"
-#include "driver/blt/huge_bitmap.h"
+#include "driver/bitmaps/huge_bitmap.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "driver/color/brush_tables.h"
+#include "driver/color/color_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "driver/color/color_state.h"
 #include "driver/core/data_segment.h"
 #include "platform/api/platform.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "driver/color/color_state.h"
 #include "driver/core/driver.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {

@@ -5,6 +5,7 @@
 #include "driver/color/brush_tables.h"
 #include "driver/color/color_dither.h"
 #include "driver/color/color_match.h"
+#include "driver/color/color_state.h"
 #include "driver/color/mono_dither.h"
 #include "driver/color/pattern_bitmap.h"
 #include "driver/color/physical_objects.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "driver/color/color_state.h"
 #include "driver/color/physical_objects.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {

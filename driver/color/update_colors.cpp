@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/core/driver.h"
+#include "driver/text/text_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

@@ -1,4 +1,5 @@
 #include "driver/cursor/pointer_pattern.h"
+#include "driver/cursor/pointer_state.h"
 
 #include <algorithm>
 #include <cstring>

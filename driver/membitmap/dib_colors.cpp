@@ -1,4 +1,6 @@
+#include "driver/color/color_state.h"
 #include "driver/membitmap/dib_colors.h"
+#include "driver/membitmap/dib_state.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driver/membitmap/line_rule.h"
-#include "driver/membitmap/memory_bitmap.h"
+#include "driver/bitmaps/memory_bitmap.h"
 #include "driver/membitmap/rop2.h"
 #include "driver/membitmap/routine_set.h"
 #include "driver/membitmap/row_fill.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "driver/color/object_layout.h"
-#include "driver/membitmap/memory_bitmap.h"
+#include "driver/bitmaps/memory_bitmap.h"
 #include "driver/text/text_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "driver/blt/huge_bitmap.h"
+#include "driver/bitmaps/huge_bitmap.h"
 #include "driver/core/records.h"
 
 // Pixels as DIBs and bitmaps pack them, shared by the DIB entries and the run-length routine.

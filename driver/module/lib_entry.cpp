@@ -1,10 +1,11 @@
-#include "driver/core/lib_entry.h"
+#include "driver/module/lib_entry.h"
 
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "driver/core/driver.h"
+#include "driver/module/data_segment_layout.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -24,8 +25,8 @@ void copyText(char* to, size_t room, const char* text) {
 }  // namespace
 
 void initDataSegment(uint8_t* data, uint32_t size) {
-  if (size < sizeof(DataSegment)) return;
-  DataSegment& ds = *new (data) DataSegment{};
+  if (size < sizeof(DataSegmentLayout)) return;
+  DataSegmentLayout& ds = *new (data) DataSegmentLayout{};
   CoreState& core = ds.core;
   core.screenWidth = kBuild.screenWidth;
   core.screenHeight = kBuild.screenHeight;
@@ -52,7 +53,8 @@ uint32_t LibEntry(api::CallContext& ctx) {
   // Interrupt-time code reads the data segment, so it must never move or be paged out.
   kernel.GlobalWire(ctx.ds);
   kernel.GlobalFix(ctx.ds);
-  DataSegment& ds = Driver(ctx).ds;
+  Driver d(ctx);
+  DataSegment& ds = d.ds;
   ds.core.stackAliasSelector = kernel.AllocSelector(0);
 
   api::Regs regs;

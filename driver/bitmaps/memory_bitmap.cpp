@@ -1,8 +1,8 @@
-#include "driver/membitmap/memory_bitmap.h"
+#include "driver/bitmaps/memory_bitmap.h"
 
 #include <algorithm>
 
-#include "driver/blt/huge_bitmap.h"
+#include "driver/bitmaps/huge_bitmap.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

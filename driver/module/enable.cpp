@@ -1,10 +1,13 @@
-#include "driver/core/enable.h"
+#include "driver/module/enable.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "driver/color/color_state.h"
 #include "driver/core/gdi_info.h"
-#include "driver/core/switch_hook.h"
+#include "driver/module/switch_hook.h"
+#include "driver/output/output_state.h"
+#include "driver/text/text_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

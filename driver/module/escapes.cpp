@@ -1,5 +1,6 @@
-#include "driver/core/escapes.h"
+#include "driver/module/escapes.h"
 
+#include "driver/color/color_state.h"
 #include "driver/core/driver.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "driver/membitmap/dib_format.h"
-#include "driver/membitmap/dib_pixels.h"
-#include "driver/membitmap/huge_object.h"
+#include "driver/bitmaps/dib_format.h"
+#include "driver/bitmaps/dib_pixels.h"
+#include "driver/bitmaps/huge_object.h"
 #include "platform/api/memory_access.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {

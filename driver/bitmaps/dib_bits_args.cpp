@@ -1,5 +1,6 @@
-#include "driver/membitmap/dib_bits_args.h"
+#include "driver/bitmaps/dib_bits_args.h"
 
+#include "driver/color/color_state.h"
 #include "driver/membitmap/run_length.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {

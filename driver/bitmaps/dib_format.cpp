@@ -1,6 +1,6 @@
-#include "driver/membitmap/dib_format.h"
+#include "driver/bitmaps/dib_format.h"
 
-#include "driver/membitmap/huge_object.h"
+#include "driver/bitmaps/huge_object.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

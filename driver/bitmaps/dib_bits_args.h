@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "driver/core/driver.h"
-#include "driver/membitmap/dib_format.h"
+#include "driver/bitmaps/dib_format.h"
 
 // What MEMORYDIBBITS and the 32768-colour build's DEVICEBITMAPBITS share: their arguments,
 // and their run-length form.

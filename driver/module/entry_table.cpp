@@ -1,4 +1,4 @@
-#include "driver/core/entry_table.h"
+#include "driver/module/entry_table.h"
 
 #include <array>
 
@@ -6,12 +6,13 @@
 #include "driver/builds/resources.h"
 #include "driver/color/color_entries.h"
 #include "driver/core/driver.h"
-#include "driver/core/enable.h"
+#include "driver/module/data_segment_layout.h"
+#include "driver/module/enable.h"
 #include "driver/core/entry_row.h"
-#include "driver/core/escapes.h"
+#include "driver/module/escapes.h"
 #include "driver/core/inquire.h"
-#include "driver/core/lib_entry.h"
-#include "driver/core/switch_hook.h"
+#include "driver/module/lib_entry.h"
+#include "driver/module/switch_hook.h"
 #include "driver/cursor/pointer_entries.h"
 #include "driver/cursor/save_screen_entries.h"
 #include "driver/membitmap/dib_entries.h"
@@ -96,7 +97,7 @@ constexpr api::ModuleDescription kModule = {
     kProcedures.size(),
     nullptr,
     0,
-    sizeof(DataSegment),
+    sizeof(DataSegmentLayout),
     initDataSegment,
     kCodeSegmentBytes,
     LibEntry,
