@@ -11,11 +11,11 @@
 #include <random>
 #include <vector>
 
+#include "embed/view_loop.h"
 #include "gdi/desktop.h"
 #include "gdi/session.h"
 #include "platform/board/scan_out_tracker.h"
 #include "tools/orvane/view/frame_texture.h"
-#include "embed/view_loop.h"
 
 namespace {
 

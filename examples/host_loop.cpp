@@ -66,7 +66,7 @@ void input(embed::ViewLoop& loop, int n, int& x, int& y) {
     loop.key(embed::HostKey::CyclePalette);
   } else if (n == 200 || n == 230) {
     loop.key(embed::HostKey::SwitchToDos);  // out, and back with USER's repaint
-  } else if (n > 240) {  // the mouse wanders off to the bottom right
+  } else if (n > 240) {                     // the mouse wanders off to the bottom right
     x += 1;
     y += 1;
     loop.mouseMoved(x, y);

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "driver/core/driver.h"
 #include "driver/bitmaps/dib_format.h"
+#include "driver/core/driver.h"
 
 // What MEMORYDIBBITS and the 32768-colour build's DEVICEBITMAPBITS share: their arguments,
 // and their run-length form.
@@ -27,6 +27,7 @@ DibBitsArgs ReadDibBitsArgs(api::CallContext& ctx);
 // wide and cScans high, the whole bitmap the clip; palette translation stays off while the
 // encoder stages the bitmap through BITBLT. A set answers cScans, a get cScans when the
 // stream is not empty; a refusal 0.
+// membitmap/'s run-length code defines it (membitmap/bitmap_run_length.cpp).
 uint32_t BitmapRunLength(Driver& d, const DibBitsArgs& a, const BITMAP& bm, const DibFormat& f);
 
 }  // namespace orvane::driver::inline ORVANE_BUILD_NAME

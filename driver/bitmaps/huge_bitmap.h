@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "driver/blt/blt_state.h"
+#include "driver/bitmaps/transfer_request.h"
 #include "driver/core/records.h"
 #include "platform/api/far_ptr.h"
 

@@ -163,4 +163,4 @@ uint32_t BITBLT(api::CallContext& ctx) {
   return result;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -347,4 +347,4 @@ uint16_t ColourFastPath(Driver& d, BitBltRecord& rec) {
   return 1;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -383,4 +383,4 @@ uint32_t EngineBltFar(api::CallContext& ctx) {
   return EngineBlt(d, a) == EngineBltResult::kDrawn ? 1 : 0;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -14,8 +14,8 @@
 #include "driver/blt/engine_blt.h"
 #include "driver/blt/stretch_axis.h"
 #include "driver/blt/stretch_source.h"
+#include "driver/core/procedure_address.h"
 #include "driver/core/stack_reserve.h"
-#include "driver/module/entry_table.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

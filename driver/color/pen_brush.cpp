@@ -161,4 +161,4 @@ bool S3Brushes::pattern(Driver& d, api::FarPtr lpBitmap, uint8_t* out, BrushOrig
   return patternBrush(d, lpBitmap, out, origin);
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -58,4 +58,4 @@ api::FarPtr TranslateBrush(Driver& d, api::FarPtr lpBrush) {
   return d.far(copy);
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -32,8 +32,7 @@ class Driver {
 
   // A far pointer to a field of the data segment.
   api::FarPtr far(const void* field) const {
-    return api::FarPtr(ctx.ds, static_cast<uint16_t>(static_cast<const uint8_t*>(field) -
-                                                     ds.base));
+    return api::FarPtr(ctx.ds, static_cast<uint16_t>(static_cast<const uint8_t*>(field) - ds.base));
   }
   api::Ports& ports() { return platform.ports(); }
 

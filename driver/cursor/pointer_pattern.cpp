@@ -1,8 +1,9 @@
 #include "driver/cursor/pointer_pattern.h"
-#include "driver/cursor/pointer_state.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "driver/cursor/pointer_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

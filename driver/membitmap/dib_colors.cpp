@@ -1,9 +1,10 @@
-#include "driver/color/color_state.h"
 #include "driver/membitmap/dib_colors.h"
-#include "driver/membitmap/dib_state.h"
 
 #include <cstdlib>
 #include <cstring>
+
+#include "driver/color/color_state.h"
+#include "driver/membitmap/dib_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

@@ -10,6 +10,7 @@
 #include "driver/bitmaps/huge_object.h"
 #include "driver/blt/engine_blt.h"
 #include "driver/color/color_state.h"
+#include "driver/core/procedure_address.h"
 #include "driver/core/stack_reserve.h"
 #include "driver/cursor/save_screen.h"
 #include "driver/cursor/save_screen_state.h"
@@ -18,7 +19,6 @@
 #include "driver/membitmap/dib_state.h"
 #include "driver/membitmap/rle_decode.h"
 #include "driver/membitmap/rle_encode.h"
-#include "driver/module/entry_table.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "driver/core/driver.h"
+#include "driver/core/win_flags.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -20,13 +21,5 @@ inline constexpr uint16_t kRoutines8 = 200;
 inline constexpr uint16_t kRoutines4 = 220;
 inline constexpr uint16_t kExtTextOutReal = 240;
 inline constexpr uint16_t kExtTextOutProtected = 241;
-
-// Protected mode on an 80386 (the 32768-colour build: or an 80486), where EXTTEXTOUTP is bound
-// and fonts come in the 3.0 layout.
-inline bool protectedOn386(uint16_t winFlags) {
-  constexpr uint16_t cpu =
-      kHiColor ? (api::kWinFlagCpu386 | api::kWinFlagCpu486) : api::kWinFlagCpu386;
-  return (winFlags & api::kWinFlagProtectedMode) && (winFlags & cpu);
-}
 
 }  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -6,17 +6,19 @@
 #include "driver/builds/resources.h"
 #include "driver/color/color_entries.h"
 #include "driver/core/driver.h"
-#include "driver/module/data_segment_layout.h"
-#include "driver/module/enable.h"
 #include "driver/core/entry_row.h"
-#include "driver/module/escapes.h"
 #include "driver/core/inquire.h"
-#include "driver/module/lib_entry.h"
-#include "driver/module/switch_hook.h"
+#include "driver/core/procedure_address.h"
 #include "driver/cursor/pointer_entries.h"
 #include "driver/cursor/save_screen_entries.h"
+#include "driver/hicolor/hicolor_entries.h"
 #include "driver/membitmap/dib_entries.h"
 #include "driver/membitmap/membitmap_entries.h"
+#include "driver/module/data_segment_layout.h"
+#include "driver/module/enable.h"
+#include "driver/module/escapes.h"
+#include "driver/module/lib_entry.h"
+#include "driver/module/switch_hook.h"
 #include "driver/output/output_entries.h"
 #include "driver/text/text_entries.h"
 
@@ -61,6 +63,7 @@ template <typename F>
 constexpr void forEachRow(F f) {
   for (const EntryRow& r : kCoreEntries) f(r);
   for (const EntryRow& r : kColorEntries) f(r);
+  for (const EntryRow& r : kHiColorEntries) f(r);
   for (const EntryRow& r : kBltEntries) f(r);
   for (const EntryRow& r : kStretchEntries) f(r);
   for (const EntryRow& r : kMemBitmapEntries) f(r);

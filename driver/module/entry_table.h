@@ -9,7 +9,4 @@ namespace orvane::driver::inline ORVANE_BUILD_NAME {
 // resources, segments and the loader entry.
 const api::ModuleDescription& moduleDescription();
 
-// The far address of one of the module's own procedures, exported or not.
-api::FarPtr procedureAddress(uint16_t codeSelector, api::ProcedureFn fn);
-
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

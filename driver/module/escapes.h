@@ -18,4 +18,4 @@ uint32_t DEVICEMODE(api::CallContext& ctx);  // hWnd, hInstance, lpDeviceName, l
 // DEVICEBITMAP, SETATTRIBUTE, FASTBORDER, CREATEBITMAP, SPARE2, SPARE3: always 0.
 uint32_t Unsupported(api::CallContext& ctx);
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

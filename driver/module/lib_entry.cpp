@@ -65,4 +65,4 @@ uint32_t LibEntry(api::CallContext& ctx) {
   return 1;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -10,4 +10,4 @@ namespace orvane::driver::inline ORVANE_BUILD_NAME {
 // The module's initialisation, called once by the loader.
 uint32_t LibEntry(api::CallContext& ctx);
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -1,8 +1,8 @@
 #include "driver/module/switch_hook.h"
 
+#include "driver/core/procedure_address.h"
 #include "driver/cursor/pointer.h"
 #include "driver/module/enable.h"
-#include "driver/module/entry_table.h"
 #include "driver/output/output_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {

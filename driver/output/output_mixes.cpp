@@ -2,7 +2,7 @@
 
 #include "driver/blt/blt_state.h"
 #include "driver/blt/engine_ops.h"
-#include "driver/module/entry_table.h"
+#include "driver/core/procedure_address.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

@@ -5,7 +5,7 @@
 #include "driver/blt/engine_blt.h"
 #include "driver/blt/engine_ops.h"
 #include "driver/color/color_state.h"
-#include "driver/module/entry_table.h"
+#include "driver/core/procedure_address.h"
 #include "driver/text/screen_text.h"
 #include "driver/text/text_state.h"
 

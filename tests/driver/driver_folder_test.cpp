@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FolderCase{"ConfiguredEmpty", Where::Nowhere, Where::Empty, false},
                       FolderCase{"ConfiguredModules", Where::Nowhere, Where::Modules, true},
                       FolderCase{"VariableEmpty", Where::Empty, Where::Nowhere, false},
-                      FolderCase{"VariableEmptyOverConfigured", Where::Empty, Where::Modules, false},
+                      FolderCase{"VariableEmptyOverConfigured", Where::Empty, Where::Modules,
+                                 false},
                       FolderCase{"VariableModulesOverEmpty", Where::Modules, Where::Empty, true}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 

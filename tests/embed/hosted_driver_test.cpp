@@ -82,8 +82,10 @@ TEST_P(HostedDriverTest, TheDocumentsHostStartsTheDriverAndDrawsWithIt) {
   const board::S3Board& board = machine.board();
   ASSERT_EQ(board.modeInfo().width, c.width);
   // The banner went to DOS, the modes to the video BIOS, the hook through DOS's vectors.
-  EXPECT_NE(std::find(guest.interrupts.begin(), guest.interrupts.end(), 0x10), guest.interrupts.end());
-  EXPECT_NE(std::find(guest.interrupts.begin(), guest.interrupts.end(), 0x21), guest.interrupts.end());
+  EXPECT_NE(std::find(guest.interrupts.begin(), guest.interrupts.end(), 0x10),
+            guest.interrupts.end());
+  EXPECT_NE(std::find(guest.interrupts.begin(), guest.interrupts.end(), 0x21),
+            guest.interrupts.end());
 
   ASSERT_TRUE(host::whiteRectangle(*display, 10, 20, 30, 4));
   // White is the last palette entry at 8 bits, the last of the 16 at 4, 7FFFh at 15.

@@ -10,6 +10,7 @@
 #include "driver/blt/engine_ops.h"
 #include "driver/core/data_segment.h"
 #include "driver/core/driver.h"
+#include "driver/core/procedure_address.h"
 #include "driver/module/entry_table.h"
 #include "platform/system/machine.h"
 #include "tests/driver/full_queue.h"

@@ -14,7 +14,8 @@ using api::FarPtr;
 
 DataSegmentLayout& dataSegmentOf(system::Machine& m, uint16_t module) {
   const uint16_t sel = m.modules().byHandle(module)->dataSelector;
-  return *reinterpret_cast<DataSegmentLayout*>(m.segments().span(FarPtr(sel, 0), sizeof(DataSegmentLayout)));
+  return *reinterpret_cast<DataSegmentLayout*>(
+      m.segments().span(FarPtr(sel, 0), sizeof(DataSegmentLayout)));
 }
 
 class LibEntryTest : public ::testing::Test {

@@ -23,7 +23,8 @@ using texttest::TextSession;
 
 DataSegmentLayout& dataSegmentOf(system::Machine& m, uint16_t module) {
   const uint16_t sel = m.modules().byHandle(module)->dataSelector;
-  return *reinterpret_cast<DataSegmentLayout*>(m.segments().span(FarPtr(sel, 0), sizeof(DataSegmentLayout)));
+  return *reinterpret_cast<DataSegmentLayout*>(
+      m.segments().span(FarPtr(sel, 0), sizeof(DataSegmentLayout)));
 }
 
 // The devices of this build: 8 and 4 bits per pixel on the S3 builds that have both.
