@@ -10,6 +10,7 @@
 
 #include "gdi/session.h"
 #include "platform/system/modules.h"
+#include "tests/support/scratch.h"
 
 namespace orvane {
 namespace {
@@ -56,12 +57,11 @@ struct FolderCase {
 
 class DriverFolderOrderTest : public ::testing::TestWithParam<FolderCase> {
  protected:
+  // A folder without modules: the test's own scratch folder.
   void SetUp() override {
-    char pattern[] = "/tmp/orvane-driver-folder-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    empty_ = pattern;
+    empty_ = testsupport::scratchDirectory();
+    fs::create_directories(empty_);
   }
-  void TearDown() override { fs::remove_all(empty_); }
 
   std::optional<fs::path> folder(Where w) const {
     switch (w) {
