@@ -2,8 +2,6 @@
 # embedders, as orvane::<export name>. They are shared, so that the loader in the platform
 # library can find the driver modules beside its own file at run time, and so that a program
 # links them without the libraries they use inside (libpng, the dynamic loader).
-set(ORVANE_EXPORTED_TARGETS "" CACHE INTERNAL "")
-
 function(orvane_library target export_name)
   add_library(${target} SHARED ${ARGN})
   add_library(orvane::${export_name} ALIAS ${target})
@@ -18,5 +16,5 @@ function(orvane_library target export_name)
   # Calls between functions of one library stay direct (no interposition through the PLT):
   # the board's engine and the memory's span checks are called per access.
   target_compile_options(${target} PRIVATE -fno-semantic-interposition)
-  set(ORVANE_EXPORTED_TARGETS ${ORVANE_EXPORTED_TARGETS} ${target} CACHE INTERNAL "")
+  set_property(GLOBAL APPEND PROPERTY ORVANE_EXPORTED_TARGETS ${target})
 endfunction()

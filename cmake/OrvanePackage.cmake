@@ -37,7 +37,8 @@ add_custom_command(
   VERBATIM)
 add_custom_target(orvane_headers ALL DEPENDS ${staged})
 
-install(TARGETS ${ORVANE_EXPORTED_TARGETS} EXPORT orvane-targets
+get_property(exported GLOBAL PROPERTY ORVANE_EXPORTED_TARGETS)
+install(TARGETS ${exported} EXPORT orvane-targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -70,6 +70,30 @@ if(NOT EXISTS ${work}/host_loop.png)
   message(FATAL_ERROR "package test: host_loop wrote no picture")
 endif()
 
+# As a subproject, Orvane gives the same targets and none of its own tests, benchmarks, fuzz
+# targets, command or -Werror.
+file(WRITE ${work}/subproject/CMakeLists.txt "
+cmake_minimum_required(VERSION 3.25)
+project(outer LANGUAGES CXX)
+add_subdirectory(${SOURCE_DIR} orvane)
+foreach(t orvane::board orvane::platform orvane::gdi orvane::embed orvane::api)
+  if(NOT TARGET \${t})
+    message(FATAL_ERROR \"no target \${t}\")
+  endif()
+endforeach()
+foreach(t driver_tests board_bench board_ports_corpus orvane)
+  if(TARGET \${t})
+    message(FATAL_ERROR \"the subproject builds \${t}\")
+  endif()
+endforeach()
+get_property(options DIRECTORY ${SOURCE_DIR} PROPERTY COMPILE_OPTIONS)
+if(\"-Werror\" IN_LIST options)
+  message(FATAL_ERROR \"-Werror reaches the embedder\")
+endif()
+")
+run("configure as a subproject" ${CMAKE_COMMAND} -S ${work}/subproject -B ${work}/subproject/build
+    -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX})
+
 # The installation moved elsewhere still finds its drivers.
 if(EXISTS ${prefix}/bin/orvane)
   file(RENAME ${prefix} ${work}/moved)
