@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "driver/color/color_state.h"
 #include "gdi/draw_mode.h"
+#include "gdi/system_colors.h"
 
 namespace orvane::gdi {
 
@@ -152,9 +152,9 @@ std::vector<RGBQUAD> gdiTableFor(Session& s, int bitCount, bool mono) {
   if (bitCount == 1 || mono) {
     t = {black, white};
   } else if (bitCount == 4) {
-    for (int i = 0; i < driver::kReservedColorsMax; ++i) {
-      if (i >= 8 && i < 12) continue;
-      const driver::Rgb& c = driver::kReservedColors[i];
+    for (int i = 0; i < kSystemColorCount; ++i) {
+      if (!inSixteenColors(i)) continue;
+      const SystemColor& c = kSystemColors[i];
       t.push_back({c.blue, c.green, c.red, 0});
     }
   } else {
@@ -395,8 +395,8 @@ const std::vector<system::GdiStandIn::Rgb>& gdiPalette(Session& s) {
   auto& palette = s.machine().gdi().palette;
   if (palette.empty()) {
     palette.assign(kPaletteSize, {0, 0, 0});
-    for (int i = 0; i < driver::kReservedColorsMax; ++i) {
-      const driver::Rgb& c = driver::kReservedColors[i];
+    for (int i = 0; i < kSystemColorCount; ++i) {
+      const SystemColor& c = kSystemColors[i];
       palette[i < 10 ? i : 236 + i] = {c.red, c.green, c.blue};
     }
   }
