@@ -1,5 +1,6 @@
 #include "driver/module/switch_hook.h"
 
+#include "driver/color/palette.h"
 #include "driver/core/procedure_address.h"
 #include "driver/cursor/pointer.h"
 #include "driver/module/enable.h"
@@ -87,6 +88,8 @@ void switchBack(Driver& d) {
     HardwareInit(d);
     ports.out8(port::kDacWriteIndex, 0);
     ports.outsb(port::kDacData, savedDac, kDacComponents);
+    // The system's copy predates what GDI set while away.
+    WritePendingPaletteEntries(d);
   } else {
     HardwareInit(d);
   }
