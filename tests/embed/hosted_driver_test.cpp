@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/system/machine.h"
+#include "tests/driver/device_matrix.h"
 
 // The document's code, as it stands there.
 #include "hosted_driver.inc"
@@ -62,16 +63,11 @@ class MachineGuest : public host::Guest {
   system::Machine& m_;
 };
 
-struct HostedCase {
-  const char* build;
-  int width, height, bitsPerPixel;
-};
-
-class HostedDriverTest : public ::testing::TestWithParam<HostedCase> {};
+class HostedDriverTest : public ::testing::TestWithParam<devices::Device> {};
 
 TEST_P(HostedDriverTest, TheDocumentsHostStartsTheDriverAndDrawsWithIt) {
-  const HostedCase& c = GetParam();
-  system::Machine machine;  // a strict board
+  const devices::Device& c = GetParam();
+  system::Machine machine(c.config());  // a strict board
   MachineGuest guest(machine);
   const std::string module = std::string(ORVANE_BUILT_DRIVER_DIR) + "/" + c.build + ".so";
 
@@ -102,10 +98,9 @@ TEST_P(HostedDriverTest, TheDocumentsHostStartsTheDriverAndDrawsWithIt) {
   EXPECT_TRUE(board.violations().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, HostedDriverTest,
-                         ::testing::Values(HostedCase{"drv1024", 1024, 768, 8},
-                                           HostedCase{"drv32k", 640, 480, 16}),
-                         [](const auto& info) { return std::string(info.param.build); });
+// Every build that starts on its board (the 512 KB board's drv1024 at 16 colours too).
+INSTANTIATE_TEST_SUITE_P(Builds, HostedDriverTest, ::testing::ValuesIn(devices::everyDevice()),
+                         devices::deviceName);
 
 }  // namespace
 }  // namespace orvane
