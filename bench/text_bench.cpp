@@ -63,7 +63,9 @@ const gdi::RasterFont& sans8() {
 }
 
 struct TextDevice {
-  TextDevice(const char* build = "drv1024") : session(build, config()) {
+  // `strict`: the adversarial board the suite runs; otherwise orvane render's timed board.
+  explicit TextDevice(bool strict = true, const char* build = "drv1024")
+      : session(build, config(strict)) {
     font = gdi::loadFont(session, sans8(), gdi::boundLayout(session));
     gdi::DrawModeSettings m;
     m.bkMode = gdi::kOpaque;
@@ -73,9 +75,10 @@ struct TextDevice {
       strings.push_back(gdi::placeBytes(session, s.data(), static_cast<uint32_t>(s.size())));
     }
   }
-  static orvane::system::MachineConfig config() {
+  static orvane::system::MachineConfig config(bool strict) {
     orvane::system::MachineConfig c;
     c.board.want256Colors = true;
+    if (!strict) c.board = orvane::board::timedSettings(c.board);
     return c;
   }
   uint32_t line(FarPtr dst, int n, int16_t count = kColumns) {
@@ -89,8 +92,9 @@ struct TextDevice {
   std::vector<FarPtr> strings;
 };
 
+// On orvane render's board (arg 0) and on the strict board of the suite (arg 1).
 void BM_TextScreenful(benchmark::State& state) {
-  TextDevice t;
+  TextDevice t(state.range(0) != 0);
   for (int n = 0; n < kLines; ++n) t.line(t.session.pdevice(), n);  // fills the cache
   for (auto _ : state)
     for (int n = 0; n < kLines; ++n) t.line(t.session.pdevice(), n);
@@ -237,7 +241,7 @@ void BM_FreeTypeGlyphs(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TextScreenful)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextScreenful)->ArgName("strict")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostExpandReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextString16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextString16Replay)->Unit(benchmark::kMicrosecond);

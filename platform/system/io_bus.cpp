@@ -1,13 +1,16 @@
 #include "platform/system/io_bus.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace orvane::system {
 
-board::IoDevice* IoBus::device(uint16_t port) {
-  for (board::IoDevice* d : devices_)
-    if (d->claims(port)) return d;
-  return nullptr;
+void IoBus::attach(board::IoDevice& device) {
+  if (devices_.size() > 255) throw std::length_error("the I/O bus takes at most 255 devices");
+  const auto place = static_cast<uint8_t>(devices_.size());
+  devices_.push_back(&device);
+  for (uint32_t port = 0; port < route_.size(); ++port)
+    if (route_[port] == 0 && device.claims(static_cast<uint16_t>(port))) route_[port] = place;
 }
 
 uint8_t IoBus::in8(uint16_t port) {
