@@ -97,6 +97,8 @@ constexpr uint16_t kAdvancedEnhanced = 0x0001;
 
 }  // namespace
 
+// The steps of an access's hot path are inlined into the access (the bus already paid for
+// one indirect call to reach the board).
 struct S3Board::State {
   explicit State(const BoardSettings& s)
       : settings(s),
@@ -149,7 +151,7 @@ struct S3Board::State {
   bool timedModel() const { return settings.queue == QueueModel::Timed; }
 
   // What the status shows at the clock's time in the timed model.
-  uint16_t timedStatus() {
+  [[gnu::always_inline]] uint16_t timedStatus() {
     const int inUse = timed.inUse(now);
     uint16_t s = CommandQueue::freeBitsFor(inUse);
     if (engine.deliveringData() && now >= readDoneAt) s |= kStatusDataReady;
@@ -210,7 +212,7 @@ struct S3Board::State {
     return engine.readPixelData();
   }
 
-  void engineWrite(uint16_t p, uint16_t value) {
+  [[gnu::always_inline]] void engineWrite(uint16_t p, uint16_t value) {
     engineLatch[(p >> 10) & 0x3F] = value;
     if (p == port::kPixelData) {
       engine.writePixelData(value);
@@ -241,7 +243,7 @@ struct S3Board::State {
 
   // Only a write that finds every entry in use breaks the timed queue: the hardware holds the
   // bus until the engine takes an entry, which a lenient board does too.
-  void timedEngineWrite(uint16_t p, uint16_t value) {
+  [[gnu::always_inline]] void timedEngineWrite(uint16_t p, uint16_t value) {
     if (now < timed.lastCompletion() && timed.full(now)) {
       checker.report(ViolationKind::QueueOverflow, p, value, "all 8 queue entries in use");
       now = std::max(now, timed.nextCompletion());
@@ -364,7 +366,7 @@ struct S3Board::State {
     return vgaRead(p);
   }
 
-  uint16_t read16(uint16_t p) {
+  [[gnu::always_inline]] uint16_t read16(uint16_t p) {
     if (isEnginePort(p)) {
       if (p == port::kCommand) return status(true);
       if (p == port::kStatusHigh) return static_cast<uint16_t>(status(false) >> 8);
@@ -384,7 +386,7 @@ struct S3Board::State {
       vgaWrite(p, value, p, value);
   }
 
-  void write16(uint16_t p, uint16_t value) {
+  [[gnu::always_inline]] void write16(uint16_t p, uint16_t value) {
     if (isEnginePort(p)) {
       if (p & 1) {
         engineWriteByte(p, static_cast<uint8_t>(value));

@@ -1,11 +1,15 @@
-# The first C++ block of a Markdown file, as a source file a test includes, so that the
-# example in the document is the code the test runs.
-file(READ "${INPUT}" text)
-string(FIND "${text}" "```cpp\n" start)
-if(start EQUAL -1)
-  message(FATAL_ERROR "${INPUT} has no C++ block")
+# The first C++ block of a Markdown file (or the first block of the language FENCE names), as
+# a source file a test includes, so that the example in the document is the code the test runs.
+if(NOT FENCE)
+  set(FENCE cpp)
 endif()
-math(EXPR start "${start} + 7")
+file(READ "${INPUT}" text)
+string(FIND "${text}" "```${FENCE}\n" start)
+if(start EQUAL -1)
+  message(FATAL_ERROR "${INPUT} has no ${FENCE} block")
+endif()
+string(LENGTH "```${FENCE}\n" fence)
+math(EXPR start "${start} + ${fence}")
 string(SUBSTRING "${text}" ${start} -1 rest)
 string(FIND "${rest}" "```" end)
 string(SUBSTRING "${rest}" 0 ${end} code)

@@ -336,7 +336,7 @@ TEST(ScriptResultTest, ExpectFailsTheRenderWithItsLineAndThePngIsStillWritten) {
   // The render stops at the failure: the palette line never ran, entry 0 is still black.
   ASSERT_TRUE(std::filesystem::exists(bad.png));
   EXPECT_EQ(gdi::readPng(bad.png).at(5, 5), (board::Rgb{0, 0, 0}));
-  EXPECT_EQ(bad.out.substr(bad.out.find(' ')), " 1024x768, 5 calls, 0 refused\n");
+  EXPECT_EQ(bad.out.substr(bad.out.find(' ')), " 1024x768, strict board, 5 calls, 0 refused\n");
 
   const RenderRun none = renderScript("# nothing yet\nexpect 1\n");
   EXPECT_EQ(none.status, 1);
@@ -409,11 +409,11 @@ TEST(RenderCommandTest, SummaryLineCountsEveryDriverCall) {
     const char* summary;
   };
   for (const Case& c :
-       {Case{{"drv1024", 256}, "# nothing\n", " 1024x768, 2 calls, 0 refused\n"},
-        Case{{"drv32k", 256}, "brush b solid 1 2 3\n", " 640x480, 5 calls, 0 refused\n"},
+       {Case{{"drv1024", 256}, "# nothing\n", " 1024x768, strict board, 2 calls, 0 refused\n"},
+        Case{{"drv32k", 256}, "brush b solid 1 2 3\n", " 640x480, strict board, 5 calls, 0 refused\n"},
         Case{{"drv800", 16},
              "pen p dash 1 2 3\npen p null 1 2 3\n",
-             " 800x600, 6 calls, 0 refused\n"}}) {
+             " 800x600, strict board, 6 calls, 0 refused\n"}}) {
     const RenderRun run = renderScript(c.script, c.machine);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, run.png + c.summary);
@@ -433,7 +433,9 @@ TEST(RenderCommandTest, ScriptFromStandardInput) {
 }
 
 int exitStatus(const std::string& arguments) {
-  const std::string command = std::string(ORVANE_COMMAND) + " " + arguments + " >/dev/null 2>&1";
+  // The suite's board: the adversarial one.
+  const std::string command =
+      std::string(ORVANE_COMMAND) + " " + arguments + " --strict >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -22,8 +22,9 @@ struct Result {
 
 // Runs the command with `environment` changes before it (an `env` argument list).
 Result run(const std::string& environment, const std::string& arguments) {
-  const std::string command =
-      "env " + environment + " " + ORVANE_COMMAND + " " + arguments + " 2>&1 </dev/null";
+  // The suite's board: the adversarial one.
+  const std::string command = "env " + environment + " " + ORVANE_COMMAND + " " + arguments +
+                              " --strict 2>&1 </dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   Result r;
   char buffer[512];

@@ -118,7 +118,8 @@ int runRender(const RenderRequest& request, std::istream& in, std::ostream& out,
     err << "orvane render: " << e.what() << "\n";
     return 1;
   }
-  out << request.output << " " << frame.width << "x" << frame.height << ", " << session->callCount()
+  out << request.output << " " << frame.width << "x" << frame.height << ", "
+      << (request.machine.strict ? "strict" : "timed") << " board, " << session->callCount()
       << " calls, " << counts.refused << " refused";
   if (counts.simulated != 0) out << ", " << counts.simulated << " simulated";
   out << "\n";
@@ -131,6 +132,7 @@ void addRenderCommand(CLI::App& app, std::ostream& out) {
       "Draw a script of GDI calls, or the built-in desktop, with a build and write the PNG");
   auto request = std::make_shared<RenderRequest>();
   request->machine.addTo(*render);
+  request->machine.addStrictTo(*render);
   auto fileName = [](std::string& into, const char* option) {
     return [&into, option](const std::string& v) {
       if (v.empty()) throw CLI::ValidationError(option, "expected a file name");

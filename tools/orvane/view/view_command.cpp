@@ -52,6 +52,7 @@ void addViewCommand(CLI::App& app) {
       "to DOS and back");
   auto request = std::make_shared<ViewRequest>();
   request->machine.addTo(*command);
+  request->machine.addStrictTo(*command);
   addParsedOption(
       *command, "--script",
       [request](const std::string& v) {
