@@ -88,7 +88,7 @@ Engine::CommandState Engine::writeRegister(uint16_t portNumber, uint16_t value) 
 void Engine::preparePlan() {
   planStale_ = false;
   rowsFor_ = RowsFor::None;
-  const uint8_t pixelMask = vram_.pixelMask();
+  const uint8_t pixelMask = vram_->pixelMask();
   plan_.function[0] = mixFunction(regs_.backgroundMix);
   plan_.function[1] = mixFunction(regs_.foregroundMix);
   plan_.source[0] = mixSource(regs_.backgroundMix);
@@ -104,9 +104,9 @@ void Engine::preparePlan() {
     default: plan_.select = Select::Fixed; break;
   }
   plan_.clipX0 = regs_.clipLeft();
-  plan_.clipX1 = std::min<int>(regs_.clipRight(), vram_.width() - 1);
+  plan_.clipX1 = std::min<int>(regs_.clipRight(), vram_->width() - 1);
   plan_.clipY0 = regs_.clipTop();
-  plan_.clipY1 = std::min<int>(regs_.clipBottom(), vram_.height() - 1);
+  plan_.clipY1 = std::min<int>(regs_.clipBottom(), vram_->height() - 1);
 }
 
 uint8_t Engine::mixPixel(bool foreground, uint8_t host, uint8_t source, uint8_t d) const {
@@ -124,9 +124,9 @@ uint8_t Engine::mixPixel(bool foreground, uint8_t host, uint8_t source, uint8_t 
 
 void Engine::plot(int x, int y) {
   if (!visible(x, y)) return;
-  const uint8_t d = vram_.at(x, y);
+  const uint8_t d = vram_->at(x, y);
   const bool foreground = plan_.select != Select::Memory || (d & plan_.readMask) != 0;
-  vram_.put(x, y, mixPixel(foreground, 0, d, d));
+  vram_->put(x, y, mixPixel(foreground, 0, d, d));
 }
 
 Engine::CommandState Engine::execute(uint16_t command) {
@@ -173,7 +173,7 @@ void Engine::prepareRows(bool copy) {
   const RowsFor wanted = copy ? RowsFor::Copy : RowsFor::Fill;
   if (rowsFor_ == wanted) return;
   rowsFor_ = wanted;
-  const bool four = vram_.bitsPerPixel() == 4;
+  const bool four = vram_->bitsPerPixel() == 4;
   const auto both = [four](uint8_t v) {
     return four ? static_cast<uint8_t>((v & 0x0F) | (v << 4)) : v;
   };
@@ -314,8 +314,8 @@ void Engine::fillRun(int y, int xa, int xb) {
       return;
     }
   }
-  uint8_t* row = vram_.writableRow(y);
-  if (vram_.bitsPerPixel() == 8) {
+  uint8_t* row = vram_->writableRow(y);
+  if (vram_->bitsPerPixel() == 8) {
     mixRow(row + xa, nullptr, static_cast<size_t>(xb - xa + 1));
     return;
   }
@@ -326,14 +326,14 @@ void Engine::fillRun(int y, int xa, int xb) {
 }
 
 void Engine::setRun(int y, int xa, int xb, uint8_t value) {
-  uint8_t* row = vram_.writableRow(y);
-  if (vram_.bitsPerPixel() == 8) {
+  uint8_t* row = vram_->writableRow(y);
+  if (vram_->bitsPerPixel() == 8) {
     std::memset(row + xa, value, static_cast<size_t>(xb - xa + 1));
     return;
   }
   int x = xa, end = xb;
-  if (x & 1) vram_.put(x++, y, value);
-  if (x <= end && !(end & 1)) vram_.put(end--, y, value);
+  if (x & 1) vram_->put(x++, y, value);
+  if (x <= end && !(end & 1)) vram_->put(end--, y, value);
   if (x <= end)
     std::memset(row + x / 2, (value << 4) | value, static_cast<size_t>(end - x + 1) / 2);
 }
@@ -343,13 +343,13 @@ void Engine::setRun(int y, int xa, int xb, uint8_t value) {
 void Engine::copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height, int xStep,
                       int yStep) {
   prepareRows(true);
-  const bool plain = vram_.bitsPerPixel() == 8 && plan_.select != Select::Memory &&
+  const bool plain = vram_->bitsPerPixel() == 8 && plan_.select != Select::Memory &&
                      plan_.source[1] == ColorSource::VideoMemory && plan_.function[1] == 0x7 &&
                      plan_.writeMask == plan_.pixelMask;
-  const int gridWidth = vram_.width();
+  const int gridWidth = vram_->width();
   // The common shape (glyphs from the cache, screen copies that neither wrap nor smear):
   // every row is one piece with the same columns, so the clipping is done once.
-  if (vram_.bitsPerPixel() == 8 && xStep > 0 && dx0 + width - 1 <= kLastColumn &&
+  if (vram_->bitsPerPixel() == 8 && xStep > 0 && dx0 + width - 1 <= kLastColumn &&
       sx0 + width <= gridWidth && (sy0 != dy0 || sx0 + width <= dx0 || dx0 + width <= sx0)) {
     const int a = std::max(dx0, plan_.clipX0);
     const int b = std::min(dx0 + width - 1, plan_.clipX1);
@@ -363,15 +363,15 @@ void Engine::copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height,
         dy0 + height - 1 <= kLastColumn) {
       const int top = std::max(dy0, plan_.clipY0);
       const int bottom = std::min(dy0 + height - 1, plan_.clipY1);
-      const auto stride = static_cast<size_t>(vram_.stride());
+      const auto stride = static_cast<size_t>(vram_->stride());
       if (top > bottom) return;
       const int sTop = sy0 + (top - dy0), sBottom = sy0 + (bottom - dy0);
-      if (sBottom < vram_.height() &&
-          static_cast<size_t>(bottom) * stride + static_cast<size_t>(a) + 8 <= vram_.size() &&
-          static_cast<size_t>(sBottom) * stride + static_cast<size_t>(from) + 8 <= vram_.size()) {
+      if (sBottom < vram_->height() &&
+          static_cast<size_t>(bottom) * stride + static_cast<size_t>(a) + 8 <= vram_->size() &&
+          static_cast<size_t>(sBottom) * stride + static_cast<size_t>(from) + 8 <= vram_->size()) {
         const SelectWord select = selectWord();
-        uint8_t* dst = vram_.writableRows(top, bottom) + a;
-        const uint8_t* src = vram_.row(sTop) + from;
+        uint8_t* dst = vram_->writableRows(top, bottom) + a;
+        const uint8_t* src = vram_->row(sTop) + from;
         for (int y = top; y <= bottom; ++y, dst += stride, src += stride) select.apply(dst, src, n);
         return;
       }
@@ -380,9 +380,9 @@ void Engine::copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height,
       const int sy = wrap(sy0 + r * yStep);
       const int dy = wrap(dy0 + r * yStep);
       if (dy < plan_.clipY0 || dy > plan_.clipY1) continue;
-      const bool sourceOnGrid = sy < vram_.height();
-      const uint8_t* src = sourceOnGrid ? vram_.row(sy) + from : kOffGridRow.data();
-      uint8_t* dst = vram_.writableRow(dy) + a;
+      const bool sourceOnGrid = sy < vram_->height();
+      const uint8_t* src = sourceOnGrid ? vram_->row(sy) + from : kOffGridRow.data();
+      uint8_t* dst = vram_->writableRow(dy) + a;
       if (plain)
         std::memmove(dst, src, n);
       else
@@ -417,9 +417,9 @@ void Engine::copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height,
 }
 
 void Engine::copyPixel(int x, int y, uint8_t s) {
-  const uint8_t d = vram_.at(x, y);
+  const uint8_t d = vram_->at(x, y);
   const bool foreground = plan_.select != Select::Memory || (s & plan_.readMask) != 0;
-  vram_.put(x, y, mixPixel(foreground, 0, s, d));
+  vram_->put(x, y, mixPixel(foreground, 0, s, d));
 }
 
 void Engine::copyPiece(int slo, int sy, int dlo, int dy, int n, int xStep, bool plain) {
@@ -428,8 +428,8 @@ void Engine::copyPiece(int slo, int sy, int dlo, int dy, int n, int xStep, bool 
   const int b = std::min(dhi, plan_.clipX1);
   if (a > b) return;
   // Off the grid, a source reads as zeros.
-  const bool onGrid = sy < vram_.height() && shi < vram_.width();
-  const uint8_t* src = onGrid ? vram_.row(sy) : kOffGridRow.data();
+  const bool onGrid = sy < vram_->height() && shi < vram_->width();
+  const uint8_t* src = onGrid ? vram_->row(sy) : kOffGridRow.data();
   const int offset = slo - dlo;  // source column of destination column x: x + offset
   const bool sameRow = onGrid && sy == dy;
   // A row walking into its own source reads pixels it has just written (the row smears). It
@@ -453,8 +453,8 @@ void Engine::copyPiece(int slo, int sy, int dlo, int dy, int n, int xStep, bool 
 
 void Engine::copySpan(int dy, const uint8_t* src, int a, int b, int offset, bool plain,
                       bool sameRow) {
-  uint8_t* dst = vram_.writableRow(dy);
-  if (vram_.bitsPerPixel() == 8) {
+  uint8_t* dst = vram_->writableRow(dy);
+  if (vram_->bitsPerPixel() == 8) {
     const auto n = static_cast<size_t>(b - a + 1);
     const uint8_t* s = src + a + offset;
     if (plain) {
@@ -554,7 +554,7 @@ void Engine::beginStream(uint16_t command, bool toHost) {
   s.unitBits = (command & cmd::kWideTransfer) ? 16 : 8;
   s.lowFirst = command & cmd::kLowByteFirst;
   s.across = (command & cmd::kAcrossPlane) && plan_.select == Select::Host;
-  s.pixelsPerUnit = s.across ? s.unitBits : s.unitBits / vram_.bitsPerPixel();
+  s.pixelsPerUnit = s.across ? s.unitBits : s.unitBits / vram_->bitsPerPixel();
   s.isLine = (command >> 13) == cmd::kOpLine;
   s.xStep = (command & cmd::kXPositive) ? 1 : -1;
   s.yStep = (command & cmd::kYPositive) ? 1 : -1;
@@ -635,7 +635,7 @@ void Engine::plotHost(int c, uint8_t value, bool bit) {
   int x, y;
   streamPixel(c, x, y);
   if (!visible(x, y)) return;
-  const uint8_t d = vram_.at(x, y);
+  const uint8_t d = vram_->at(x, y);
   bool foreground;
   uint8_t host;
   if (stream_.across) {
@@ -649,7 +649,7 @@ void Engine::plotHost(int c, uint8_t value, bool bit) {
       default: foreground = true; break;
     }
   }
-  vram_.put(x, y, mixPixel(foreground, host, d, d));
+  vram_->put(x, y, mixPixel(foreground, host, d, d));
 }
 
 void Engine::feedUnit(uint16_t unit) {
@@ -663,7 +663,7 @@ void Engine::feedUnit(uint16_t unit) {
     b[1] = 0;
   }
   const int n = std::min(s.pixelsPerUnit, s.width - s.col);
-  const int bpp = vram_.bitsPerPixel();
+  const int bpp = vram_->bitsPerPixel();
   for (int k = 0; k < n; ++k) {
     if (s.across)
       plotHost(s.col + k, 0, (b[k >> 3] >> (7 - (k & 7))) & 1);
@@ -712,7 +712,7 @@ size_t Engine::writeFastRow(const Unit* units, size_t count) {
   Stream& s = stream_;
   const int ppu = s.pixelsPerUnit;
   const int unitBytes = s.unitBits / 8;
-  const int bpp = vram_.bitsPerPixel();
+  const int bpp = vram_->bitsPerPixel();
   const int pixelsPerByte = 8 / bpp;
   // Whole units inside the row only; a row's partial last unit takes the pixel path.
   const int whole = (s.width - s.col) / ppu;
@@ -727,7 +727,7 @@ size_t Engine::writeFastRow(const Unit* units, size_t count) {
     if (a <= b) {
       const int xa = s.x0 + a;
       if (bpp == 4 && ((xa & 1) || ((b + 1 - a) & 1) || ((a - first) & 1))) return 0;
-      uint8_t* dst = vram_.writableRow(y) + xa / pixelsPerByte;
+      uint8_t* dst = vram_->writableRow(y) + xa / pixelsPerByte;
       const size_t bytes = static_cast<size_t>(b - a + 1) / static_cast<size_t>(pixelsPerByte);
       const size_t from = static_cast<size_t>(a - first) / static_cast<size_t>(pixelsPerByte);
       const bool straight = kLittleEndianHost && static_cast<int>(sizeof(Unit)) == unitBytes &&
@@ -760,13 +760,13 @@ void Engine::fillReadRow() {
   readPos_ = 0;
   const int ppu = s.pixelsPerUnit;
   const size_t unitsPerRow = static_cast<size_t>((s.width + ppu - 1) / ppu);
-  const int bpp = vram_.bitsPerPixel();
+  const int bpp = vram_->bitsPerPixel();
   // Reads ignore the scissors; pixels off the grid read as 0.
   const int y = wrap(s.y0 + s.row * s.yStep);
   if (kLittleEndianHost && !s.isLine && !s.across && bpp == 8 && s.unitBits == 16 && s.lowFirst &&
-      s.xStep > 0 && y < vram_.height() && s.x0 + s.width <= vram_.width()) {
+      s.xStep > 0 && y < vram_->height() && s.x0 + s.width <= vram_->width()) {
     readBuffer_.resize(unitsPerRow);
-    std::memcpy(readBuffer_.data(), vram_.row(y) + s.x0, static_cast<size_t>(s.width));
+    std::memcpy(readBuffer_.data(), vram_->row(y) + s.x0, static_cast<size_t>(s.width));
     return;
   }
   readBuffer_.reserve(unitsPerRow);
@@ -776,7 +776,7 @@ void Engine::fillReadRow() {
     for (int k = 0; k < n; ++k) {
       int x, py;
       streamPixel(c + k, x, py);
-      const uint8_t p = vram_.pixel(x, py);
+      const uint8_t p = vram_->pixel(x, py);
       if (s.across) {
         if (p & plan_.readMask) b[k >> 3] |= static_cast<uint8_t>(0x80 >> (k & 7));
       } else if (bpp == 8) {
@@ -844,9 +844,9 @@ bool Engine::consistent() const {
   const auto onAxis = [](int v) { return v >= 0 && v <= kLastColumn; };
   for (int i = 0; i < 2; ++i)
     if (plan_.function[i] > 0x0F || static_cast<int>(plan_.source[i]) > 3) return false;
-  if (static_cast<int>(plan_.select) > 2 || plan_.pixelMask != vram_.pixelMask() ||
-      plan_.clipX0 < 0 || plan_.clipY0 < 0 || plan_.clipX1 > vram_.width() - 1 ||
-      plan_.clipY1 > vram_.height() - 1)
+  if (static_cast<int>(plan_.select) > 2 || plan_.pixelMask != vram_->pixelMask() ||
+      plan_.clipX0 < 0 || plan_.clipY0 < 0 || plan_.clipX1 > vram_->width() - 1 ||
+      plan_.clipY1 > vram_->height() - 1)
     return false;
   if (lineX_.size() != lineY_.size()) return false;
   for (size_t i = 0; i < lineX_.size(); ++i)

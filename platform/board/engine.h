@@ -87,7 +87,10 @@ class Engine {
  public:
   enum class CommandState : uint8_t { Idle, AwaitingHostData, DeliveringData };
 
-  explicit Engine(VideoMemory& vram) : vram_(vram) { reset(); }
+  explicit Engine(VideoMemory& vram) : vram_(&vram) { reset(); }
+  // A copy draws into the same video memory as its original until it is moved onto its own:
+  // a board copying its whole state moves the engine onto the copy's memory.
+  void useMemory(VideoMemory& vram) { vram_ = &vram; }
 
   void reset();
   const EngineRegisters& registers() const { return regs_; }
@@ -274,7 +277,7 @@ class Engine {
   static constexpr size_t kMaxLinePixels = 2049;
   static constexpr size_t kMaxRowUnits = 2048;
 
-  VideoMemory& vram_;
+  VideoMemory* vram_;
   EngineRegisters regs_;
   Plan plan_{};
   bool planStale_ = true;  // a register the plan is made from changed since it was made

@@ -151,3 +151,23 @@ TEST(BoardStateTest, RandomlyDamagedStatesAreRefusedOrTakenWithoutHarm) {
 
 }  // namespace
 }  // namespace orvane::board
+
+namespace orvane::board {
+namespace {
+
+// A host keeps the window's pointer and DOS keeps the console: a restore keeps both where
+// they were.
+TEST(BoardStateTest, ARestoreKeepsTheWindowAndTheConsoleWhereTheyWere) {
+  S3Board a(testkit::strictSettings()), b(testkit::strictSettings());
+  ASSERT_TRUE(a.setMode(0x205));
+  a.windowMemory()[7] = 0x42;
+  const uint8_t* window = b.windowMemory();
+  const TextConsole* console = &b.console();
+  ASSERT_EQ(b.restoreState(a.saveState()), S3Board::RestoreResult::Restored);
+  EXPECT_EQ(b.windowMemory(), window);
+  EXPECT_EQ(&b.console(), console);
+  EXPECT_EQ(window[7], 0x42);
+}
+
+}  // namespace
+}  // namespace orvane::board
