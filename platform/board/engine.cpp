@@ -689,25 +689,39 @@ void Engine::applyPattern(uint16_t pattern) {
   finishUnitStep();
 }
 
-template <typename Unit>
+namespace {
+
+// Unit i of a host-data string: bytes, words, or words as bytes low byte first (kPairs).
+template <bool kPairs, typename Unit>
+uint16_t unitAt(const Unit* units, size_t i) {
+  if constexpr (kPairs)
+    return static_cast<uint16_t>(units[2 * i] | (units[2 * i + 1] << 8));
+  else
+    return static_cast<uint16_t>(units[i]);
+}
+
+}  // namespace
+
+template <typename Unit, bool kPairs>
 void Engine::writeUnits(const Unit* units, size_t count) {
   const uint16_t unitMask = stream_.unitBits == 8 ? 0x00FF : 0xFFFF;
+  constexpr size_t kStep = kPairs ? 2 : 1;
   while (count > 0 && awaitingHostData()) {
     if (stream_.fastRows) {
-      const size_t used = writeFastRow(units, count);
+      const size_t used = writeFastRow<Unit, kPairs>(units, count);
       if (used > 0) {
-        units += used;
+        units += used * kStep;
         count -= used;
         continue;
       }
     }
-    feedUnit(static_cast<uint16_t>(*units) & unitMask);
-    ++units;
+    feedUnit(unitAt<kPairs>(units, 0) & unitMask);
+    units += kStep;
     --count;
   }
 }
 
-template <typename Unit>
+template <typename Unit, bool kPairs>
 size_t Engine::writeFastRow(const Unit* units, size_t count) {
   Stream& s = stream_;
   const int ppu = s.pixelsPerUnit;
@@ -730,14 +744,16 @@ size_t Engine::writeFastRow(const Unit* units, size_t count) {
       uint8_t* dst = vram_->writableRow(y) + xa / pixelsPerByte;
       const size_t bytes = static_cast<size_t>(b - a + 1) / static_cast<size_t>(pixelsPerByte);
       const size_t from = static_cast<size_t>(a - first) / static_cast<size_t>(pixelsPerByte);
-      const bool straight = kLittleEndianHost && static_cast<int>(sizeof(Unit)) == unitBytes &&
+      constexpr int kUnitBytes = kPairs ? 2 : static_cast<int>(sizeof(Unit));
+      // Words as bytes lie low byte first whatever the host's order.
+      const bool straight = (kLittleEndianHost || kPairs) && kUnitBytes == unitBytes &&
                             (unitBytes == 1 || s.lowFirst);
       if (straight) {
         std::memcpy(dst, reinterpret_cast<const uint8_t*>(units) + from, bytes);
       } else {
         for (size_t j = 0; j < bytes; ++j) {
           const size_t q = from + j;
-          const uint16_t unit = static_cast<uint16_t>(units[q / static_cast<size_t>(unitBytes)]);
+          const uint16_t unit = unitAt<kPairs>(units, q / static_cast<size_t>(unitBytes));
           const bool lowByte = unitBytes == 1 || ((q & 1) == 0) == s.lowFirst;
           dst[j] = static_cast<uint8_t>(lowByte ? unit : unit >> 8);
         }
@@ -749,8 +765,9 @@ size_t Engine::writeFastRow(const Unit* units, size_t count) {
   return k;
 }
 
-template void Engine::writeUnits<uint8_t>(const uint8_t*, size_t);
-template void Engine::writeUnits<uint16_t>(const uint16_t*, size_t);
+template void Engine::writeUnits<uint8_t, false>(const uint8_t*, size_t);
+template void Engine::writeUnits<uint16_t, false>(const uint16_t*, size_t);
+template void Engine::writeUnits<uint8_t, true>(const uint8_t*, size_t);
 
 // ---- reads to the host ----
 

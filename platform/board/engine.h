@@ -102,6 +102,10 @@ class Engine {
   void writePixelData(uint16_t unit) { writeUnits(&unit, 1); }
   void writePixelData(const uint16_t* units, size_t count) { writeUnits(units, count); }
   void writePixelData(const uint8_t* units, size_t count) { writeUnits(units, count); }
+  // 16-bit units as bytes in memory, low byte first.
+  void writePixelWordBytes(const uint8_t* bytes, size_t count) {
+    writeUnits<uint8_t, true>(bytes, count);
+  }
   uint16_t peekPixelData() const {
     return readPos_ < readBuffer_.size() ? readBuffer_[readPos_] : 0;
   }
@@ -259,9 +263,9 @@ class Engine {
   void feedUnit(uint16_t unit);
   void plotHost(int c, uint8_t value, bool bit);
   void applyPattern(uint16_t pattern);
-  template <typename Unit>
+  template <typename Unit, bool kPairs = false>
   void writeUnits(const Unit* units, size_t count);
-  template <typename Unit>
+  template <typename Unit, bool kPairs>
   size_t writeFastRow(const Unit* units, size_t count);
   // The units of the read command's current row, taken from video memory now.
   void fillReadRow();

@@ -579,6 +579,20 @@ void S3Board::writeString16(uint16_t p, const uint16_t* data, size_t count) {
   writeString(p, data, count);
 }
 
+void S3Board::writeString16Bytes(uint16_t p, const uint8_t* bytes, size_t count) {
+  State& s = *state_;
+  if (p == port::kPixelData && !s.checker.logging()) {
+    s.checker.advance(count);
+    s.now += count * s.settings.timing.accessNs;
+    s.spinReads = 0;
+    s.inWait = false;
+    s.inRetracePoll = false;
+    s.engine.writePixelWordBytes(bytes, count);
+    return;
+  }
+  IoDevice::writeString16Bytes(p, bytes, count);
+}
+
 void S3Board::readString8(uint16_t p, uint8_t* data, size_t count) {
   readString(p, data, count);
 }

@@ -75,6 +75,7 @@ class S3Board : public IoDevice {
   void writeString16(uint16_t port, const uint16_t* data, size_t count) override;
   void readString8(uint16_t port, uint8_t* data, size_t count) override;
   void readString16(uint16_t port, uint16_t* data, size_t count) override;
+  void writeString16Bytes(uint16_t port, const uint8_t* bytes, size_t count) override;
 
   // Video BIOS side: set a mode (201h-206h, 301h, 3); false for a mode the board lacks or
   // whose screen the video memory cannot hold. Bit 15 keeps video memory as it is, as the

@@ -35,7 +35,7 @@ void IoBus::out16(uint16_t port, uint16_t value) {
   if (board::IoDevice* d = device(port)) d->write16(port, value);
 }
 
-template <typename Unit, typename Bulk>
+template <size_t kStep, typename Unit, typename Bulk>
 void IoBus::stringAccess(uint16_t port, Unit* data, size_t count, Bulk bulk) {
   if (count == 0) return;
   board::IoDevice* d = device(port);
@@ -54,30 +54,37 @@ void IoBus::stringAccess(uint16_t port, Unit* data, size_t count, Bulk bulk) {
       bulk(d, data, 1);
     else if constexpr (!std::is_const_v<Unit>)
       std::memset(data, 0xFF, sizeof(Unit));
-    ++data;
+    data += kStep;
     --count;
   }
 }
 
 void IoBus::outsb(uint16_t port, const uint8_t* data, size_t count) {
-  stringAccess(port, data, count, [port](board::IoDevice* d, const uint8_t* p, size_t n) {
+  stringAccess<1>(port, data, count, [port](board::IoDevice* d, const uint8_t* p, size_t n) {
     d->writeString8(port, p, n);
   });
 }
 
 void IoBus::outsw(uint16_t port, const uint16_t* data, size_t count) {
-  stringAccess(port, data, count, [port](board::IoDevice* d, const uint16_t* p, size_t n) {
+  stringAccess<1>(port, data, count, [port](board::IoDevice* d, const uint16_t* p, size_t n) {
     d->writeString16(port, p, n);
   });
 }
 
+void IoBus::outswBytes(uint16_t port, const uint8_t* bytes, size_t count) {
+  // Two bytes a unit, so that an interrupt due inside still lands between words.
+  stringAccess<2>(port, bytes, count, [port](board::IoDevice* d, const uint8_t* p, size_t n) {
+    d->writeString16Bytes(port, p, n);
+  });
+}
+
 void IoBus::insb(uint16_t port, uint8_t* data, size_t count) {
-  stringAccess(port, data, count,
+  stringAccess<1>(port, data, count,
                [port](board::IoDevice* d, uint8_t* p, size_t n) { d->readString8(port, p, n); });
 }
 
 void IoBus::insw(uint16_t port, uint16_t* data, size_t count) {
-  stringAccess(port, data, count,
+  stringAccess<1>(port, data, count,
                [port](board::IoDevice* d, uint16_t* p, size_t n) { d->readString16(port, p, n); });
 }
 

@@ -28,11 +28,13 @@ class IoBus : public api::Ports {
   void outsw(uint16_t port, const uint16_t* data, size_t count) override;
   void insb(uint16_t port, uint8_t* data, size_t count) override;
   void insw(uint16_t port, uint16_t* data, size_t count) override;
+  void outswBytes(uint16_t port, const uint8_t* bytes, size_t count) override;
 
  private:
   board::IoDevice* device(uint16_t port) const { return devices_[route_[port]]; }
   // Runs a string access in pieces so that an interrupt due inside it lands between units.
-  template <typename Unit, typename Bulk>
+  // kStep: elements of data a unit.
+  template <size_t kStep, typename Unit, typename Bulk>
   void stringAccess(uint16_t port, Unit* data, size_t count, Bulk bulk);
 
   InterruptController& interrupts_;
