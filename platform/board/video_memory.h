@@ -57,7 +57,8 @@ class VideoMemory {
 
   // Rows y0..y1 (on the grid) for writing: the first one's bytes, the others a stride apart.
   uint8_t* writableRows(int y0, int y1) {
-    std::fill(written_.begin() + y0, written_.begin() + y1 + 1, uint8_t{1});
+    // A glyph's dozen rows: a loop, not a call to memset.
+    for (int y = y0; y <= y1; ++y) written_[static_cast<size_t>(y)] = 1;
     return data_.data() + static_cast<size_t>(y0) * stride_;
   }
 
