@@ -151,6 +151,16 @@ struct S3Board::State {
 
   bool timedModel() const { return settings.queue == QueueModel::Timed; }
 
+  // A string transfer that goes to the engine in one piece: each unit an access of its own,
+  // none of them a poll.
+  void stringAccesses(size_t count) {
+    checker.advance(count);
+    now += count * settings.timing.accessNs;
+    spinReads = 0;
+    inWait = false;
+    inRetracePoll = false;
+  }
+
   // What the status shows at the clock's time in the timed model.
   [[gnu::always_inline]] uint16_t timedStatus() {
     const int inUse = timed.inUse(now);
@@ -534,11 +544,7 @@ template <typename Unit>
 void S3Board::writeString(uint16_t p, const Unit* data, size_t count) {
   State& s = *state_;
   if (p == port::kPixelData && !s.checker.logging()) {
-    s.checker.advance(count);
-    s.now += count * s.settings.timing.accessNs;
-    s.spinReads = 0;
-    s.inWait = false;
-    s.inRetracePoll = false;
+    s.stringAccesses(count);
     s.engine.writePixelData(data, count);
     return;
   }
@@ -555,11 +561,7 @@ void S3Board::readString(uint16_t p, Unit* data, size_t count) {
   State& s = *state_;
   if (p == port::kPixelData && !s.checker.logging() && s.readyShown &&
       s.engine.pendingReadUnits() >= count) {
-    s.checker.advance(count);
-    s.now += count * s.settings.timing.accessNs;
-    s.spinReads = 0;
-    s.inWait = false;
-    s.inRetracePoll = false;
+    s.stringAccesses(count);
     s.engine.readPixelData(data, count);
     return;
   }
@@ -582,11 +584,7 @@ void S3Board::writeString16(uint16_t p, const uint16_t* data, size_t count) {
 void S3Board::writeString16Bytes(uint16_t p, const uint8_t* bytes, size_t count) {
   State& s = *state_;
   if (p == port::kPixelData && !s.checker.logging()) {
-    s.checker.advance(count);
-    s.now += count * s.settings.timing.accessNs;
-    s.spinReads = 0;
-    s.inWait = false;
-    s.inRetracePoll = false;
+    s.stringAccesses(count);
     s.engine.writePixelWordBytes(bytes, count);
     return;
   }

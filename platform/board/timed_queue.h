@@ -48,7 +48,10 @@ class TimedQueue {
     return last_;
   }
 
-  void reset() { head_ = count_ = 0, last_ = 0; }
+  void reset() {
+    head_ = count_ = 0;
+    last_ = 0;
+  }
 
   // Every field, for a saved board.
   template <typename Archive>
