@@ -144,6 +144,7 @@ struct S3Board::State {
   std::array<uint8_t, 256> sequencer{}, graphics{}, attribute{};
   uint8_t sequencerIndex = 0, graphicsIndex = 0, attributeIndex = 0;
   bool attributeData = false;
+  BoardListener* listener = nullptr;
 
   bool crtcAt(uint16_t p) const {
     return (miscOutput & 1) ? (p & 0xFFF0) == 0x3D0 : (p & 0xFFF0) == 0x3B0;
@@ -477,9 +478,16 @@ void S3Board::restore(const Snapshot& snapshot) {
   if (a.videoMemoryBytes != b.videoMemoryBytes || a.want256Colors != b.want256Colors ||
       a.colorAddressing != b.colorAddressing)
     throw std::invalid_argument("the snapshot is of a board with other settings");
+  assignState(*snapshot.state_);
+}
+
+void S3Board::assignState(const State& from) {
   // Assigned in place: the console and the window keep their addresses for whoever holds them.
-  *state_ = *snapshot.state_;
+  // The listener is whoever listens now, not whoever listened then.
+  BoardListener* listener = state_->listener;
+  *state_ = from;
   state_->engine.useMemory(state_->vram);
+  setListener(listener);
 }
 
 bool S3Board::claims(uint16_t p) const {
@@ -602,6 +610,7 @@ void S3Board::readString16(uint16_t p, uint16_t* data, size_t count) {
 bool S3Board::setMode(uint16_t mode) {
   State& s = *state_;
   const auto info = findMode(static_cast<uint16_t>(mode & 0x7FFF), s.vram.size());
+  if (s.listener) s.listener->modeSet(mode, info.has_value());
   if (!info) return false;
   const bool keepMemory = mode & 0x8000;
   s.mode = *info;
@@ -621,6 +630,11 @@ bool S3Board::setMode(uint16_t mode) {
   s.advancedFunction = text ? 0x0002 : 0x0007;
   if (text && !keepMemory) s.console.reset(25);
   return true;
+}
+
+void S3Board::setListener(BoardListener* listener) {
+  state_->listener = listener;
+  state_->console.setListener(listener);
 }
 
 uint16_t S3Board::mode() const {
@@ -741,9 +755,7 @@ S3Board::RestoreResult S3Board::restoreState(std::span<const uint8_t> bytes) {
   fresh->serialize(r);
   if (r.failed() || r.left() != 0) return RestoreResult::Damaged;
   fresh->checker.takeOver(state_->checker);
-  // Assigned in place, as a snapshot is: the console and the window keep their addresses.
-  *state_ = *fresh;
-  state_->engine.useMemory(state_->vram);
+  assignState(*fresh);
   return RestoreResult::Restored;
 }
 

@@ -56,6 +56,14 @@ struct BoardSettings {
 // takes an ISA bus cycle, a polling loop skips ahead, the engine runs at the chip's rates.
 BoardSettings timedSettings(BoardSettings settings = {});
 
+// Sees what reaches the board other than through its ports: the video BIOS's mode sets and
+// what DOS and the BIOS put on the text screen. With the access log it is all a trace needs
+// to bring a fresh board to the same frame.
+class BoardListener : public TextConsole::Listener {
+ public:
+  virtual void modeSet(uint16_t mode, bool done) = 0;
+};
+
 // The emulated S3 86C911 board: engine, CRT controller, DAC, video memory, scan-out.
 class S3Board : public IoDevice {
   struct State;
@@ -146,6 +154,8 @@ class S3Board : public IoDevice {
   void stopAccessLog();
   const std::vector<PortAccess>& accessLog() const;
   std::vector<PortAccess> takeAccessLog();
+  // One listener at a time; nullptr removes it.
+  void setListener(BoardListener* listener);
 
   // Inspection without side effects (no status read, no queue entry retired).
   const EngineRegisters& engineRegisters() const;
@@ -184,6 +194,7 @@ class S3Board : public IoDevice {
   template <typename Unit>
   void readString(uint16_t port, Unit* data, size_t count);
 
+  void assignState(const State& from);
   std::unique_ptr<State> state_;
 };
 

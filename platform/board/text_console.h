@@ -14,10 +14,20 @@ class TextConsole {
   static constexpr int kMaxRows = 50;
   static constexpr size_t kMaxWritten = 16u << 20;  // what a saved board keeps of the record
 
+  // Sees what is put on the text screen, for a trace of everything that reaches the board.
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    virtual void consoleReset(int rows) = 0;
+    virtual void consolePut(char c) = 0;
+  };
+  void setListener(Listener* listener) { listener_ = listener; }
+
   TextConsole() : TextConsole(25) {}
   explicit TextConsole(int rows) { reset(rows); }
 
   void reset(int rows) {
+    if (listener_) listener_->consoleReset(rows);
     rows_ = rows;
     cells_.assign(static_cast<size_t>(rows_) * kColumns, ' ');
     row_ = col_ = 0;
@@ -25,6 +35,7 @@ class TextConsole {
   }
 
   void put(char c) {
+    if (listener_) listener_->consolePut(c);
     written_.push_back(c);
     switch (c) {
       case '\r': col_ = 0; return;
@@ -83,6 +94,7 @@ class TextConsole {
   int row_ = 0, col_ = 0;
   std::vector<char> cells_;
   std::string written_;
+  Listener* listener_ = nullptr;
 };
 
 }  // namespace orvane::board

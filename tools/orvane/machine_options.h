@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/system/machine.h"
 
@@ -24,6 +25,8 @@ struct MachineOptions {
   void addTo(CLI::App& command);
   // --strict, for the commands whose board is the timed one unless asked.
   void addStrictTo(CLI::App& command);
+  // Every build, in the order the documents list them.
+  static const std::vector<std::string>& builds();
   system::MachineConfig config() const;
 };
 

@@ -164,6 +164,33 @@ TEST_P(TextCacheTest, AGlyphReachingTheStripsEndStartsTheNextStrip) {
   drawAndCompare(a, TextSpec{10, 30, "WMa", {}, {}, 0, {}}, "after the strip change");
 }
 
+// A new small font that does not fit the rows the system font leaves in its plane starts at
+// row 0 of the next plane; one that just fits stays in the rows left.
+TEST_P(TextCacheTest, ANewSmallFontTooTallForTheRowsLeftStartsTheNextPlane) {
+  const LoadedFont sys = t.load({"vgasys.fon", 0});
+  draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
+  const LoadedFont a = t.load({"sserife.fon", 0});
+  const LoadedFont b = t.load({"smalle.fon", 0});
+  for (const auto& [f, rowsLeft] : {std::pair{&a, a.ref.height - 1}, std::pair{&b, b.ref.height}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << rowsLeft << " rows left for a font " << f->ref.height << " rows tall");
+    text().afterSystemFontPos = SmallCachePos{static_cast<uint16_t>(kCacheLeft + 100),
+                                              static_cast<uint16_t>(64 - rowsLeft), 1};
+    draw(*f, TextSpec{0, 30, "W", {}, {}, 0, {}});
+    const GlyphDirEntry& g = text().smallFontDir[f->ref.index('W')];
+    if (rowsLeft < f->ref.height) {
+      EXPECT_EQ(g.x, kCacheLeft);
+      EXPECT_EQ(g.y, kBandTop);
+      EXPECT_EQ(g.plane(), 2);
+    } else {
+      EXPECT_EQ(g.x, kCacheLeft + 100);
+      EXPECT_EQ(g.y, kBandTop + 64 - rowsLeft);
+      EXPECT_EQ(g.plane(), 1);
+    }
+    drawAndCompare(*f, TextSpec{10, 50, "WWa", {}, {}, 0, {}}, "after the plane change");
+  }
+}
+
 // The band has room for four planes; what does not fit is drawn from the font.
 TEST_P(TextCacheTest, AFullSmallBandDrawsTheRestUncached) {
   const LoadedFont sys = t.load({"vgasys.fon", 0});
