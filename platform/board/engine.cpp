@@ -49,7 +49,7 @@ Engine::CommandState Engine::state() const {
   return CommandState::Idle;
 }
 
-Engine::CommandState Engine::writeRegister(uint16_t portNumber, uint16_t value) {
+Engine::CommandState Engine::writeAnyRegister(uint16_t portNumber, uint16_t value) {
   // Coordinates and counts change nothing of the plan; everything else makes it stale.
   switch (portNumber) {
     case port::kCurrentY: regs_.currentY = value; break;

@@ -96,7 +96,26 @@ class Engine {
   const EngineRegisters& registers() const { return regs_; }
 
   // A register write at its even port (xxE8h); returns what the engine is doing afterwards.
-  CommandState writeRegister(uint16_t port, uint16_t value);
+  // Coordinates and counts, most of a command's writes, are only kept while no command waits
+  // for host data.
+  CommandState writeRegister(uint16_t portNumber, uint16_t value) {
+    if (!awaitingHostData()) {
+      uint16_t* r = nullptr;
+      switch (portNumber) {
+        case port::kCurrentY: r = &regs_.currentY; break;
+        case port::kCurrentX: r = &regs_.currentX; break;
+        case port::kDestY: r = &regs_.destY; break;
+        case port::kDestX: r = &regs_.destX; break;
+        case port::kMajorCount: r = &regs_.majorCount; break;
+        default: break;
+      }
+      if (r) {
+        *r = value;
+        return deliveringData() ? CommandState::DeliveringData : CommandState::Idle;
+      }
+    }
+    return writeAnyRegister(portNumber, value);
+  }
 
   // Pixel-data transfer units through E2E8h, in the command's unit size.
   void writePixelData(uint16_t unit) { writeUnits(&unit, 1); }
@@ -198,6 +217,7 @@ class Engine {
     int64_t position() const { return static_cast<int64_t>(row) * width + col; }
   };
 
+  CommandState writeAnyRegister(uint16_t portNumber, uint16_t value);
   void preparePlan();
   void prepareStream();
   void setPlanRegister(uint16_t& reg, uint16_t value) {
