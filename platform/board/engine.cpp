@@ -356,23 +356,35 @@ void Engine::copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height,
     if (a > b) return;
     const auto n = static_cast<size_t>(b - a + 1);
     const int from = a + sx0 - dx0;
-    // A glyph (rows of at most 8 pixels selecting between the colour registers) goes a row
-    // as one 8-byte word, when both sides stay on the grid without wrapping and have 8 bytes
-    // of memory: the bytes past the row's pixels keep their value.
-    if (!plain && n <= 8 && rows_.selects && rows_.twoColour && !rows_.bitsFour && yStep > 0 &&
-        dy0 + height - 1 <= kLastColumn) {
+    // A glyph (rows of at most 16 pixels selecting between the colour registers) goes a row
+    // as one or two 8-byte words, when both sides stay on the grid without wrapping and have
+    // the words' bytes of memory: the bytes past the row's pixels keep their value.
+    constexpr size_t kWordPixels = 8;
+    if (!plain && n <= 2 * kWordPixels && rows_.selects && rows_.twoColour && !rows_.bitsFour &&
+        yStep > 0 && dy0 + height - 1 <= kLastColumn) {
       const int top = std::max(dy0, plan_.clipY0);
       const int bottom = std::min(dy0 + height - 1, plan_.clipY1);
       const auto stride = static_cast<size_t>(vram_->stride());
       if (top > bottom) return;
       const int sTop = sy0 + (top - dy0), sBottom = sy0 + (bottom - dy0);
+      const size_t words = n > kWordPixels ? 2 : 1;
+      const size_t span = words * kWordPixels;
       if (sBottom < vram_->height() &&
-          static_cast<size_t>(bottom) * stride + static_cast<size_t>(a) + 8 <= vram_->size() &&
-          static_cast<size_t>(sBottom) * stride + static_cast<size_t>(from) + 8 <= vram_->size()) {
+          static_cast<size_t>(bottom) * stride + static_cast<size_t>(a) + span <= vram_->size() &&
+          static_cast<size_t>(sBottom) * stride + static_cast<size_t>(from) + span <=
+              vram_->size()) {
         const SelectWord select = selectWord();
         uint8_t* dst = vram_->writableRows(top, bottom) + a;
         const uint8_t* src = vram_->row(sTop) + from;
-        for (int y = top; y <= bottom; ++y, dst += stride, src += stride) select.apply(dst, src, n);
+        if (words == 1) {
+          for (int y = top; y <= bottom; ++y, dst += stride, src += stride)
+            select.apply(dst, src, n);
+        } else {
+          for (int y = top; y <= bottom; ++y, dst += stride, src += stride) {
+            select.apply(dst, src, kWordPixels);
+            select.apply(dst + kWordPixels, src + kWordPixels, n - kWordPixels);
+          }
+        }
         return;
       }
     }
