@@ -8,12 +8,15 @@
 #include <pixman.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "gdi/blt.h"
 #include "gdi/dib.h"
 #include "gdi/memory_bitmap.h"
+#include "gdi/objects.h"
+#include "gdi/rop3_codes.h"
 #include "gdi/session.h"
 
 namespace {
@@ -179,6 +182,95 @@ void BM_Reduce256Loop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kScreenPixels);
 }
 
+
+// ---- BITBLT between 16-bit bitmaps ----
+
+gdi::MemoryBitmap randomBitmap16(gdi::Session& s, int w, int h, uint32_t noise) {
+  const gdi::MemoryBitmap b = gdi::createMemoryBitmap(s, w, h, 16);
+  fillBitmap(s, b, randomPixels(static_cast<size_t>(w) * h, noise));
+  return b;
+}
+
+// memcpy and memset of a bitmap's 614,400 bytes, the two buffers placed 2 KB apart modulo 4 KB.
+constexpr size_t kBitmapBytes = static_cast<size_t>(kScreenPixels) * 2;
+
+void BM_Memcpy16(benchmark::State& state) {
+  std::vector<uint8_t> block(2 * kBitmapBytes + 4096 + 64, 1);
+  uint8_t* from = block.data();
+  uint8_t* to = block.data() + kBitmapBytes + 2048 + 64;
+  for (auto _ : state) {
+    std::memcpy(to, from, kBitmapBytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBitmapBytes));
+}
+
+void BM_Memset16(benchmark::State& state) {
+  std::vector<uint8_t> to(kBitmapBytes, 2);
+  uint8_t v = 0;
+  for (auto _ : state) {
+    std::memset(to.data(), ++v, kBitmapBytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBitmapBytes));
+}
+
+// A colour pattern brush of 64 distinct 5-5-5 colours.
+FarPtr patternBrush16(gdi::Session& s) {
+  gdi::BitmapImage image;
+  image.widthBytes = 8;
+  image.planes = 2;
+  image.bitsPixel = 8;
+  auto cell = [](int i) { return static_cast<uint16_t>((i * 1237 + 11) & 0x7FFF); };
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 8; ++c) image.bits.push_back(static_cast<uint8_t>(cell(8 * r + c)));
+    for (int c = 0; c < 8; ++c) image.bits.push_back(static_cast<uint8_t>(cell(8 * r + c) >> 8));
+  }
+  return gdi::realizeBrush(s, gdi::patternBrush(gdi::createBitmap(s, image)), 0).buffer;
+}
+
+// The whole 640 x 480 bitmap from another, or filled, through BITBLT.
+void blt16(benchmark::State& state, uint32_t rop, bool source, int brush, int srcBits = 16) {
+  gdi::Session s("drv32k");
+  const gdi::MemoryBitmap dst = randomBitmap16(s, kWidth, kHeight, 2);
+  gdi::MemoryBitmap src{};
+  if (source) {
+    if (srcBits == 16) {
+      src = randomBitmap16(s, kWidth, kHeight, 3);
+    } else {
+      src = gdi::createMemoryBitmap(s, kWidth, kHeight, 1);
+      std::vector<uint8_t> bits(static_cast<size_t>(src.scanBytes()) * kHeight);
+      std::mt19937 rng(5);
+      for (uint8_t& b : bits) b = static_cast<uint8_t>(rng());
+      gdi::writeBitmapBits(s, src, bits);
+    }
+  }
+  FarPtr b;
+  if (brush == 1) b = gdi::realizeBrush(s, orvane::driver::LOGBRUSH{0, 0x00C08040, 0}).buffer;
+  if (brush == 2) b = patternBrush16(s);
+  const gdi::BltCall c{dst.header, 0, 0, src.header, 0, 0, kWidth, kHeight, rop, b, {}};
+  if (gdi::bitBlt(s, c) != 1) state.SkipWithError("BITBLT refused");
+  for (auto _ : state) benchmark::DoNotOptimize(gdi::bitBlt(s, c));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBitmapBytes));
+}
+
+void BM_Blt16SrcCopy(benchmark::State& state) {
+  blt16(state, gdi::rop::kSrcCopy, true, 0);
+}
+void BM_Blt16Blackness(benchmark::State& state) {
+  blt16(state, gdi::rop::kBlackness, false, 0);
+}
+void BM_Blt16PatCopySolid(benchmark::State& state) {
+  blt16(state, gdi::rop::kPatCopy, false, 1);
+}
+void BM_Blt16MonoSrcCopy(benchmark::State& state) {
+  blt16(state, gdi::rop::kSrcCopy, true, 0, 1);
+}
+// Every ROP3 with a 16-bit source and a pattern brush of distinct cells.
+void BM_Blt16Rop3(benchmark::State& state) {
+  blt16(state, gdi::kRop3Codes[static_cast<size_t>(state.range(0))].code, true, 2);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StretchBlt320To640)->Unit(benchmark::kMicrosecond);
@@ -187,5 +279,13 @@ BENCHMARK(BM_SetDib24)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RGBToColor15Loop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetDib8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reduce256Loop)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_Blt16SrcCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memcpy16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Blt16Blackness)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Blt16PatCopySolid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memset16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Blt16MonoSrcCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Blt16Rop3)->DenseRange(0, 255)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -106,8 +106,7 @@ uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
   // Dispatch.
   const bool screen = r.bltClass & (blt_class::kDstScreen | blt_class::kSrcScreen);
   const bool dstColor = r.bltClass & blt_class::kDstColor;
-  if (screen || (kHiColor && dstColor))
-    return hasNoEnginePlan(r.rop3) ? PlanlessBlt(d, r, record) : engineStrips(d, r);
+  if (screen) return hasNoEnginePlan(r.rop3) ? PlanlessBlt(d, r, record) : engineStrips(d, r);
   if (!dstColor && (r.bltClass & blt_class::kSrcColor)) {
     if (isSrcCopy(r.rop)) return engineStrips(d, r);
     // Reduce the colour source to monochrome first, then combine monochrome with monochrome.

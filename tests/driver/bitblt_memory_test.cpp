@@ -34,7 +34,7 @@ const char* nameOf(SourceKind k) {
 
 class MemoryBltTest : public BltSessionTest {
  protected:
-  bool colourOnMemoryPath() const { return !hiColor(); }
+  bool colourOnMemoryPath() const { return true; }
 
   // A pattern brush made from a monochrome 8 x 8 bitmap: drawn in the DRAWMODE colours, set
   // bits the background colour.

@@ -183,8 +183,8 @@ TEST_P(IntoBitmap, MonochromeBitmapFromABlackAndWhiteScreen) {
         });
 }
 
-// The 32768-colour build draws every colour destination with the engine, memory-to-memory
-// transfers included: from colour and monochrome bitmaps.
+// The 32768-colour build draws memory-to-memory transfers onto colour bitmaps with the
+// processor, from colour and monochrome bitmaps, and leaves the screen as it was.
 TEST_P(IntoBitmap, HiColorBitmapFromBitmaps) {
   if (!hiColor()) GTEST_SKIP() << "memory-to-memory transfers take the memory paths";
   const PatternBrush brush = distinctPatternBrush(41, 1, 4);
