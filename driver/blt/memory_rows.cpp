@@ -117,12 +117,14 @@ RowKernel logicKernel(uint8_t index) {
 }
 
 void moveBytes(uint8_t* d, const uint8_t* s, size_t n) {
-  // The C library's string move of large blocks is many times slower when the destination
-  // lies a little way past the source modulo 4 KB, as two bitmaps easily do, so large moves
-  // go in pieces it does with vectors: from the end when the destination overlaps the source
-  // from above.
+  // The C library's string move of large blocks is many times slower on some processors when
+  // the destination lies a little way past the source modulo 4 KB, so such moves go in pieces
+  // it does with vectors: from the end when the destination overlaps the source from above.
+  // Other moves go whole: the pieces cost a quarter more than one move.
   constexpr size_t kPiece = 2048;
-  if (n <= kPiece) {
+  constexpr uintptr_t kPage = 4096, kNear = 64;
+  const uintptr_t past = (reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s)) % kPage;
+  if (n <= kPiece || past >= kNear) {
     std::memmove(d, s, n);
     return;
   }
@@ -142,10 +144,59 @@ void moveRow(uint8_t* d, const uint8_t* s, const uint8_t*, size_t n) {
 }
 
 void fillRow(uint8_t* d, const uint8_t*, const uint8_t* line, size_t n) {
+  if (std::memcmp(line, line + 1, kBlockBytes - 1) == 0) {
+    std::memset(d, line[0], n);
+    return;
+  }
   const Block p = loadBlock(line);
   size_t i = 0;
   for (; i + kBlockBytes <= n; i += kBlockBytes) storeBlock(d + i, p);
   for (; i < n; ++i) d[i] = line[i & 15];
+}
+
+namespace {
+
+// Scans a few hundred bytes long cost the C library's fill as much in its call as in its
+// stores; a loop of the widest stores keeps to the memory's speed.
+template <typename V>
+[[gnu::always_inline]] inline void fillBytes(uint8_t* d, size_t n, uint8_t v) {
+  V x;
+  for (size_t i = 0; i < sizeof(V); ++i) x[i] = v;
+  size_t i = 0;
+  for (; i + sizeof(V) <= n; i += sizeof(V)) std::memcpy(d + i, &x, sizeof x);
+  if (i < n) std::memset(d + i, v, n - i);
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void fillPlanes(uint8_t* d, size_t stride, int scans, size_t n,
+                                              size_t planeBytes, uint8_t low, uint8_t high) {
+  for (int k = 0; k < scans; ++k, d += stride) {
+    fillBytes<V>(d, n, low);
+    fillBytes<V>(d + planeBytes, n, high);
+  }
+}
+
+#if defined(__x86_64__)
+typedef uint8_t Block64 __attribute__((vector_size(64)));
+[[gnu::target("avx512f,avx512bw")]] void fillPlanesWidest(uint8_t* d, size_t stride, int scans,
+                                                          size_t n, size_t planeBytes, uint8_t low,
+                                                          uint8_t high) {
+  fillPlanes<Block64>(d, stride, scans, n, planeBytes, low, high);
+}
+bool widestStores() {
+  static const bool has = __builtin_cpu_supports("avx512bw");
+  return has;
+}
+#endif
+
+}  // namespace
+
+void fillPlaneScans(uint8_t* d, size_t stride, int scans, size_t n, size_t planeBytes,
+                    uint8_t low, uint8_t high) {
+#if defined(__x86_64__)
+  if (widestStores()) return fillPlanesWidest(d, stride, scans, n, planeBytes, low, high);
+#endif
+  fillPlanes<Block>(d, stride, scans, n, planeBytes, low, high);
 }
 
 }  // namespace orvane::driver::ORVANE_BUILD_NAME::memory_rows

@@ -43,4 +43,9 @@ void moveRow(uint8_t* d, const uint8_t* s, const uint8_t* line, size_t n);
 // d := the pattern line repeated.
 void fillRow(uint8_t* d, const uint8_t* s, const uint8_t* line, size_t n);
 
+// `scans` scans `stride` apart from d, each n bytes of `low` and, `planeBytes` further on,
+// n bytes of `high`: the two byte planes of 16-bit pixels filled with one colour.
+void fillPlaneScans(uint8_t* d, size_t stride, int scans, size_t n, size_t planeBytes,
+                    uint8_t low, uint8_t high);
+
 }  // namespace orvane::driver::ORVANE_BUILD_NAME::memory_rows

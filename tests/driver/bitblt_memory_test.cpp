@@ -163,6 +163,67 @@ TEST_P(MemoryBltTest, EveryRop3OntoColourBitmaps) {
   sweep(dst, &dst, SourceKind::kSelf, brush.brush, dm.record, pattern, asIs);
 }
 
+// Rectangles as wide as their bitmaps, whose scans follow each other in memory (and, at 16
+// bits a pixel, whose two byte planes lie side by side): every raster operation with a pattern
+// whose rows are alike in one byte plane and differ in the other, and with a solid brush.
+TEST_P(MemoryBltTest, WholeScansWithPatternsAlikeInOnePlane) {
+  const DrawMode dm = complementaryDrawMode();
+  const int w = 48, h = 21;
+  const Bitmap colour = randomBitmap(w, h, bpp(), 81);
+  const Bitmap mono = randomBitmap(w, h, 1, 82);
+  std::vector<PatternBrush> brushes;
+  // Rows alike in the high plane, in the low plane, and alike in both planes but for the
+  // high bytes of rows 1-7 (row 0 the same byte in both planes).
+  for (int kind : {0, 1, 2}) {
+    uint16_t cells[8][8];
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) {
+        const auto rowValue = static_cast<uint16_t>(0x11 * r + 3);
+        const uint16_t v = kind == 0   ? 0x5A00 | rowValue
+                           : kind == 1 ? rowValue << 8 | 0xA5
+                                       : (r == 0 ? 0x3A3A : rowValue << 8 | 0x3A);
+        cells[r][c] = static_cast<uint16_t>(hiColor() ? v : (kind == 0 ? 0x37 : rowValue) & pixelMask());
+      }
+    brushes.push_back(colorPatternBrush(cells, 0, 0));
+  }
+  for (const PatternBrush& brush : brushes) {
+    Bitmap dst = randomBitmap(w, h, bpp(), 83);
+    const auto pattern = [&](int x, int y) { return brush.at(x, y); };
+    for (int i = 0; i < 256; ++i) {
+      const auto index = static_cast<uint8_t>(i);
+      for (const Bitmap* src : {static_cast<const Bitmap*>(nullptr), &colour, &mono}) {
+        if ((src != nullptr) != rop3UsesSource(index)) continue;
+        SCOPED_TRACE(testing::Message() << "ROP3 " << std::hex << i << (src == &mono ? " mono" : ""));
+        const PlainBitmap before = dst.pixels;
+        const gdi::BltCall call{dst.gdi.header, 0, 0, src ? src->gdi.header : FarPtr{}, 0, 0,
+                                static_cast<int16_t>(w), static_cast<int16_t>(h), code(i),
+                                brush.brush, dm.record};
+        ASSERT_EQ(bitBlt(call), 1);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            uint16_t sv = src ? src->pixels.get(x, y) : 0;
+            if (src == &mono) sv = sv ? dm.bk : dm.text;
+            dst.pixels.set(x, y, rop3(index, pattern(x, y), sv, before.get(x, y)) & pixelMask());
+          }
+        ASSERT_TRUE(bitmapIs(dst.gdi, dst.pixels));
+      }
+    }
+  }
+  // A solid brush over whole scans: everywhere the colour it gives one pixel inside a scan.
+  const FarPtr solid = solidBrush(hiColor() ? 0x00C08040 : 0x00000080);
+  Bitmap dst = randomBitmap(w, h, bpp(), 84), one = randomBitmap(w, 3, bpp(), 85);
+  ASSERT_EQ(bitBlt({dst.gdi.header, 0, 0, {}, 0, 0, static_cast<int16_t>(w),
+                    static_cast<int16_t>(h), gdi::rop::kPatCopy, solid, dm.record}),
+            1);
+  ASSERT_EQ(bitBlt({one.gdi.header, 5, 1, {}, 0, 0, 1, 1, gdi::rop::kPatCopy, solid, dm.record}),
+            1);
+  one.pixels.bytes = gdi::readBitmapBits(s, one.gdi);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) dst.pixels.set(x, y, one.pixels.get(5, 1));
+  EXPECT_TRUE(bitmapIs(dst.gdi, dst.pixels));
+  EXPECT_TRUE(board().violations().empty());
+}
+
 // ---- overlapping copies within one bitmap ----
 
 // The copies whose direction matters, large enough for the routines' sixteen-byte steps and
