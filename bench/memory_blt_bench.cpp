@@ -6,6 +6,7 @@
 //                               memcpy
 //   monochrome SRCCOPY, phase 3 against memcpy of the same 96 KB
 //   4-bit SRCCOPY, odd nibble   against memcpy of the same 384 KB
+//   monochrome onto 8 bits       against memcpy of the 768 KB written
 // Each iteration includes GDI's far call, the driver's checks and its stack reservations.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -248,6 +249,19 @@ void BM_Memcpy4(benchmark::State& state) {
   memcpyOf(state, kBytes4);
 }
 
+// ---- monochrome onto colour ----
+
+// The whole monochrome bitmap expanded onto an 8-bit one in the DRAWMODE's colours, against
+// memcpy of the 786,432 bytes written (BM_Memcpy8).
+void BM_MemoryBltMonoTo8SrcCopy(benchmark::State& state) {
+  Driver d;
+  gdi::MemoryBitmap src = d.bitmap(1, 6), dst = d.bitmap(8, 7);
+  const gdi::BltCall c{dst.header, 0, 0, src.header, 0, 0, kWidth, kHeight, gdi::rop::kSrcCopy,
+                       {},         {}};
+  for (auto _ : state) benchmark::DoNotOptimize(d.blt(c));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes8));
+}
+
 }  // namespace
 
 BENCHMARK(BM_MemoryBltSrcCopy);
@@ -266,5 +280,6 @@ BENCHMARK(BM_Memcpy1);
 BENCHMARK(BM_MemoryBlt4BitSrcCopyOddNibble);
 BENCHMARK(BM_MemoryBlt4BitSrcCopyOddNibbleInside);
 BENCHMARK(BM_Memcpy4);
+BENCHMARK(BM_MemoryBltMonoTo8SrcCopy);
 
 BENCHMARK_MAIN();

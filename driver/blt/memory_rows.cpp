@@ -10,6 +10,8 @@ namespace orvane::driver::inline ORVANE_BUILD_NAME::memory_rows {
 
 namespace {
 
+typedef uint8_t PairBlock __attribute__((vector_size(32)));
+
 // Loads come before the stores of the same step, and each step's stores lie below the next
 // step's loads, so a source that starts at or right of its destination in the same bitmap
 // scan is read before it is written over.
@@ -44,10 +46,9 @@ template <uint8_t Index, typename V>
     store(d + i, rop3::combine<Index>(p, s0, d0));
     i += kStep;
   }
-  // The rest in halving steps; the line twice over gives any step its pattern bytes.
-  uint8_t twice[2 * kBlockBytes];
-  std::memcpy(twice, line, kBlockBytes);
-  std::memcpy(twice + kBlockBytes, line, kBlockBytes);
+  // The rest in halving steps; the line four times over gives any step its pattern bytes.
+  uint8_t twice[4 * kBlockBytes];
+  for (size_t k = 0; k < sizeof twice; k += kBlockBytes) std::memcpy(twice + k, line, kBlockBytes);
   auto tail = [&]<typename T>(T) {
     if (i + sizeof(T) > n) return;
     T pv, sv{}, dv{};
@@ -58,6 +59,7 @@ template <uint8_t Index, typename V>
     std::memcpy(d + i, &r, sizeof r);
     i += sizeof(T);
   };
+  if constexpr (kStep > 2 * kBlockBytes) tail(PairBlock{});
   if constexpr (kStep > kBlockBytes) tail(Block{});
   tail(uint64_t{});
   tail(uint32_t{});
@@ -80,6 +82,17 @@ template <uint8_t Index>
 }
 #endif
 
+#if defined(__x86_64__)
+// And sixty-four bytes at a time where the processor has the widest vectors: the operations
+// that read all three operands do half the steps.
+typedef uint8_t WidestBlock __attribute__((vector_size(64)));
+template <uint8_t Index>
+[[gnu::target("avx512f,avx512bw")]] void logicRowWidest(uint8_t* d, const uint8_t* s,
+                                                        const uint8_t* line, size_t n) {
+  logicLoop<Index, WidestBlock>(d, s, line, n);
+}
+#endif
+
 template <size_t... I>
 constexpr std::array<RowKernel, sizeof...(I)> logicTable(std::index_sequence<I...>) {
   return {&logicRow<static_cast<uint8_t>(I)>...};
@@ -92,6 +105,12 @@ constexpr std::array<RowKernel, sizeof...(I)> wideTable(std::index_sequence<I...
   return {&logicRowWide<static_cast<uint8_t>(I)>...};
 }
 constexpr std::array<RowKernel, 256> kWideKernels = wideTable(std::make_index_sequence<256>{});
+template <size_t... I>
+constexpr std::array<RowKernel, sizeof...(I)> widestTable(std::index_sequence<I...>) {
+  return {&logicRowWidest<static_cast<uint8_t>(I)>...};
+}
+constexpr std::array<RowKernel, 256> kWidestKernels =
+    widestTable(std::make_index_sequence<256>{});
 #endif
 
 }  // namespace
@@ -104,16 +123,26 @@ bool wideKernelsAvailable() {
 #endif
 }
 
-RowKernel logicKernel(uint8_t index, bool wide) {
+int widestKernelBytes() {
 #if defined(__x86_64__)
-  if (wide) return kWideKernels[index];
+  static const int widest = __builtin_cpu_supports("avx512bw") ? 64 : wideKernelsAvailable() ? 32 : 16;
+  return widest;
+#else
+  return 16;
 #endif
-  (void)wide;
+}
+
+RowKernel logicKernel(uint8_t index, int width) {
+#if defined(__x86_64__)
+  if (width == 64) return kWidestKernels[index];
+  if (width == 32) return kWideKernels[index];
+#endif
+  (void)width;
   return kLogicKernels[index];
 }
 
 RowKernel logicKernel(uint8_t index) {
-  return logicKernel(index, wideKernelsAvailable());
+  return logicKernel(index, widestKernelBytes());
 }
 
 void moveBytes(uint8_t* d, const uint8_t* s, size_t n) {

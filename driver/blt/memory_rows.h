@@ -30,10 +30,11 @@ using RowKernel = void (*)(uint8_t* d, const uint8_t* s, const uint8_t* line, si
 
 // The logic loop of an index (00h-FFh), the widest the processor runs.
 RowKernel logicKernel(uint8_t index);
-// The loops of both widths: sixteen bytes at a time, or thirty-two where the processor has the
-// wider vectors.
+// The loops of every width: sixteen bytes a step, or thirty-two or sixty-four where the
+// processor has the wider vectors (widestKernelBytes() tells the widest it runs).
 bool wideKernelsAvailable();
-RowKernel logicKernel(uint8_t index, bool wide);
+int widestKernelBytes();
+RowKernel logicKernel(uint8_t index, int width);
 
 // d := s for n bytes, overlapping or not.
 void moveBytes(uint8_t* d, const uint8_t* s, size_t n);
