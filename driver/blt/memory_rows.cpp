@@ -31,6 +31,20 @@ template <uint8_t Index, typename V>
   V p;
   for (size_t k = 0; k < kStep; k += kBlockBytes)
     std::memcpy(reinterpret_cast<uint8_t*>(&p) + k, line, kBlockBytes);
+  // The line five times over gives a step at any position its pattern bytes.
+  uint8_t lines[5 * kBlockBytes];
+  for (size_t k = 0; k < sizeof lines; k += kBlockBytes) std::memcpy(lines + k, line, kBlockBytes);
+  // A row of at least a step whose length is not a whole number of steps ends in one step
+  // over its last bytes, from the operands as they were: worked out before the loop stores
+  // anything, and stored after it, over bytes the loop gave the same values.
+  const bool lastStep = n >= kStep && n % kStep != 0;
+  V last{};
+  if (lastStep) {
+    const size_t at = n - kStep;
+    V pl;
+    std::memcpy(&pl, lines + (at & 15), sizeof pl);
+    last = rop3::combine<Index>(pl, kS ? load(s + at) : V{}, kD ? load(d + at) : V{});
+  }
   size_t i = 0;
   for (; i + 2 * kStep <= n; i += 2 * kStep) {
     const V s0 = kS ? load(s + i) : V{};
@@ -46,13 +60,15 @@ template <uint8_t Index, typename V>
     store(d + i, rop3::combine<Index>(p, s0, d0));
     i += kStep;
   }
-  // The rest in halving steps; the line four times over gives any step its pattern bytes.
-  uint8_t twice[4 * kBlockBytes];
-  for (size_t k = 0; k < sizeof twice; k += kBlockBytes) std::memcpy(twice + k, line, kBlockBytes);
+  if (lastStep) {
+    store(d + n - kStep, last);
+    return;
+  }
+  // A row shorter than a step in halving steps.
   auto tail = [&]<typename T>(T) {
     if (i + sizeof(T) > n) return;
     T pv, sv{}, dv{};
-    std::memcpy(&pv, twice + (i & 15), sizeof pv);
+    std::memcpy(&pv, lines + (i & 15), sizeof pv);
     if (kS) std::memcpy(&sv, s + i, sizeof sv);
     if (kD) std::memcpy(&dv, d + i, sizeof dv);
     const T r = rop3::combine<Index, T>(pv, sv, dv);
