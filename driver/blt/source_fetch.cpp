@@ -187,8 +187,17 @@ void expandBulk(const SourceFetch& f, const uint8_t* scan, size_t a, size_t b, u
   const Word text = static_cast<Word>((f.text & kMask) * repeat);
   const Word flip = static_cast<Word>(((f.background & kMask) * repeat) ^ text);
   size_t k = 0;
-  if constexpr (kBits == 1)
+  if constexpr (kBits == 1) {
     k = ExpandBytesWidest(s, q, m, f.background, f.text, out);
+    // The last pixels as one more step over the last sixty-four, which reads no byte past
+    // the one holding the last pixel.
+    if (k > 0 && k < m) {
+      const size_t from = m - 64;
+      const int32_t at = q + static_cast<int32_t>(from);
+      ExpandBytesWidest(s + (at >> 3), at & 7, 64, f.background, f.text, out + from);
+      k = m;
+    }
+  }
   if (q == 0) {
     for (; k + kPerByte <= m; k += kPerByte) {
       const Word c = static_cast<Word>((spread[s[k / kPerByte]] & flip) ^ text);
