@@ -106,19 +106,19 @@ struct SetPackedToMono {
 };
 
 void set24To8(const ScanJob& j, uint8_t* dib, uint8_t* row) {
-  storeRow8(row, j.width,
-            [&](int i) { return j.trueColor->index(dib[3 * i], dib[3 * i + 1], dib[3 * i + 2]); });
+  j.trueColor->indices(dib, j.width, row);
 }
 
 void set24To4(const ScanJob& j, uint8_t* dib, uint8_t* row) {
-  storeRow4(row, j.width, j.bmWidth,
-            [&](int i) { return j.trueColor->index(dib[3 * i], dib[3 * i + 1], dib[3 * i + 2]); });
+  uint8_t* v = j.trueColor->scratch(j.width);
+  j.trueColor->indices(dib, j.width, v);
+  storeRow4(row, j.width, j.bmWidth, [&](int i) { return v[i]; });
 }
 
 void set24ToMono(const ScanJob& j, uint8_t* dib, uint8_t* row) {
-  StoreMonoRow(row, j.width, j.bmWidth, [&](int i) {
-    return j.trueColor->mono(dib[3 * i], dib[3 * i + 1], dib[3 * i + 2]);
-  });
+  uint8_t* v = j.trueColor->scratch(j.width);
+  j.trueColor->monos(dib, j.width, v);
+  StoreMonoRow(row, j.width, j.bmWidth, [&](int i) { return v[i]; });
 }
 
 // ---- gets ----
