@@ -29,13 +29,14 @@ struct TrueColorInputs {
 
 // The answers of the colour match for 24-bit pixels, kept across calls in a block of global
 // memory the DIB code allocates on first need and keeps while the module is loaded: an entry
-// for each of 2^20 slots (the colour's blue, green and low four bits of red), which holds the
-// high four bits of red it answers for and the device byte. They hold while `inputs` do.
+// of 2^22 entries in sets of two (a set for each blue, green and low five bits of red), each
+// holding the high three bits of red it answers for and the device byte. They hold while
+// `inputs` do.
 struct TrueColorCacheState {
   uint16_t block;  // the cache's selector, 0 while there is none
   uint8_t valid;   // the entries were worked out from `inputs`
   // Pages (4 KB, 2048 slots) holding entries, so that emptying the cache clears only those.
-  uint64_t filledPages[8];
+  uint64_t filledPages[32];
   TrueColorInputs inputs;
 };
 

@@ -15,7 +15,7 @@ constexpr uint32_t kSegmentSlots = 0x8000;
 }  // namespace
 
 TrueColorCache::TrueColorCache(Driver& d, const TrueColorInputs& inputs)
-    : state_(d.ds.dib.trueColorCache) {
+    : d_(d), state_(d.ds.dib.trueColorCache) {
   TrueColorCacheState& c = state_;
   if (c.block == 0) {
     const uint16_t handle = d.kernel.GlobalAlloc(api::kGlobalFixed | api::kGlobalZeroInit, kBlockBytes);
@@ -30,28 +30,44 @@ TrueColorCache::TrueColorCache(Driver& d, const TrueColorInputs& inputs)
     c.valid = 0;
     std::memset(c.filledPages, 0, sizeof c.filledPages);
   }
-  for (int k = 0; k < kSegments; ++k) {
-    const auto selector = static_cast<uint16_t>(c.block + k * d.kernel.ahIncr());
-    if (!SegmentHolds(d.mem, selector, 0, kSegmentBytes)) return;
-    segments_[k] = reinterpret_cast<uint16_t*>(d.mem.span(api::FarPtr(selector, 0), kSegmentBytes));
-  }
   open_ = true;
   if (c.valid && std::memcmp(&c.inputs, &inputs, sizeof inputs) == 0) return;
   // Something the answers depend on has changed: every remembered one goes.
   for (uint32_t page = 0; page < kSlots / kPageSlots; ++page) {
     if (!(c.filledPages[page / 64] >> (page % 64) & 1)) continue;
     const uint32_t slot = page * kPageSlots;
-    std::memset(segments_[slot / kSegmentSlots] + slot % kSegmentSlots, 0, kPageSlots * 2);
+    uint16_t* segment = segments_[slot / kSegmentSlots];
+    if (!segment && !(segment = resolve(slot / kSegmentSlots))) {
+      open_ = false;
+      c.valid = 0;
+      return;
+    }
+    std::memset(segment + slot % kSegmentSlots, 0, kPageSlots * 2);
   }
   std::memset(c.filledPages, 0, sizeof c.filledPages);
   c.inputs = inputs;
   c.valid = 1;
 }
 
+uint16_t* TrueColorCache::resolve(uint32_t segment) const {
+  const auto selector =
+      static_cast<uint16_t>(state_.block + segment * d_.kernel.ahIncr());
+  if (!SegmentHolds(d_.mem, selector, 0, kSegmentBytes)) return nullptr;
+  segments_[segment] =
+      reinterpret_cast<uint16_t*>(d_.mem.span(api::FarPtr(selector, 0), kSegmentBytes));
+  return segments_[segment];
+}
+
 void TrueColorCache::remember(uint32_t key, uint8_t value) {
   if (!open_) return;
-  const uint32_t slot = key & (kSlots - 1);
-  segments_[slot >> 15][slot & 0x7FFF] = static_cast<uint16_t>((kFilled | key >> 20) << 8 | value);
+  const uint32_t slot = 2 * setOf(key);
+  uint16_t* segment = segments_[slot >> 15];
+  if (!segment && !(segment = resolve(slot >> 15))) return;
+  // The newest first; the older entry of the set moves to the second place, and the one there
+  // goes.
+  uint16_t* e = segment + (slot & 0x7FFF);
+  e[1] = e[0];
+  e[0] = entryOf(key, value);
   const uint32_t page = slot / kPageSlots;
   state_.filledPages[page / 64] |= uint64_t{1} << (page % 64);
 }
