@@ -1,11 +1,10 @@
-// The 32768-colour build's own work, side by side with plain code or a well-known library
-// doing the same, in one run at 640 x 480: STRETCHBLT of a 320 x 240 bitmap onto a 640 x 480
-// bitmap (SRCCOPY, memory to memory) against pixman's nearest-filter scaling of the same
-// pixels as PIXMAN_x1r5g5b5; a 24-bit DIB set into a 640 x 480 bitmap (DEVICEBITMAPBITS, as
+// The 32768-colour build's own work, side by side with plain code doing the same, in one run at
+// 640 x 480: STRETCHBLT of a 320 x 240 bitmap onto a 640 x 480 bitmap (SRCCOPY, memory to
+// memory) against a plain nearest-neighbour loop over the same bytes; BITBLT between 16-bit
+// bitmaps against memcpy and memset; a 24-bit DIB set into a 640 x 480 bitmap (DEVICEBITMAPBITS, as
 // SetDIBits calls it) against a plain loop turning the same bytes into 5-5-5 pixels; and an 8-bit
 // DIB got from one (each pixel through Reduce256) against a plain loop doing the same.
 #include <benchmark/benchmark.h>
-#include <pixman.h>
 
 #include <cstdint>
 #include <cstring>
@@ -65,24 +64,28 @@ void BM_StretchBlt320To640(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kScreenPixels);
 }
 
-void BM_PixmanNearest320To640(benchmark::State& state) {
-  std::vector<uint16_t> from = randomPixels(size_t{kHalfWidth} * kHalfHeight, 1);
-  std::vector<uint16_t> to(static_cast<size_t>(kScreenPixels));
-  pixman_image_t* src =
-      pixman_image_create_bits(PIXMAN_x1r5g5b5, kHalfWidth, kHalfHeight,
-                               reinterpret_cast<uint32_t*>(from.data()), kHalfWidth * 2);
-  pixman_image_t* dst = pixman_image_create_bits(
-      PIXMAN_x1r5g5b5, kWidth, kHeight, reinterpret_cast<uint32_t*>(to.data()), kWidth * 2);
-  pixman_transform_t scale;
-  pixman_transform_init_scale(&scale, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
-  pixman_image_set_transform(src, &scale);
-  pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+// A plain nearest-neighbour loop over the same bytes: each destination row from its source
+// row (y * 240 / 480), each pixel of both byte planes from its source column (x * 320 / 640).
+void BM_PlainNearest320To640(benchmark::State& state) {
+  const std::vector<uint16_t> pixels = randomPixels(size_t{kHalfWidth} * kHalfHeight, 1);
+  std::vector<uint8_t> from(size_t{2} * kHalfWidth * kHalfHeight), to(size_t{2} * kWidth * kHeight);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    from[i / kHalfWidth * 2 * kHalfWidth + i % kHalfWidth] = static_cast<uint8_t>(pixels[i]);
+    from[i / kHalfWidth * 2 * kHalfWidth + kHalfWidth + i % kHalfWidth] =
+        static_cast<uint8_t>(pixels[i] >> 8);
+  }
   for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      const uint8_t* s = from.data() + static_cast<size_t>(y * kHalfHeight / kHeight) * 2 * kHalfWidth;
+      uint8_t* d = to.data() + static_cast<size_t>(y) * 2 * kWidth;
+      for (int x = 0; x < kWidth; ++x) {
+        const int sx = x * kHalfWidth / kWidth;
+        d[x] = s[sx];
+        d[kWidth + x] = s[kHalfWidth + sx];
+      }
+    }
     benchmark::DoNotOptimize(to.data());
   }
-  pixman_image_unref(src);
-  pixman_image_unref(dst);
   state.SetItemsProcessed(state.iterations() * kScreenPixels);
 }
 
@@ -274,7 +277,7 @@ void BM_Blt16Rop3(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_StretchBlt320To640)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PixmanNearest320To640)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainNearest320To640)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetDib24)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RGBToColor15Loop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetDib8)->Unit(benchmark::kMicrosecond);
