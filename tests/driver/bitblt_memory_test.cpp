@@ -32,10 +32,8 @@ const char* nameOf(SourceKind k) {
   }
 }
 
-class MemoryBltTest : public BltSessionTest {
+class BitBltMemoryTest : public BltSessionTest {
  protected:
-  bool colourOnMemoryPath() const { return true; }
-
   // A pattern brush made from a monochrome 8 x 8 bitmap: drawn in the DRAWMODE colours, set
   // bits the background colour.
   struct MonoBrush {
@@ -127,7 +125,7 @@ class MemoryBltTest : public BltSessionTest {
 
 // ---- every raster operation ----
 
-TEST_P(MemoryBltTest, EveryRop3OntoMonochromeBitmaps) {
+TEST_P(BitBltMemoryTest, EveryRop3OntoMonochromeBitmaps) {
   const MonoBrush brush = monoPatternBrush(51, 3, 6);
   const DrawMode dm = drawMode(kWhite, kBlack);
   Bitmap dst = randomBitmap(80, 48, 1, 52);
@@ -147,8 +145,10 @@ TEST_P(MemoryBltTest, EveryRop3OntoMonochromeBitmaps) {
   sweep(dst, &dst, SourceKind::kSelf, brush.brush, dm.record, pattern, asIs);
 }
 
-TEST_P(MemoryBltTest, EveryRop3OntoColourBitmaps) {
-  if (!colourOnMemoryPath()) GTEST_SKIP() << "colour bitmaps go to the engine in this build";
+// Colour bitmaps of every build, drv32k's two byte planes a scan among them.
+class BitBltMemoryColourPathTest : public BitBltMemoryTest {};
+
+TEST_P(BitBltMemoryColourPathTest, EveryRop3OntoColourBitmaps) {
   const PatternBrush brush = distinctPatternBrush(61, 5, 3);
   const DrawMode dm = complementaryDrawMode();
   Bitmap dst = randomBitmap(80, 48, bpp(), 62);
@@ -166,7 +166,7 @@ TEST_P(MemoryBltTest, EveryRop3OntoColourBitmaps) {
 // Rectangles as wide as their bitmaps, whose scans follow each other in memory (and, at 16
 // bits a pixel, whose two byte planes lie side by side): every raster operation with a pattern
 // whose rows are alike in one byte plane and differ in the other, and with a solid brush.
-TEST_P(MemoryBltTest, WholeScansWithPatternsAlikeInOnePlane) {
+TEST_P(BitBltMemoryColourPathTest, WholeScansWithPatternsAlikeInOnePlane) {
   const DrawMode dm = complementaryDrawMode();
   const int w = 48, h = 21;
   const Bitmap colour = randomBitmap(w, h, bpp(), 81);
@@ -229,14 +229,13 @@ TEST_P(MemoryBltTest, WholeScansWithPatternsAlikeInOnePlane) {
 // The copies whose direction matters, large enough for the routines' sixteen-byte steps and
 // their staging in pieces: one row down and three right runs backward from the last pixel;
 // the same rows further right run each scan right to left; and their mirror images forward.
-TEST_P(MemoryBltTest, OverlappingCopiesWithinABitmap) {
+TEST_P(BitBltMemoryTest, OverlappingCopiesWithinABitmap) {
   struct Format {
     int bits;
     uint32_t rop;
   };
   std::vector<Format> formats = {{1, gdi::rop::kSrcCopy}, {1, gdi::rop::kSrcInvert}};
-  if (colourOnMemoryPath())
-    for (uint32_t rop : {gdi::rop::kSrcCopy, gdi::rop::kSrcPaint, 0x00B8074Au})
+  for (uint32_t rop : {gdi::rop::kSrcCopy, gdi::rop::kSrcPaint, 0x00B8074Au})
       formats.push_back({bpp(), rop});
   const std::pair<int, int> offsets[] = {{3, 1},  {5, 0}, {-3, -1}, {-5, 0},   {1, 0},
                                          {-1, 0}, {0, 1}, {0, -1},  {2100, 0}, {-2100, 0}};
@@ -279,9 +278,9 @@ TEST_P(MemoryBltTest, OverlappingCopiesWithinABitmap) {
 // Destination pixel (x, y) takes the pattern cell (y mod 8, x mod 8) counted from the brush's
 // origin, whatever the origin, wherever the rectangle starts, on every format, through the
 // fixed loops (PATCOPY) and the generated routine (P AND D, P OR NOT D).
-TEST_P(MemoryBltTest, PatternCellsFollowTheBrushOrigin) {
+TEST_P(BitBltMemoryTest, PatternCellsFollowTheBrushOrigin) {
   std::vector<int> depths = {1};
-  if (colourOnMemoryPath()) depths.push_back(bpp());
+  depths.push_back(bpp());
   for (int depth : depths)
     for (auto [ox, oy] : {std::pair{0, 0}, std::pair{3, 5}, std::pair{7, 1}, std::pair{-2, -9}}) {
       SCOPED_TRACE(testing::Message() << depth << " bits, origin (" << ox << ", " << oy << ")");
@@ -331,8 +330,7 @@ TEST_P(MemoryBltTest, PatternCellsFollowTheBrushOrigin) {
 // A monochrome source expanded onto colour: from any bit of its first byte, through whole
 // source bytes, to a tail, with every store operation of the loop and the two codes that
 // combine the expanded colour with the pattern.
-TEST_P(MemoryBltTest, MonochromeSourcesExpandFromAnyBit) {
-  if (!colourOnMemoryPath()) GTEST_SKIP() << "colour bitmaps go to the engine in this build";
+TEST_P(BitBltMemoryColourPathTest, MonochromeSourcesExpandFromAnyBit) {
   const DrawMode dm = complementaryDrawMode();
   const PatternBrush brush = distinctPatternBrush(91, 2, 3);
   Bitmap dst = randomBitmap(1200, 8, bpp(), 92);
@@ -363,8 +361,7 @@ TEST_P(MemoryBltTest, MonochromeSourcesExpandFromAnyBit) {
 
 // A solid brush is one colour wherever it is drawn, by the fixed loops (PATCOPY, NOTPATCOPY,
 // PATINVERT, MERGECOPY, PATPAINT) and by the generated routine (P AND D, DSPDxax) alike.
-TEST_P(MemoryBltTest, SolidBrushesAreOneColour) {
-  if (!colourOnMemoryPath()) GTEST_SKIP() << "colour bitmaps go to the engine in this build";
+TEST_P(BitBltMemoryColourPathTest, SolidBrushesAreOneColour) {
   const DrawMode red = drawMode(0x00000080, kBlack);  // red.bk: the pixel value of dark red
   const FarPtr brush = solidBrush(0x00000080);
   Bitmap dst = randomBitmap(60, 20, bpp(), 94);
@@ -387,9 +384,9 @@ TEST_P(MemoryBltTest, SolidBrushesAreOneColour) {
 
 // The operation word beside the index selects a fast loop only where it means that index; a
 // word that disagrees draws what the index says.
-TEST_P(MemoryBltTest, AnOperationWordThatDisagreesWithItsIndex) {
+TEST_P(BitBltMemoryTest, AnOperationWordThatDisagreesWithItsIndex) {
   std::vector<int> depths = {1};
-  if (colourOnMemoryPath()) depths.push_back(bpp());
+  depths.push_back(bpp());
   const PatternBrush brush = distinctPatternBrush(96, 0, 0);
   const MonoBrush mono = monoPatternBrush(97, 0, 0);
   const DrawMode dm = drawMode(kWhite, kBlack);
@@ -426,9 +423,9 @@ TEST_P(MemoryBltTest, AnOperationWordThatDisagreesWithItsIndex) {
 // each: copies and combinations between two of them and within one, forward and backward,
 // reaching the last scan and the right edge. The fill bytes stay as they were, and nothing
 // past the last scan is read (its bits end there, so a read past it faults).
-TEST_P(MemoryBltTest, HugeBitmapsAcrossTheirSegments) {
+TEST_P(BitBltMemoryTest, HugeBitmapsAcrossTheirSegments) {
   std::vector<int> depths = {1};
-  if (colourOnMemoryPath()) depths.push_back(bpp());
+  depths.push_back(bpp());
   const PatternBrush brush = distinctPatternBrush(101, 1, 1);
   const MonoBrush mono = monoPatternBrush(102, 1, 1);
   const DrawMode dm = drawMode(kWhite, kBlack);
@@ -498,7 +495,7 @@ TEST_P(MemoryBltTest, HugeBitmapsAcrossTheirSegments) {
 // The generated routine needs 484 more bytes of stack than BITBLT's own record: without them
 // the call is refused, nothing drawn, and the task's low-water word marks the limit. The
 // fixed loops need none of it.
-TEST_P(MemoryBltTest, TheGeneratedRoutineNeedsItsStack) {
+TEST_P(BitBltMemoryTest, TheGeneratedRoutineNeedsItsStack) {
   memory::TaskStack& stack = s.machine().taskStack();
   const MonoBrush brush = monoPatternBrush(111, 0, 0);
   const DrawMode dm = drawMode(kWhite, kBlack);
@@ -543,14 +540,20 @@ TEST_P(MemoryBltTest, TheGeneratedRoutineNeedsItsStack) {
   EXPECT_TRUE(bitmapIs(mono.gdi, mono.pixels));
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, MemoryBltTest, ::testing::ValuesIn(kBltDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, BitBltMemoryTest, ::testing::ValuesIn(devices::fullBoards()),
+                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, BitBltMemoryColourPathTest,
+                         ::testing::ValuesIn(devices::fullBoards()), deviceName);
 
 // On a 286 the fixed loops move words instead of double words.
-INSTANTIATE_TEST_SUITE_P(
-    On286, MemoryBltTest,
-    ::testing::Values(BltDevice{"drv1024_256", "drv1024", true, 8, system::Cpu::i286},
-                      BltDevice{"drv800_16", "drv800", false, 4, system::Cpu::i286}),
-    deviceName);
+std::vector<BltDevice> on286() {
+  return devices::on286(devices::where([](const BltDevice& d) {
+    return d.name == std::string("drv1024_256") || d.name == std::string("drv800_16");
+  }));
+}
+INSTANTIATE_TEST_SUITE_P(On286, BitBltMemoryTest, ::testing::ValuesIn(on286()), deviceName);
+INSTANTIATE_TEST_SUITE_P(On286, BitBltMemoryColourPathTest, ::testing::ValuesIn(on286()),
+                         deviceName);
 
 }  // namespace
 }  // namespace orvane::blttest
