@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/library_baselines.h"
 #include "gdi/memory_bitmap.h"
 #include "gdi/dib.h"
 #include "gdi/session.h"
@@ -94,15 +95,7 @@ gdi::Dib photograph24() {
   return d;
 }
 
-// memcpy of a set's output: n bytes between two buffers.
-void memcpyOf(benchmark::State& state, size_t n) {
-  std::vector<uint8_t> from(n, 1), to(n);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), n);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
-}
+using orvane::bench::memcpyOf;
 
 // A 24-bit set of the whole picture into a bitmap of its size, as SetDIBits makes it again
 // and again (a repaint): each iteration the same call. Reports the output's bytes a second.

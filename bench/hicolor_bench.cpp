@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/library_baselines.h"
 #include "gdi/blt.h"
 #include "gdi/dib.h"
 #include "gdi/memory_bitmap.h"
@@ -194,28 +195,15 @@ gdi::MemoryBitmap randomBitmap16(gdi::Session& s, int w, int h, uint32_t noise) 
   return b;
 }
 
-// memcpy and memset of a bitmap's 614,400 bytes, the two buffers placed 2 KB apart modulo 4 KB.
+// memcpy and memset of a bitmap's 614,400 bytes.
 constexpr size_t kBitmapBytes = static_cast<size_t>(kScreenPixels) * 2;
 
 void BM_Memcpy16(benchmark::State& state) {
-  std::vector<uint8_t> block(2 * kBitmapBytes + 4096 + 64, 1);
-  uint8_t* from = block.data();
-  uint8_t* to = block.data() + kBitmapBytes + 2048 + 64;
-  for (auto _ : state) {
-    std::memcpy(to, from, kBitmapBytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBitmapBytes));
+  orvane::bench::memcpyOf(state, kBitmapBytes);
 }
 
 void BM_Memset16(benchmark::State& state) {
-  std::vector<uint8_t> to(kBitmapBytes, 2);
-  uint8_t v = 0;
-  for (auto _ : state) {
-    std::memset(to.data(), ++v, kBitmapBytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBitmapBytes));
+  orvane::bench::memsetOf(state, kBitmapBytes);
 }
 
 // A colour pattern brush of 64 distinct 5-5-5 colours.

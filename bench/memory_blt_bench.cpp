@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/library_baselines.h"
 #include "gdi/blt.h"
 #include "gdi/memory_bitmap.h"
 #include "gdi/objects.h"
@@ -85,18 +86,7 @@ void copyBetween(benchmark::State& state, Driver& d, int bits, int srcX, size_t 
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-// memcpy of `bytes` between two places of one block, apart by an odd amount so that the copy
-// does not run into the 4 KB aliasing of two page-aligned blocks.
-void memcpyOf(benchmark::State& state, size_t bytes) {
-  std::vector<uint8_t> block(2 * bytes + 4096 + 64, 1);
-  uint8_t* from = block.data();
-  uint8_t* to = block.data() + bytes + 2048 + 64;
-  for (auto _ : state) {
-    std::memcpy(to, from, bytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-}
+using orvane::bench::memcpyOf;
 
 // ---- SRCCOPY ----
 
@@ -173,13 +163,7 @@ void BM_MemoryBltPatCopySolid(benchmark::State& state) {
 }
 
 void BM_Memset8(benchmark::State& state) {
-  std::vector<uint8_t> to(kBytes8, 2);
-  uint8_t v = 0;
-  for (auto _ : state) {
-    std::memset(to.data(), ++v, kBytes8);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes8));
+  orvane::bench::memsetOf(state, kBytes8);
 }
 
 void BM_PixmanFill8(benchmark::State& state) {
