@@ -55,10 +55,10 @@ struct Cell {
   int index;  // table index
 };
 
-// Lays out the run's cells by the extent rules; returns the extent's width as a 32-bit value
-// (7FFFh when it does not fit in 16 signed bits).
-uint32_t layOut(const FontView& font, const TextRun& run, Justification& j,
-                std::vector<Cell>* cells) {
+// Lays out the run's cells by the extent rules, handing each to cell(Cell); returns the
+// extent's width as a 32-bit value (7FFFh when it does not fit in 16 signed bits).
+template <typename OnCell>
+uint32_t layOut(const FontView& font, const TextRun& run, Justification& j, OnCell cell) {
   const bool plain =
       j.characterExtra == 0 && j.breakExtra == 0 && j.breakRem == 0 && run.widths == nullptr;
   if (plain) {
@@ -67,7 +67,7 @@ uint32_t layOut(const FontView& font, const TextRun& run, Justification& j,
     for (int i = 0; i < run.count; ++i) {
       const int index = font.lookup(run.codes[i]);
       const int w = font.width(index);
-      if (cells) cells->push_back({pen, w, index});
+      cell(Cell{pen, w, index});
       pen += w;
       sum += static_cast<uint32_t>(w);
     }
@@ -78,8 +78,7 @@ uint32_t layOut(const FontView& font, const TextRun& run, Justification& j,
   for (int i = 0; i < run.count; ++i) {
     const int index = font.lookup(run.codes[i]);
     const int w = font.width(index);
-    if (cells)
-      cells->push_back({static_cast<int>(std::clamp<int64_t>(pen, -65536, 65536)), w, index});
+    cell(Cell{static_cast<int>(std::clamp<int64_t>(pen, -65536, 65536)), w, index});
     reach = std::max(reach, pen + w);
     int64_t move = w + j.characterExtra;
     if (j.active && index == font.breakChar()) move += j.breakExtra + justifyStep(j);
@@ -234,9 +233,12 @@ bool composeLine(uint8_t* const* rows, int rowCount, int firstRow, int scanBytes
         const unsigned keep = colMask;
         uint8_t* line = lines.data() + (at - lo + 1);
         for (int k = 0; k < rowCount; ++k, line += span) {
-          const unsigned g16 = ((column[k] & keep) << 8) >> sh;
-          line[0] |= static_cast<uint8_t>(g16 >> 8);
-          line[1] |= static_cast<uint8_t>(g16);
+          // The two bytes as one word, its high byte first in memory.
+          const auto g16 = static_cast<uint16_t>(((column[k] & keep) << 8) >> sh);
+          uint16_t w;
+          std::memcpy(&w, line, 2);
+          w = static_cast<uint16_t>(w | __builtin_bswap16(g16));
+          std::memcpy(line, &w, 2);
         }
       } else {
         for (int k = 0; k < rowCount; ++k)
@@ -292,7 +294,7 @@ uint32_t GenericText(Driver& d, const TextCall& c, bool layout3) {
 
   if (c.count < 0) {
     const TextRun run = TextRun::of(mem, c, -static_cast<int>(c.count));
-    const uint32_t width = layOut(font, run, j, nullptr);
+    const uint32_t width = layOut(font, run, j, [](const Cell&) {});
     if (j.active) {
       dm.BreakErr = static_cast<int16_t>(j.breakErr);
       mem.store(c.lpDrawMode + static_cast<int32_t>(offsetof(DRAWMODE, BreakErr)), dm.BreakErr);
@@ -322,9 +324,6 @@ uint32_t GenericText(Driver& d, const TextCall& c, bool layout3) {
 
   const RECT textClip = intersectRects((c.options & kEtoClippedOption) ? eff : clip, bounds);
   const TextRun run = TextRun::of(mem, c, c.count);
-  std::vector<Cell> cells;
-  cells.reserve(static_cast<size_t>(run.count));
-  layOut(font, run, j, &cells);
   const int height = font.height();
   const int top = std::max<int>(textClip.top, c.y);
   const int bottom = std::min<int>(textClip.bottom, c.y + height);
@@ -332,26 +331,24 @@ uint32_t GenericText(Driver& d, const TextCall& c, bool layout3) {
   const uint16_t text = (dm.TextColor & 1) ? 0xFFFF : 0;
   const uint16_t bk = (dm.bkColor & 1) ? 0xFFFF : 0;
   const bool opaque = dm.bkMode == kOpaqueMode;
+  // The glyphs that reach the clip, placed as the layout goes.
   std::vector<Placed> placed;
-  // Blank bits for the glyphs whose bits lie outside the font, as large as the widest cell,
-  // made when a glyph needs them.
-  std::vector<uint8_t> blank;
-  auto blankBits = [&] {
-    if (blank.empty()) {
-      int widest = 0;
-      for (const Cell& cell : cells) widest = std::max(widest, cell.width);
-      blank.assign(static_cast<size_t>((widest + 7) / 8 * std::max(height, 1)), 0);
-    }
-    return blank.data();
-  };
-  placed.reserve(cells.size());
-  for (const Cell& cell : cells) {
+  placed.reserve(static_cast<size_t>(run.count));
+  int widestBlank = 0;  // the widest glyph whose bits lie outside the font
+  layOut(font, run, j, [&](const Cell& cell) {
     const int x = c.x + cell.x;
-    if (cell.width <= 0 || x >= textClip.right || x + cell.width <= textClip.left) continue;
+    if (cell.width <= 0 || x >= textClip.right || x + cell.width <= textClip.left) return;
     const int tail = cell.width % 8;
     const uint8_t* bits = font.bits(cell.index, cell.width);
-    if (!bits) bits = blankBits();
+    if (!bits) widestBlank = std::max(widestBlank, cell.width);
     placed.push_back({x, cell.width, bits, static_cast<uint8_t>(tail ? 0xFF << (8 - tail) : 0xFF)});
+  });
+  // Those glyphs are drawn blank.
+  std::vector<uint8_t> blank;
+  if (widestBlank > 0) {
+    blank.assign(static_cast<size_t>((widestBlank + 7) / 8 * std::max(height, 1)), 0);
+    for (Placed& p : placed)
+      if (!p.bits) p.bits = blank.data();
   }
   std::vector<uint8_t*> rows;
   rows.reserve(static_cast<size_t>(bottom - top));
