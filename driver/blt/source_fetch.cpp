@@ -241,6 +241,12 @@ void FetchSource(const SourceFetch& f, const uint8_t* scan, size_t j0, size_t j1
     std::memcpy(out, at(scan, (f.firstBit >> 3) + static_cast<int32_t>(j0)), j1 - j0);
     return;
   }
+  // A monochrome source is never the scan being written, and the expansion reads no byte
+  // but those holding the pixels it expands: its edges need no care of their own.
+  if (f.shape == fetch_shape::kExpand8) {
+    expandBulk<1>(f, scan, j0, j1, out, kSpread8);
+    return;
+  }
   // The edge bytes are read first and stored last, so that the source may be the scan being
   // written, right of it: nothing is read after it was written.
   size_t a = j0, b = j1;

@@ -336,10 +336,11 @@ TEST_P(BitBltMemoryColourPathTest, MonochromeSourcesExpandFromAnyBit) {
   Bitmap dst = randomBitmap(1200, 8, bpp(), 92);
   const Bitmap mono = randomBitmap(1180, 8, 1, 93);
   // Narrow spans, and spans of sixty-four pixels and more (the widest steps, a buffer's worth
-  // and past it), at every kind of phase.
+  // and past it), at every kind of phase, two of them to the source scan's last pixel.
   const std::pair<int, int> spans[] = {{5, 20}, {0, 16},  {7, 1},    {3, 4},   {0, 8},
                                        {2, 37}, {1, 7},   {0, 64},   {3, 64},  {0, 65},
-                                       {5, 129}, {7, 200}, {0, 1030}, {6, 1100}};
+                                       {5, 129}, {7, 200}, {0, 1030}, {6, 1100},
+                                       {80, 1100}, {1115, 65}};
   for (uint8_t index : {0xCC, 0xEE, 0x88, 0x66, 0x44, 0x11, 0x33, 0xBB, 0x22, 0xC0, 0xFB})
     for (auto [sx, w] : spans) {
       SCOPED_TRACE(testing::Message() << "ROP3 " << std::hex << int(index) << std::dec
