@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "driver/bitmaps/dib_format.h"
 #include "driver/color/color_match.h"
 #include "driver/core/driver.h"
-#include "driver/membitmap/dib_format.h"
 #include "driver/membitmap/true_color_cache.h"
 
 // Colours of DIB pixels: the scan translation tables built once per call, the colour tables

@@ -7,7 +7,7 @@
 #include <immintrin.h>
 #endif
 
-#include "driver/membitmap/dib_pixels.h"
+#include "driver/bitmaps/dib_pixels.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/membitmap/huge_object.h"
+#include "driver/bitmaps/huge_object.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

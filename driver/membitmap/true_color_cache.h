@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "driver/core/driver.h"
+#include "driver/membitmap/dib_state.h"
 
 // The colour match of 24-bit pixels remembered across calls: an exact cache keyed by the whole
 // colour (TrueColorCacheState), emptied whenever anything the match depends on has changed
