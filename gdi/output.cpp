@@ -89,41 +89,6 @@ const std::vector<int>& dashPattern(uint16_t penStyle) {
   }
 }
 
-std::vector<PolygonRow> polygonRows(const std::vector<POINT>& points) {
-  struct Edge {
-    int64_t xa, ya, yb, dx, dy;  // dx signed, dy > 0
-  };
-  std::vector<Edge> edges;
-  const size_t n = points.size();
-  if (n < 3) return {};
-  int64_t top = INT64_MAX, bottom = INT64_MIN;
-  for (size_t i = 0; i < n; ++i) {
-    POINT a = points[(i + n - 1) % n], b = points[i];
-    if (a.y == b.y) continue;
-    if (a.y > b.y) std::swap(a, b);
-    edges.push_back({a.x, a.y, b.y, int64_t{b.x} - a.x, int64_t{b.y} - a.y});
-    top = std::min<int64_t>(top, a.y);
-    bottom = std::max<int64_t>(bottom, b.y);
-  }
-  std::vector<PolygonRow> rows;
-  std::vector<int64_t> xs;
-  for (int64_t y = top; y < bottom; ++y) {
-    xs.clear();
-    for (const Edge& e : edges) {
-      if (y < e.ya || y >= e.yb) continue;
-      const int64_t k = y - e.ya;
-      const int64_t along = (2 * k * std::abs(e.dx) + e.dy) / (2 * e.dy);
-      xs.push_back(e.dx >= 0 ? e.xa + along : e.xa - along);
-    }
-    std::sort(xs.begin(), xs.end());
-    PolygonRow row{static_cast<int>(y), {}};
-    for (size_t i = 0; i + 1 < xs.size(); i += 2)
-      if (xs[i + 1] > xs[i]) row.spans.push_back({clamp16(xs[i]), clamp16(xs[i + 1])});
-    if (!row.spans.empty()) rows.push_back(std::move(row));
-  }
-  return rows;
-}
-
 // ---- Painter ----
 
 uint16_t Painter::call(const OutputCall& c) {
@@ -256,7 +221,11 @@ void Painter::simulatedRectangle(api::FarPtr dest, RECT r, const Pen* pen, api::
 void Painter::simulatedPolygonFill(api::FarPtr dest, const std::vector<POINT>& points,
                                    api::FarPtr brush, api::FarPtr drawMode,
                                    std::optional<RECT> clip) {
-  for (const PolygonRow& row : polygonRows(points))
+  std::vector<Point32> p;
+  for (const POINT& q : points) p.push_back({q.x, q.y});
+  // Only the rows the clip lets through are worked out.
+  const int top = clip ? clip->top : INT_MIN, bottom = clip ? clip->bottom : INT_MAX;
+  for (const PolygonRow& row : polygonRows({p}, false, top, bottom))
     rows(dest, static_cast<int16_t>(row.y), row.spans, {}, brush, drawMode, clip);
 }
 

@@ -5,6 +5,7 @@
 #include "tools/orvane/color_command.h"
 #include "tools/orvane/fonts_command.h"
 #include "tools/orvane/info_command.h"
+#include "tools/orvane/play_command.h"
 #include "tools/orvane/realize_command.h"
 #include "tools/orvane/render_command.h"
 #include "tools/orvane/view/view_command.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   orvane::tools::addRealizeCommand(app, std::cout);
   orvane::tools::addFontsCommand(app, std::cout);
   orvane::tools::addRenderCommand(app, std::cout);
+  orvane::tools::addPlayCommand(app, std::cout);
   orvane::tools::addViewCommand(app);
   try {
     app.parse(argc, argv);
