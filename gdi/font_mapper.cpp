@@ -154,12 +154,12 @@ RasterFont emboldenFont(const RasterFont& font) {
 
 RasterFont italicizeFont(const RasterFont& font) {
   const int ascent = font.field16(fnt::kAscent);
-  RasterFont f = widened(font, std::max(ascent - 1, 0) / 2,
+  RasterFont f = widened(font, std::max(ascent - 1, 0) / 4,
                          [](const RasterFont::Glyph& from, RasterFont::Glyph& to, int h,
                             const RasterFont& original) {
                            const int a = original.field16(fnt::kAscent);
                            for (int y = 0; y < h; ++y) {
-                             const int shift = std::max(a - 1 - y, 0) / 2;
+                             const int shift = std::max(a - 1 - y, 0) / 4;
                              for (int x = 0; x < from.width; ++x)
                                if (from.pixel(x, y, h)) setPixel(to, x + shift, y, h);
                            }

@@ -46,7 +46,7 @@ MappedFont mapFont(const LogFont& request, int logPixels);
 
 // GDI's simulations of a raster font, as GDI makes them before handing the font to a driver:
 // emboldening (each glyph ORed with itself one pixel to the right, one pixel wider), italic
-// (rows above the baseline slanted right, one pixel every two rows, the glyph that much
+// (rows above the baseline slanted right, one pixel every four rows, the glyph that much
 // wider), underline and strike-out (a row set across every cell).
 RasterFont emboldenFont(const RasterFont& font);
 RasterFont italicizeFont(const RasterFont& font);

@@ -75,7 +75,7 @@ CallTally DeviceContext::drawDib(const Dib& dib, int32_t x, int32_t y, int32_t w
       row[3 * i + 2] = c.r;
     }
   }
-  MemoryBitmap bitmap = createMemoryBitmap(s_, vw, vh, s_.gdiInfo().dpBitsPixel);
+  MemoryBitmap bitmap = createMemoryBitmap(s_, vw, vh, s_.gdiInfo().dpBitsPixel * s_.gdiInfo().dpPlanes);
   GdiDib placed = placeDib(s_, out);
   const uint16_t set = setDIBits(s_, bitmap.header, placed, 0, static_cast<uint16_t>(vh));
   freeDib(s_, placed);

@@ -276,7 +276,7 @@ api::FarPtr DeviceContext::deviceBrush(const BrushObject& b) {
       // brush of it; a monochrome DIB makes a monochrome bitmap.
       const driver::BITMAPINFOHEADER h = b.pattern->header();
       const bool mono = h.biBitCount == 1;
-      const int bpp = mono ? 1 : s_.gdiInfo().dpBitsPixel;
+      const int bpp = mono ? 1 : s_.gdiInfo().dpBitsPixel * s_.gdiInfo().dpPlanes;
       MemoryBitmap bm = createMemoryBitmap(s_, 8, 8, bpp, 0xFF);
       Dib cut = *b.pattern;
       GdiDib placed = placeDib(s_, cut);

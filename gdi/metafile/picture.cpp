@@ -18,6 +18,20 @@ int scaled(int64_t units, int64_t dpi, int64_t inch) {
 }
 
 board::Frame bitmapFrame(Session& s, const MemoryBitmap& bitmap, int width, int height) {
+  if (bitmap.bitsPerPixel == 16) {
+    // 5-5-5 pixels are colours already: read them as they lie.
+    board::Frame f;
+    f.width = width;
+    f.height = height;
+    f.bytes.resize(static_cast<size_t>(width) * height * 3);
+    auto c = [](uint32_t v) { return static_cast<uint8_t>((v & 31) * 255 / 31); };
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint32_t v = bitmapPixel(s, bitmap, x, y);
+        f.set(x, y, {c(v >> 10), c(v >> 5), c(v)});
+      }
+    return f;
+  }
   Dib dib = makeDib(width, height, 24);
   GdiDib placed = placeDib(s, dib);
   getDIBits(s, bitmap.header, placed, 0, static_cast<uint16_t>(height));
@@ -98,7 +112,15 @@ Picture playPicture(Session& s, const Metafile& file, const PictureOptions& o) {
     surface.deviceHeight = screenH;
   } else {
     pic.onScreen = false;
-    bitmap = createMemoryBitmap(s, g.width, g.height, s.gdiInfo().dpBitsPixel);
+    // GDI's new bitmap, white: every format's all-ones pixel but 5-5-5's, whose bit 15 is 0.
+    bitmap = createMemoryBitmap(s, g.width, g.height, s.gdiInfo().dpBitsPixel * s.gdiInfo().dpPlanes, 0xFF);
+    if (bitmap->bitsPerPixel == 16) {
+      std::vector<uint8_t> bits = readBitmapBits(s, *bitmap);
+      const size_t plane = static_cast<uint16_t>(bitmap->bm.bmWidthBytes);
+      for (size_t row = 0; row < bits.size(); row += 2 * plane)
+        std::fill_n(bits.begin() + static_cast<long>(row + plane), plane, uint8_t{0x7F});
+      writeBitmapBits(s, *bitmap, bits);
+    }
     surface.device = bitmap->header;
     surface.deviceWidth = g.width;
     surface.deviceHeight = g.height;
@@ -106,7 +128,7 @@ Picture playPicture(Session& s, const Metafile& file, const PictureOptions& o) {
   {
     DeviceContext dc(s, surface);
     // The window's background, as an application erases it before it draws.
-    dc.patBlt(0, 0, g.width, g.height, rop::kWhiteness);
+    if (!bitmap) dc.patBlt(0, 0, g.width, g.height, rop::kWhiteness);
     if (g.mapped) {
       dc.mapping().setMode(map_mode::kAnisotropic);
       dc.mapping().setWindowOrg(g.windowX, g.windowY);
