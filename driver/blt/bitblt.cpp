@@ -5,6 +5,7 @@
 #include "driver/blt/blt_classify.h"
 #include "driver/blt/blt_record.h"
 #include "driver/blt/engine_blt.h"
+#include "driver/blt/memory_format.h"
 #include "driver/blt/memory_path.h"
 #include "driver/blt/planless_blt.h"
 #include "driver/blt/rop3_table.h"
@@ -83,6 +84,14 @@ uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
   if (r.lpDstDev == 0) return 0;
   if (usesSource && FarPtr::fromRaw(r.lpSrcDev).isNull()) return 0;
   classifyOperands(d, r);
+  // A memory operand is walked by its header on every path, the engine's too: one the
+  // driver cannot walk (a colour bitmap not in the device's format, scans shorter than its
+  // width, scans past their segment) is refused before any path reads or writes past it.
+  auto walkable = [&](uint32_t device, const BltSurface& surface) {
+    return (surface.flags & surface_flag::kScreen) ||
+           memoryOperandFits(d, FarPtr::fromRaw(device), surface);
+  };
+  if (!walkable(r.lpDstDev, r.dst) || (usesSource && !walkable(r.lpSrcDev, r.src))) return 0;
 
   // Clipping: against the source, and a memory destination against its own bitmap, so that
   // nothing is drawn outside the objects GDI passed.
