@@ -112,23 +112,17 @@ Picture playPicture(Session& s, const Metafile& file, const PictureOptions& o) {
     surface.deviceHeight = screenH;
   } else {
     pic.onScreen = false;
-    // GDI's new bitmap, white: every format's all-ones pixel but 5-5-5's, whose bit 15 is 0.
-    bitmap = createMemoryBitmap(s, g.width, g.height, s.gdiInfo().dpBitsPixel * s.gdiInfo().dpPlanes, 0xFF);
-    if (bitmap->bitsPerPixel == 16) {
-      std::vector<uint8_t> bits = readBitmapBits(s, *bitmap);
-      const size_t plane = static_cast<uint16_t>(bitmap->bm.bmWidthBytes);
-      for (size_t row = 0; row < bits.size(); row += 2 * plane)
-        std::fill_n(bits.begin() + static_cast<long>(row + plane), plane, uint8_t{0x7F});
-      writeBitmapBits(s, *bitmap, bits);
-    }
+    bitmap = createMemoryBitmap(s, g.width, g.height,
+                                s.gdiInfo().dpBitsPixel * s.gdiInfo().dpPlanes);
     surface.device = bitmap->header;
     surface.deviceWidth = g.width;
     surface.deviceHeight = g.height;
   }
   {
     DeviceContext dc(s, surface);
-    // The window's background, as an application erases it before it draws.
-    if (!bitmap) dc.patBlt(0, 0, g.width, g.height, rop::kWhiteness);
+    // The background, as an application erases it with its white class brush (the new DC's
+    // brush) before it plays the picture.
+    dc.patBlt(0, 0, g.width, g.height, rop::kPatCopy);
     if (g.mapped) {
       dc.mapping().setMode(map_mode::kAnisotropic);
       dc.mapping().setWindowOrg(g.windowX, g.windowY);
