@@ -136,6 +136,46 @@ RasterFont widened(const RasterFont& font, int extra,
   return f;
 }
 
+// A raster font scaled and simulated as a MappedFont asks, at the largest multiple up to its
+// scale that fits the one segment a driver takes a font in.
+struct Simulated {
+  int scale = 1;
+  std::shared_ptr<const RasterFont> font;
+};
+
+Simulated simulate(const MappedFont& m, const RasterFont& base) {
+  for (int scale = m.scale; scale >= 1; --scale) {
+    RasterFont f = scale > 1 ? scaleFont(base, scale, scale) : base;
+    if (m.bold) f = emboldenFont(f);
+    if (m.italic) f = italicizeFont(f);
+    const int ascent = f.field16(fnt::kAscent);
+    if (m.underline) f = lineFont(f, ascent + std::max(1, scale / 2));
+    if (m.strikeOut) f = lineFont(f, ascent - (ascent - f.field16(fnt::kInternalLeading)) / 3);
+    try {
+      layoutFont(f, kLayout3);
+    } catch (const FontError&) {
+      continue;
+    }
+    return {scale, std::make_shared<const RasterFont>(std::move(f))};
+  }
+  throw FontError(m.requested + ": " + base.face + " does not fit a segment");
+}
+
+// GDI keeps the fonts it has made, as its font cache does: the same request in the next
+// picture (or the next CreateFontIndirect) costs a look-up, not the simulations again.
+std::shared_ptr<const Simulated> simulated(const MappedFont& m, const RasterFont& base) {
+  static std::mutex lock;
+  static std::map<std::string, std::shared_ptr<const Simulated>> cache;
+  const std::string key = m.key();
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (const auto it = cache.find(key); it != cache.end()) return it->second;
+  }
+  auto made = std::make_shared<const Simulated>(simulate(m, base));
+  std::lock_guard<std::mutex> guard(lock);
+  return cache.emplace(key, std::move(made)).first->second;
+}
+
 }  // namespace
 
 RasterFont emboldenFont(const RasterFont& font) {
@@ -183,7 +223,7 @@ std::string MappedFont::key() const {
 }
 
 std::string MappedFont::describe() const {
-  std::string d = font.face + " " + std::to_string(font.pixHeight() / scale) + " rows";
+  std::string d = font->face + " " + std::to_string(font->pixHeight() / scale) + " rows";
   if (scale > 1) d += " x" + std::to_string(scale);
   for (auto [on, name] : {std::pair{bold, "bold"}, {italic, "italic"}, {underline, "underline"},
                           {strikeOut, "strike-out"}, {rotated, "unrotated"}})
@@ -244,24 +284,10 @@ MappedFont mapFont(const LogFont& request, int logPixels) {
   m.strikeOut = request.strikeOut && !base.field8(fnt::kStrikeOut);
   m.rotated = request.escapement != 0;
 
-  // The font must fit the one segment a driver takes it in: a smaller multiple when not.
-  for (int scale = m.scale; scale >= 1; --scale) {
-    RasterFont f = scale > 1 ? scaleFont(base, scale, scale) : base;
-    if (m.bold) f = emboldenFont(f);
-    if (m.italic) f = italicizeFont(f);
-    const int ascent = f.field16(fnt::kAscent);
-    if (m.underline) f = lineFont(f, ascent + std::max(1, scale / 2));
-    if (m.strikeOut) f = lineFont(f, ascent - (ascent - f.field16(fnt::kInternalLeading)) / 3);
-    try {
-      layoutFont(f, kLayout3);
-    } catch (const FontError&) {
-      continue;
-    }
-    m.scale = scale;
-    m.font = std::move(f);
-    return m;
-  }
-  throw FontError(m.requested + ": " + base.face + " does not fit a segment");
+  const std::shared_ptr<const Simulated> made = simulated(m, base);
+  m.scale = made->scale;
+  m.font = made->font;
+  return m;
 }
 
 }  // namespace orvane::gdi

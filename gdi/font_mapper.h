@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "gdi/fonts.h"
@@ -35,7 +36,8 @@ struct MappedFont {
   bool rotated = false;  // escapement asked for, drawn unrotated
   std::string requested;  // "Arial -16", what the application named
   std::string why;        // the rule that chose it, for --verbose
-  RasterFont font;        // scaled and simulated, ready to load
+  std::shared_ptr<const RasterFont> font;  // scaled and simulated, ready to load; shared
+                                           // with GDI's cache of made fonts
   std::string key() const;
   std::string describe() const;  // "MS Sans Serif 13 rows x2, bold"
 };

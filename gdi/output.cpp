@@ -23,9 +23,11 @@ int16_t clamp16(int64_t v) {
   return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
 }
 
-// GDI's scratch records live only for the call they are made for.
+// GDI's records for one call: in the session's kept blocks, one for each, or in a block of
+// their own when larger, freed after the call.
 struct Scratch {
   Session& s;
+  int slot = 0;
   std::vector<api::FarPtr> blocks;
   explicit Scratch(Session& session) : s(session) {}
   ~Scratch() {
@@ -34,9 +36,14 @@ struct Scratch {
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
   api::FarPtr bytes(const void* data, uint32_t n) {
-    const api::FarPtr p = s.allocate(n);
+    api::FarPtr p;
+    if (slot < 2 && n <= Session::kScratchBytes) {
+      p = s.scratch(slot++, n);
+    } else {
+      p = s.allocate(n);
+      blocks.push_back(p);
+    }
     std::memcpy(s.machine().memory().span(p, n), data, n);
-    blocks.push_back(p);
     return p;
   }
 };

@@ -1,5 +1,7 @@
 #include "gdi/session.h"
 
+#include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 namespace orvane::gdi {
@@ -25,7 +27,11 @@ uint32_t Session::call(uint16_t ordinal, std::initializer_list<api::CallArg> arg
   const api::FarPtr procedure = entry(ordinal);
   ++calls_;
   lastCall_ = ordinal;
-  return machine_->callFar(procedure, args);
+  if (!timing_) return machine_->callFar(procedure, args);
+  const auto start = std::chrono::steady_clock::now();
+  const uint32_t result = machine_->callFar(procedure, args);
+  callTime_ += std::chrono::steady_clock::now() - start;
+  return result;
 }
 
 std::string Session::entryName(uint16_t ordinal) {
@@ -38,6 +44,23 @@ api::FarPtr Session::allocate(uint32_t bytes) {
   const uint16_t h = k.GlobalAlloc(api::kGlobalFixed | api::kGlobalZeroInit, bytes);
   if (h == 0) throw std::runtime_error("GDI is out of memory");
   return k.GlobalLock(h);
+}
+
+api::FarPtr Session::scratch(int slot, uint32_t bytes) {
+  if (bytes == 0 || bytes > kScratchBytes) throw std::invalid_argument("no scratch block that size");
+  ScratchBlock& b = scratch_.at(static_cast<size_t>(slot));
+  if (b.size < bytes) {
+    api::Kernel& k = machine_->kernel();
+    if (b.size) k.GlobalFree(b.at.selector());
+    b.size = std::min<uint32_t>(std::bit_ceil(std::max<uint32_t>(bytes, 256)), kScratchBytes);
+    const uint16_t h = k.GlobalAlloc(api::kGlobalFixed, b.size);
+    if (h == 0) {
+      b.size = 0;
+      throw std::runtime_error("GDI is out of memory");
+    }
+    b.at = k.GlobalLock(h);
+  }
+  return api::FarPtr(b.at.selector(), static_cast<uint16_t>(b.size - bytes));
 }
 
 uint32_t Session::requestGdiInfo() {

@@ -76,10 +76,20 @@ class Session {
   uint64_t callCount() const { return calls_; }
   // The ordinal of the entry called last (0 before any), and an entry's exported name.
   uint16_t lastCall() const { return lastCall_; }
+  // Time spent inside the driver's entries while timing is on: benchmarks split what GDI
+  // does from what the driver does with it.
+  void setCallTiming(bool on) { timing_ = on; }
+  std::chrono::nanoseconds callTime() const { return callTime_; }
   std::string entryName(uint16_t ordinal);
 
   // A zero-filled block of GDI's own memory, locked, for records passed to the driver.
   api::FarPtr allocate(uint32_t bytes);
+  // A block of GDI's own memory kept from call to call, as GDI keeps its working buffers in
+  // its data segment, for records of at most kScratchBytes: they are placed at its end, so a
+  // read past them faults as past a block of their own. Slot 0 or 1, for two records of one
+  // call; what it held before is not cleared.
+  static constexpr uint32_t kScratchBytes = 0x10000;
+  api::FarPtr scratch(int slot, uint32_t bytes);
 
   // ENABLE for the capability record, into a GDIINFO of GDI's; returns ENABLE's result.
   uint32_t requestGdiInfo();
@@ -128,6 +138,13 @@ class Session {
   driver::GDIINFO gdiInfo_{};
   api::FarPtr pdevice_;
   uint64_t calls_ = 0;
+  bool timing_ = false;
+  struct ScratchBlock {
+    api::FarPtr at;
+    uint32_t size = 0;
+  };
+  std::array<ScratchBlock, 2> scratch_{};
+  std::chrono::nanoseconds callTime_{0};
   uint16_t lastCall_ = 0;
   std::shared_ptr<InterruptSources> sources_;
   bool switchedOut_ = false;

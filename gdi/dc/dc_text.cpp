@@ -32,7 +32,7 @@ api::FarPtr DeviceContext::deviceFont(const MappedFont** mapped) {
   if (it == fontIndex_.end()) {
     MappedFont m = mapFont(f, s_.gdiInfo().dpLogPixelsY);
     const std::string key = m.key();
-    if (!loadedFonts_.count(key)) loadedFonts_[key] = loadFont(s_, m.font, boundLayout(s_));
+    if (!loadedFonts_.count(key)) loadedFonts_[key] = loadFont(s_, *m.font, boundLayout(s_));
     fonts_.push_back(std::move(m));
     it = fontIndex_.emplace(request, fonts_.size() - 1).first;
   }
@@ -71,8 +71,8 @@ CallTally DeviceContext::textOut(int32_t x, int32_t y, const std::string& text,
   } else if (!shown.empty()) {
     width = textExtent(s_, fontPtr, dm, shown) & 0xFFFF;
   }
-  const int ascent = mapped->font.field16(fnt::kAscent);
-  const int height = mapped->font.pixHeight();
+  const int ascent = mapped->font->field16(fnt::kAscent);
+  const int height = mapped->font->pixHeight();
   int64_t left = p.x, top = p.y;
   switch (state_.textAlign & kTaCenter) {
     case kTaRight: left -= width; break;

@@ -132,9 +132,9 @@ Picture playPicture(Session& s, const Metafile& file, const PictureOptions& o) {
     pic.summary = play(file, dc);
   }
   if (bitmap) {
-    pic.frame = bitmapFrame(s, *bitmap, g.width, g.height);
+    if (o.capture) pic.frame = bitmapFrame(s, *bitmap, g.width, g.height);
     freeMemoryBitmap(s, *bitmap);
-  } else {
+  } else if (o.capture) {
     const board::Frame screen = s.frame();
     if (o.at) {
       pic.frame = screen;

@@ -17,6 +17,7 @@ struct PictureOptions {
   std::optional<std::pair<int, int>> size;  // device pixels, overriding what the file says
   std::optional<int> dpi;                   // instead of the display's logical dpi
   std::optional<std::pair<int, int>> at;    // on the screen at this point, clipped to it
+  bool capture = true;  // read the picture back into Picture::frame (benchmarks time without)
 };
 
 // Pictures larger than this each way are refused: a bound on memory whatever a file says.
