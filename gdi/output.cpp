@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "gdi/shapes/wide_line.h"
+
 namespace orvane::gdi {
 
 namespace {
@@ -276,25 +278,17 @@ void Painter::styledPolyline(api::FarPtr dest, const std::vector<POINT>& points,
   }
 }
 
-// Each segment a filled rectangle of the pen's width along it (no caps, no joins), in a
-// solid brush of the pen's colour.
+// The whole path's figure at the pen's width, round at its ends and joints, in rows of a solid
+// brush of the pen's colour.
 void Painter::widePolyline(api::FarPtr dest, const std::vector<POINT>& points, const Pen& pen,
                            api::FarPtr drawMode, std::optional<RECT> clip) {
   const PhysicalObject brush = realizeBrush(s_, {0, pen.logical.lopnColor, 0});
-  const double half = pen.logical.lopnWidth.x / 2.0;
-  for (size_t k = 0; k + 1 < points.size(); ++k) {
-    const POINT p = points[k], q = points[k + 1];
-    const double dx = q.x - p.x, dy = q.y - p.y;
-    const double length = std::hypot(dx, dy);
-    if (length == 0) continue;
-    const double nx = -dy / length * half, ny = dx / length * half;
-    auto corner = [](double x, double y) {
-      return POINT{clamp16(std::lround(x)), clamp16(std::lround(y))};
-    };
-    const std::vector<POINT> quad = {corner(p.x + nx, p.y + ny), corner(q.x + nx, q.y + ny),
-                                     corner(q.x - nx, q.y - ny), corner(p.x - nx, p.y - ny)};
-    output(dest, output_style::kAlternatePolygon, quad, nullptr, brush.buffer, drawMode, clip);
-  }
+  std::vector<Point32> path;
+  path.reserve(points.size());
+  for (const POINT& q : points) path.push_back({q.x, q.y});
+  const int top = clip ? clip->top : INT_MIN, bottom = clip ? clip->bottom : INT_MAX;
+  for (const PolygonRow& row : widePathRows(path, pen.logical.lopnWidth.x, top, bottom))
+    rows(dest, static_cast<int16_t>(row.y), row.spans, {}, brush.buffer, drawMode, clip);
   s_.machine().kernel().GlobalFree(brush.buffer.selector());
 }
 

@@ -85,8 +85,8 @@ class Painter {
   bool simulation() const { return simulate_; }
 
   // pen may be null (no outline). Styled pens are drawn as solid dashes, gaps in the
-  // background colour when the background mode is opaque; pens wider than 1 as one filled
-  // polygon per segment.
+  // background colour when the background mode is opaque; pens wider than 1 as the figure of
+  // every point within half the width of the path (round ends and joints), in scanlines.
   Drawn polyline(api::FarPtr dest, const std::vector<driver::POINT>& points, const Pen* pen,
                  api::FarPtr drawMode, std::optional<driver::RECT> clip = {});
   Drawn rectangle(api::FarPtr dest, driver::RECT rect, const Pen* pen, api::FarPtr brush,

@@ -1,6 +1,9 @@
-// DIBs drawn through a device context: the visible part stretched by GDI (each device pixel
-// takes the source pixel its centre falls on), made a bitmap of the device's format with
-// SetDIBits, and handed to BITBLT once for each clip rectangle.
+// DIBs drawn through a device context: the visible part stretched by GDI, made a bitmap of
+// the device's format with SetDIBits, and handed to BITBLT once for each clip rectangle.
+// Enlarged, each device pixel takes the source pixel its centre falls on; shrunk, the stretch
+// mode says what becomes of the source pixels that fall on one: ANDed (BLACKONWHITE, which
+// keeps black lines on white), ORed (WHITEONBLACK), or all but one left out (COLORONCOLOR,
+// and HALFTONE, which Windows 3.x does not have).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +37,19 @@ Rgb dibPixel(const Dib& dib, const driver::BITMAPINFOHEADER& h, int x, int y) {
   return {q.rgbRed, q.rgbGreen, q.rgbBlue};
 }
 
+// The source pixels [first, first + count) of one axis that fall on device pixel i of n, of
+// a source extent `src`: the one under its centre when enlarging or when the mode keeps
+// one, else all of them, up to kMaxCombined (a bound on the work a huge DIB can ask for).
+constexpr int64_t kMaxCombined = 16;
+struct Range {
+  int64_t first, count;
+};
+Range sourceRange(int64_t i, int64_t n, int64_t src, bool combine) {
+  if (!combine || src <= n) return {(2 * i + 1) * src / (2 * n), 1};
+  const int64_t a = i * src / n, b = std::max(a + 1, (i + 1) * src / n);
+  return {a, std::min(b - a, kMaxCombined)};
+}
+
 }  // namespace
 
 CallTally DeviceContext::drawDib(const Dib& dib, int32_t x, int32_t y, int32_t w, int32_t h,
@@ -58,18 +74,34 @@ CallTally DeviceContext::drawDib(const Dib& dib, int32_t x, int32_t y, int32_t w
 
   Dib out = makeDib(vw, vh, 24);
   const size_t scan = ((static_cast<size_t>(vw) * 24 + 31) & ~size_t{31}) / 8;
+  constexpr int kBlackOnWhite = 1, kWhiteOnBlack = 2;
+  const int mode = state_.stretchMode;
+  const bool combine = mode == kBlackOnWhite || mode == kWhiteOnBlack;
   for (int j = 0; j < vh; ++j) {
-    int64_t v = (2 * int64_t{visible.top + j - dest.top} + 1) * srcH / (2 * dh);
-    if (flipY) v = srcH - 1 - v;
-    const int64_t srcY = srcTop + v;
+    const Range rv = sourceRange(visible.top + j - dest.top, dh, srcH, combine);
     uint8_t* row = out.bits.data() + static_cast<size_t>(vh - 1 - j) * scan;
     for (int i = 0; i < vw; ++i) {
-      int64_t u = (2 * int64_t{visible.left + i - dest.left} + 1) * srcW / (2 * dw);
-      if (flipX) u = srcW - 1 - u;
-      const int64_t srcX = srcLeft + u;
+      const Range ru = sourceRange(visible.left + i - dest.left, dw, srcW, combine);
       Rgb c{255, 255, 255};
-      if (srcX >= 0 && srcX < hd.biWidth && srcY >= 0 && srcY < dibHeight)
-        c = dibPixel(dib, hd, static_cast<int>(srcX), static_cast<int>(srcY));
+      bool first = true;
+      for (int64_t v = rv.first; v < rv.first + rv.count; ++v)
+        for (int64_t u = ru.first; u < ru.first + ru.count; ++u) {
+          const int64_t srcX = srcLeft + (flipX ? srcW - 1 - u : u);
+          const int64_t srcY = srcTop + (flipY ? srcH - 1 - v : v);
+          Rgb p{255, 255, 255};
+          if (srcX >= 0 && srcX < hd.biWidth && srcY >= 0 && srcY < dibHeight)
+            p = dibPixel(dib, hd, static_cast<int>(srcX), static_cast<int>(srcY));
+          if (first) {
+            c = p;
+            first = false;
+          } else if (mode == kBlackOnWhite) {
+            c = {static_cast<uint8_t>(c.r & p.r), static_cast<uint8_t>(c.g & p.g),
+                 static_cast<uint8_t>(c.b & p.b)};
+          } else {
+            c = {static_cast<uint8_t>(c.r | p.r), static_cast<uint8_t>(c.g | p.g),
+                 static_cast<uint8_t>(c.b | p.b)};
+          }
+        }
       row[3 * i] = c.b;
       row[3 * i + 1] = c.g;
       row[3 * i + 2] = c.r;

@@ -227,7 +227,7 @@ CallTally DeviceContext::arc(ArcKind kind, int32_t l, int32_t t, int32_t r, int3
 
 CallTally DeviceContext::setPixel(int32_t x, int32_t y, uint32_t color) {
   const Point32 p = toDevice({x, y});
-  if (!state_.clip.contains(p.x, p.y)) return {};
+  if (clipsFor({p.x, p.y, p.x + 1, p.y + 1}).empty()) return {};
   const driver::POINT d = toDriver(p);
   const uint32_t physical = colorInfo(s_, resolveColor(color), surface_.device).physical;
   const uint32_t r = pixel(s_, surface_.device, d.x, d.y, physical, drawMode());

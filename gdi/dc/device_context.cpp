@@ -167,11 +167,15 @@ driver::RECT DeviceContext::toDriver(const Rect& r) const {
           clamp16(int64_t{r.right} + surface_.x), clamp16(int64_t{r.bottom} + surface_.y)};
 }
 
-std::vector<Rect> DeviceContext::clipsFor(const Rect& bounds) const {
+std::vector<Rect> DeviceContext::clipsFor(const Rect& bounds) {
   std::vector<Rect> out;
   for (const Rect& r : state_.clip.rects()) {
     const Rect i = r.intersect(bounds);
-    if (!i.empty()) out.push_back(r);
+    if (i.empty()) continue;
+    out.push_back(r);
+    drawn_ = drawn_.empty() ? i
+                            : Rect{std::min(drawn_.left, i.left), std::min(drawn_.top, i.top),
+                                   std::max(drawn_.right, i.right), std::max(drawn_.bottom, i.bottom)};
   }
   return out;
 }

@@ -90,6 +90,19 @@ class DeviceContext {
 
   // ---- palettes (256 colours: GDI's part of the hardware palette) ----
   bool realizePalette();
+  // The colour of entry `index` of the selected palette (GDI's default palette when none is
+  // selected; entry 0 past its end), as a DIB of palette indices takes it.
+  driver::RGBQUAD paletteColor(uint16_t index) const;
+  // The selected palette's entries from `start` changed (AnimatePalette, SetPaletteEntries) or
+  // its size (ResizePalette): the DC selects the changed palette, which it returns for the
+  // caller's table. Animated entries of a realized palette that were made PC_RESERVED change
+  // the hardware palette at once. Null without a palette selected.
+  ObjectRef changePalette(uint16_t start, const std::vector<PaletteEntry>& entries, bool animate);
+  ObjectRef resizePalette(uint16_t entries);
+  const ObjectRef& selectedPalette() const { return state_.palette; }
+  // The colours a monochrome bitmap is drawn in: the text colour for 0, the background's for 1.
+  driver::RGBQUAD textRgb() const { return rgbOf(state_.textColor); }
+  driver::RGBQUAD bkRgb() const { return rgbOf(state_.bkColor); }
 
   // ---- drawing, in logical coordinates ----
   void moveTo(int32_t x, int32_t y);
@@ -103,9 +116,15 @@ class DeviceContext {
   enum class ArcKind { Arc, Chord, Pie };
   CallTally arc(ArcKind kind, int32_t l, int32_t t, int32_t r, int32_t b, Point32 start, Point32 end);
   CallTally setPixel(int32_t x, int32_t y, uint32_t color);
+  // FloodFill (border mode: up to pixels of `color`) and ExtFloodFill's surface mode (the
+  // pixels of `color`), from (x, y) out through neighbours above, below and beside, with the
+  // selected brush. Refused when the point is clipped away or not one to fill from.
+  static constexpr int kFloodFillBorder = 0, kFloodFillSurface = 1;
+  CallTally floodFill(int32_t x, int32_t y, uint32_t color, int mode);
   CallTally patBlt(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rop);
-  // A DIB's part (sx, sy, sw, sh; y from the DIB's top) onto (x, y, w, h), stretched and
-  // mirrored as the signs say, through the raster operation.
+  // A DIB's part (sx, sy, sw, sh; sy counted from the DIB's bottom row, as StretchDIBits
+  // counts it) onto (x, y, w, h), stretched and mirrored as the signs say, through the raster
+  // operation, shrunk as the stretch mode says.
   CallTally drawDib(const Dib& dib, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
                     int32_t sy, int32_t sw, int32_t sh, uint32_t rop);
   // TEXTOUT and EXTTEXTOUT; dx are the advances in logical units (none: the font's own).
@@ -117,6 +136,11 @@ class DeviceContext {
   CallTally fillRegion(const RegionObject& region, const BrushObject& brush);
   CallTally frameRegion(const RegionObject& region, const BrushObject& brush, int32_t w, int32_t h);
   CallTally invertRegion(const RegionObject& region);
+
+  // What the drawing calls so far could have touched, as GDI accumulates bounds: the union of
+  // each call's figure as far as the clip let it through, in picture coordinates.
+  const Rect& drawnBounds() const { return drawn_; }
+  void resetDrawnBounds() { drawn_ = {}; }
 
   // The raster fonts the fonts chosen so far were mapped onto, in order, once each.
   const std::vector<MappedFont>& mappedFonts() const { return fonts_; }
@@ -144,10 +168,12 @@ class DeviceContext {
   Rect toDeviceRect(int32_t l, int32_t t, int32_t r, int32_t b) const;  // ordered
   driver::POINT toDriver(Point32 p) const;
   driver::RECT toDriver(const Rect& r) const;
-  // The clip rectangles that meet `bounds` (picture coordinates).
-  std::vector<Rect> clipsFor(const Rect& bounds) const;
+  // The clip rectangles that meet `bounds` (picture coordinates); what of `bounds` they let
+  // through joins the drawn bounds.
+  std::vector<Rect> clipsFor(const Rect& bounds);
 
   uint32_t resolveColor(uint32_t color) const;
+  driver::RGBQUAD rgbOf(uint32_t color) const;
   const DevicePen& devicePen();
   api::FarPtr deviceBrush();  // null for a hollow brush
   api::FarPtr deviceBrush(const BrushObject& brush);
@@ -181,6 +207,7 @@ class DeviceContext {
   std::vector<uint8_t> systemIndex_;
   const PaletteObject* realized_ = nullptr;
   bool curves_ = false;  // the driver announces circles (GDIINFO dpCurves)
+  Rect drawn_{0, 0, 0, 0};
 };
 
 }  // namespace orvane::gdi

@@ -78,14 +78,18 @@ PictureGeometry pictureGeometry(const Metafile& file, const Session& s, const Pi
       g.mapped = g.windowW != 0 && g.windowH != 0;
       g.from = "the window extent, in twips";
     } else {
+      // Played at its own coordinates, as an application's window shows it: the picture is
+      // what its records draw, from the origin out, on at most the screen.
       g.width = s.gdiInfo().dpHorzRes;
       g.height = s.gdiInfo().dpVertRes;
-      g.from = "the screen (the file gives no size)";
+      g.byDrawing = true;
+      g.from = "what its records draw (the file gives no size)";
     }
   }
   if (o.size) {
     g.width = o.size->first;
     g.height = o.size->second;
+    g.byDrawing = false;
   }
   if (g.width < 1 || g.height < 1 || g.width > kMaxPictureSide || g.height > kMaxPictureSide)
     throw MetafileError("header: a picture of " + std::to_string(g.width) + " x " +
@@ -129,7 +133,13 @@ Picture playPicture(Session& s, const Metafile& file, const PictureOptions& o) {
       dc.mapping().setWindowExt(g.windowW, g.windowH);
       dc.mapping().setViewportExt(g.width, g.height);
     }
+    dc.resetDrawnBounds();
     pic.summary = play(file, dc);
+    if (g.byDrawing && !o.at) {
+      const Rect& drawn = dc.drawnBounds();
+      pic.geometry.width = std::clamp(drawn.right, 1, g.width);
+      pic.geometry.height = std::clamp(drawn.bottom, 1, g.height);
+    }
   }
   if (bitmap) {
     if (o.capture) pic.frame = bitmapFrame(s, *bitmap, g.width, g.height);

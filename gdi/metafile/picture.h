@@ -29,11 +29,13 @@ struct PictureGeometry {
   int width = 0, height = 0;
   int32_t windowX = 0, windowY = 0, windowW = 0, windowH = 0;  // logical
   bool mapped = false;  // the window and viewport are set before the records play
+  bool byDrawing = false;  // the file gives no size: cut to what its records draw
   std::string from;     // "the placeable header", "the window extent", ...
 };
 
 // The picture's size on a display of `dpi` (the placeable header's bounds and units per inch;
-// else the first window extent in twips; else the screen), with `options` applied. Throws
+// else the first window extent in twips; else the screen, cut after playing to the bounds of
+// what the records drew from the origin), with `options` applied. Throws
 // MetafileError for a picture outside 1 to kMaxPictureSide pixels a side.
 PictureGeometry pictureGeometry(const Metafile& file, const Session& s, const PictureOptions& options);
 

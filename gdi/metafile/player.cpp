@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "gdi/metafile/record_bitmaps.h"
 #include "gdi/metafile/record_names.h"
 
 namespace orvane::gdi::metafile {
 
 namespace {
-
-constexpr uint16_t kDibPalColors = 1;
 
 // The object table: records create into the lowest free slot.
 class ObjectTable {
@@ -30,6 +29,12 @@ class ObjectTable {
              std::to_string(slots_.size()) + " slots");
     return slots_[index];
   }
+  // Every slot holding `from` holds `to` instead.
+  void replace(const ObjectRef& from, const ObjectRef& to) {
+    if (!from) return;
+    for (ObjectRef& slot : slots_)
+      if (slot == from) slot = to;
+  }
   void erase(const Params& p, uint16_t index) {
     at(p, index);
     slots_[index].reset();
@@ -49,71 +54,6 @@ std::vector<Point32> points(const Params& p, size_t word, size_t count) {
   out.reserve(count);
   for (size_t i = 0; i < count; ++i) out.push_back(point(p, word + 2 * i));
   return out;
-}
-
-// A packed DIB (BITMAPINFO, colour table, bits) at a byte offset, in the 40-byte header form
-// the DIB code takes; nothing for a format GDI does not play (compressed, 16 or 32 bits).
-std::optional<Dib> packedDib(const Params& p, size_t at, uint16_t usage, const DeviceContext&) {
-  p.need(at + 4, "its bitmap header");
-  const uint32_t size = p.u16(at / 2) | static_cast<uint32_t>(p.u16(at / 2 + 1)) << 16;
-  driver::BITMAPINFOHEADER h{};
-  size_t tableAt = 0;
-  int entryBytes = 4;
-  if (size == 12) {
-    p.need(at + 12, "its bitmap core header");
-    h.biSize = 40;
-    h.biWidth = p.u16(at / 2 + 2);
-    h.biHeight = p.u16(at / 2 + 3);
-    h.biPlanes = p.u16(at / 2 + 4);
-    h.biBitCount = p.u16(at / 2 + 5);
-    tableAt = at + 12;
-    entryBytes = 3;
-  } else if (size >= 40 && size <= 124) {
-    p.need(at + size, "its bitmap header");
-    const std::span<const uint8_t> b = p.span(at, 40);
-    std::memcpy(&h, b.data(), 40);
-    h.biSize = 40;
-    tableAt = at + size;
-  } else {
-    p.fail("its bitmap header size " + std::to_string(size) + " is neither 12 nor 40");
-  }
-  if (h.biWidth <= 0 || h.biWidth > 32767 || h.biHeight == 0 || h.biHeight < -32767 ||
-      h.biHeight > 32767)
-    p.fail("its bitmap of " + std::to_string(h.biWidth) + " x " + std::to_string(h.biHeight) +
-           " pixels is outside 1 to 32767 each way");
-  if (h.biCompression != 0 || (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 &&
-                               h.biBitCount != 24))
-    return std::nullopt;
-  if (usage == kDibPalColors) entryBytes = 2;
-  uint32_t colors = 0;
-  if (h.biBitCount <= 8) {
-    colors = 1u << h.biBitCount;
-    if (h.biClrUsed > 0 && h.biClrUsed < colors) colors = h.biClrUsed;
-  }
-  const size_t bitsAt = tableAt + size_t{colors} * entryBytes;
-  const uint64_t scan = ((uint64_t(h.biWidth) * h.biBitCount + 31) & ~uint64_t{31}) / 8;
-  const uint64_t bits = scan * uint64_t(std::abs(h.biHeight));
-  if (bitsAt > p.bytes() || bits > p.bytes() - bitsAt)
-    p.fail("its bitmap's colours and bits need " + std::to_string(bitsAt - at + bits) +
-           " bytes, the record holds " + std::to_string(p.bytes() - std::min(at, p.bytes())) +
-           " after the header");
-  Dib d = makeDib(h.biWidth, std::abs(h.biHeight), h.biBitCount);
-  d.setHeader(h);
-  for (uint32_t i = 0; i < colors; ++i) {
-    driver::RGBQUAD q{};
-    const size_t e = tableAt + size_t{i} * entryBytes;
-    if (entryBytes == 2) {
-      // Palette indices: grey stands in, as no palette is at hand while the DIB is read.
-      const uint8_t v = static_cast<uint8_t>(p.u8(e) * 255 / std::max(colors - 1, 1u));
-      q = {v, v, v, 0};
-    } else {
-      q = {p.u8(e), p.u8(e + 1), p.u8(e + 2), 0};
-    }
-    d.setColor(static_cast<int>(i), q);
-  }
-  const std::span<const uint8_t> b = p.span(bitsAt, static_cast<size_t>(bits));
-  d.bits.assign(b.begin(), b.end());
-  return d;
 }
 
 std::string text(const Params& p, size_t byte, size_t count) {
@@ -157,6 +97,8 @@ class Playback {
 
   void record(const Params& p);
   void createObject(const Params& p);
+  // The palette a record changed takes the old one's slot in the table too.
+  void changedPalette(const Params& p, const ObjectRef& before, const ObjectRef& changed);
   void bitmap(const Params& p);
 
   const Metafile& file_;
@@ -216,14 +158,18 @@ void Playback::createObject(const Params& p) {
       std::optional<Dib> d = packedDib(p, 4, p.u16(1), dc_);
       BrushObject b{{kBrushDibPattern, 0, 0}, {}};
       if (d) b.pattern = std::make_shared<const Dib>(std::move(*d));
-      else b.brush = {kBrushSolid, 0x808080, 0}, ++summary_.refused;
+      else b.brush = {kBrushSolid, 0x808080, 0}, refuse(p);
       table_.create(p, std::move(b));
       return;
     }
     case fn::kCreatePatternBrush: {
-      // A device-dependent bitmap of Windows 2: its slot is taken, the brush drawn grey.
-      table_.create(p, BrushObject{{kBrushSolid, 0x808080, 0}, {}});
-      refuse(p);
+      // A Windows 2 bitmap (its header, a bits pointer, 18 reserved bytes, then the bits): a
+      // monochrome one stays monochrome, drawn in the text and background colours of use.
+      std::optional<Dib> d = bitmap16(p, 0, 32, {0, 0, 0, 0}, {255, 255, 255, 0});
+      BrushObject b{{kBrushPattern, 0, 0}, {}};
+      if (d) b.pattern = std::make_shared<const Dib>(std::move(*d));
+      else b.brush = {kBrushSolid, 0x808080, 0}, refuse(p);
+      table_.create(p, std::move(b));
       return;
     }
     case fn::kCreateRegion: {
@@ -248,6 +194,11 @@ void Playback::createObject(const Params& p) {
   }
 }
 
+void Playback::changedPalette(const Params& p, const ObjectRef& before, const ObjectRef& changed) {
+  if (!changed) return refuse(p);
+  table_.replace(before, changed);
+}
+
 void Playback::bitmap(const Params& p) {
   const uint16_t f = p.record().function;
   // The bitmap records have a form without a DIB, told by the size in the function's high
@@ -258,32 +209,34 @@ void Playback::bitmap(const Params& p) {
     tally(dc_.patBlt(p.i16(5), p.i16(4), p.i16(3), p.i16(2), p.u32(0)));
     return;
   }
-  if (f == fn::kBitBlt || f == fn::kStretchBlt) {
-    refuse(p);  // a Windows 2 device-dependent bitmap
-    return;
-  }
-  if (f == fn::kDibBitBlt) {
+  // Without a source the records keep a reserved word before the destination; with one,
+  // Windows 2 bitmaps (BitBlt, StretchBlt) follow as Bitmap16, DIBs as packed DIBs.
+  if (f == fn::kBitBlt || f == fn::kDibBitBlt) {
     if (!withDib) {
-      p.need(16, "DibBitBlt");
-      tally(dc_.patBlt(p.i16(7), p.i16(6), p.i16(5), p.i16(4), p.u32(0)));
+      p.need(18, "the source-less blt");
+      tally(dc_.patBlt(p.i16(8), p.i16(7), p.i16(6), p.i16(5), p.u32(0)));
       return;
     }
-    p.need(16, "DibBitBlt");
-    const std::optional<Dib> d = packedDib(p, 16, 0, dc_);
+    p.need(16, f == fn::kBitBlt ? "BitBlt" : "DibBitBlt");
+    const std::optional<Dib> d = f == fn::kBitBlt
+                                     ? bitmap16(p, 16, 26, dc_.textRgb(), dc_.bkRgb())
+                                     : packedDib(p, 16, kDibRgbColors, dc_);
     if (!d) return refuse(p);
     const int16_t w = p.i16(5), h = p.i16(4);
     const int32_t sy = std::abs(d->header().biHeight) - p.i16(2) - h;
     tally(dc_.drawDib(*d, p.i16(7), p.i16(6), w, h, p.i16(3), sy, w, h, p.u32(0)));
     return;
   }
-  if (f == fn::kDibStretchBlt) {
+  if (f == fn::kStretchBlt || f == fn::kDibStretchBlt) {
     if (!withDib) {
-      p.need(20, "DibStretchBlt");
-      tally(dc_.patBlt(p.i16(9), p.i16(8), p.i16(7), p.i16(6), p.u32(0)));
+      p.need(22, "the source-less stretch");
+      tally(dc_.patBlt(p.i16(10), p.i16(9), p.i16(8), p.i16(7), p.u32(0)));
       return;
     }
-    p.need(20, "DibStretchBlt");
-    const std::optional<Dib> d = packedDib(p, 20, 0, dc_);
+    p.need(20, f == fn::kStretchBlt ? "StretchBlt" : "DibStretchBlt");
+    const std::optional<Dib> d = f == fn::kStretchBlt
+                                     ? bitmap16(p, 20, 30, dc_.textRgb(), dc_.bkRgb())
+                                     : packedDib(p, 20, kDibRgbColors, dc_);
     if (!d) return refuse(p);
     const int16_t sh = p.i16(2);
     const int32_t sy = std::abs(d->header().biHeight) - p.i16(4) - sh;
@@ -371,6 +324,33 @@ void Playback::record(const Params& p) {
     }
     case fn::kDeleteObject: p.need(2, "the object index"); table_.erase(p, p.u16(0)); return;
     case fn::kRealizePalette: if (!dc_.realizePalette()) ++summary_.refused; return;
+    case fn::kAnimatePalette:
+    case fn::kSetPalEntries: {
+      p.need(4, "the first entry and count");
+      const uint16_t start = p.u16(0), n = p.u16(1);
+      p.need(4 + 4 * size_t{n}, "its palette entries");
+      std::vector<PaletteEntry> entries;
+      for (uint16_t i = 0; i < n; ++i)
+        entries.push_back({p.u8(4 + 4 * i), p.u8(5 + 4 * i), p.u8(6 + 4 * i), p.u8(7 + 4 * i)});
+      const ObjectRef before = dc_.selectedPalette();
+      changedPalette(p, before, dc_.changePalette(start, entries, f == fn::kAnimatePalette));
+      return;
+    }
+    case fn::kResizePalette: {
+      p.need(2, "the count");
+      const ObjectRef before = dc_.selectedPalette();
+      changedPalette(p, before, dc_.resizePalette(p.u16(0)));
+      return;
+    }
+    case fn::kFloodFill:
+      p.need(8, "the colour and point");
+      tally(dc_.floodFill(p.i16(3), p.i16(2), p.u32(0), DeviceContext::kFloodFillBorder));
+      return;
+    case fn::kExtFloodFill:
+      p.need(10, "the mode, colour and point");
+      tally(dc_.floodFill(p.i16(4), p.i16(3), p.u32(1),
+                          p.u16(0) ? DeviceContext::kFloodFillSurface : DeviceContext::kFloodFillBorder));
+      return;
     case fn::kCreatePenIndirect:
     case fn::kCreateBrushIndirect:
     case fn::kCreateFontIndirect:
