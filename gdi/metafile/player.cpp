@@ -342,10 +342,13 @@ void Playback::record(const Params& p) {
       changedPalette(p, before, dc_.resizePalette(p.u16(0)));
       return;
     }
-    case fn::kFloodFill:
+    case fn::kFloodFill: {
       p.need(8, "the colour and point");
-      tally(dc_.floodFill(p.i16(3), p.i16(2), p.u32(0), DeviceContext::kFloodFillBorder));
+      // Some writers put ExtFloodFill's mode word first; the record's size tells.
+      const size_t at = p.bytes() >= 10 ? 1 : 0;
+      tally(dc_.floodFill(p.i16(at + 3), p.i16(at + 2), p.u32(at), DeviceContext::kFloodFillBorder));
       return;
+    }
     case fn::kExtFloodFill:
       p.need(10, "the mode, colour and point");
       tally(dc_.floodFill(p.i16(4), p.i16(3), p.u32(1),

@@ -226,5 +226,27 @@ TEST_F(MetafilePlay, MappingAndClipListsReachThePixels) {
   EXPECT_FALSE(red(90, 50));  // right edge excluded
 }
 
+// A DIB whose colour table holds palette indices (DIB_PAL_COLORS) takes its colours from the
+// palette selected when it is drawn: entries as GDI's PALETTEENTRY holds them (red, green,
+// blue, flags).
+TEST_F(MetafilePlay, PaletteIndexDibsTakeTheSelectedPalettesColours) {
+  reference::WmfWriter w;
+  w.record(fn::kCreatePalette, {0x0300, 2, 0x00FF, 0x0000, 0x0000, 0x00FF});  // red, blue
+  w.record(fn::kSelectPalette, {0});
+  // StretchDIBits of a 2 x 1 DIB of 1 bit onto 20 x 10 pixels at (10, 10): pixel 0 has
+  // index 1 (table entry 1 = palette entry 0, red), pixel 1 index 0 (palette entry 1, blue).
+  const std::vector<uint16_t> dib = {40, 0, 2, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     1, 0,        // the table: palette indices 1 and 0
+                                     0x0080, 0};  // bits 1 0, padded to 32
+  std::vector<uint16_t> params = {0x0020, 0x00CC, 1, 1, 2, 0, 0, 10, 20, 10, 10};
+  params.insert(params.end(), dib.begin(), dib.end());
+  w.record(fn::kStretchDib, params);
+  metafile::Metafile m = metafile::parseMetafile(w.build());
+  const metafile::Picture p = metafile::playPicture(s, m, {});
+  EXPECT_EQ(p.summary.refused, 0);
+  for (int x = 10; x < 30; ++x)
+    EXPECT_EQ(p.frame.at(x, 15), x < 20 ? (board::Rgb{255, 0, 0}) : (board::Rgb{0, 0, 255})) << x;
+}
+
 }  // namespace
 }  // namespace orvane::gdi
