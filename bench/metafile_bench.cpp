@@ -29,24 +29,30 @@ gdi::Session& session() {
   return s;
 }
 
+// The time spent inside the driver's entries, as the session's calls report it.
+struct DriverTime : gdi::CallObserver {
+  std::chrono::nanoseconds total{};
+  void left(const gdi::EntryCall&, uint32_t, std::chrono::nanoseconds took, bool) override {
+    total += took;
+  }
+};
+
 // Reading and playing the file, as `orvane play` does before it reads the picture back.
 void BM_PlayFile(benchmark::State& state, const char* name) {
   gdi::Session& s = session();
-  s.setCallTiming(true);
+  DriverTime timer;
+  s.addObserver(timer);
   Clock::duration total{};
-  std::chrono::nanoseconds driver{};
   for (auto _ : state) {
-    const auto before = s.callTime();
     const auto start = Clock::now();
     const gdi::metafile::Metafile file = gdi::metafile::readMetafile(fileOf(name));
     gdi::metafile::PictureOptions o;
     o.capture = false;
     benchmark::DoNotOptimize(gdi::metafile::playPicture(s, file, o).summary.records);
     total += Clock::now() - start;
-    driver += s.callTime() - before;
   }
-  s.setCallTiming(false);
-  const double d = std::chrono::duration<double>(driver).count();
+  s.removeObserver(timer);
+  const double d = std::chrono::duration<double>(timer.total).count();
   const double all = std::chrono::duration<double>(total).count();
   state.counters["driver_share"] = all > 0 ? d / all : 0;
   state.counters["gdi_per_driver"] = d > 0 ? (all - d) / d : 0;

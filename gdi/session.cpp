@@ -27,11 +27,36 @@ uint32_t Session::call(uint16_t ordinal, std::initializer_list<api::CallArg> arg
   const api::FarPtr procedure = entry(ordinal);
   ++calls_;
   lastCall_ = ordinal;
-  if (!timing_) return machine_->callFar(procedure, args);
+  return callObserved(*machine_, *observers_, ordinal, procedure,
+                      std::span<const api::CallArg>(args.begin(), args.size()), false);
+}
+
+uint32_t callObserved(system::Machine& machine, const std::vector<CallObserver*>& observers,
+                      uint16_t ordinal, api::FarPtr procedure, std::span<const api::CallArg> args,
+                      bool interrupt) {
+  if (observers.empty()) return machine.callFar(procedure, args);
+  const system::Procedure* p = machine.modules().procedure(procedure);
+  const EntryCall call{ordinal, p ? std::string_view(p->desc->name) : std::string_view("?"), args,
+                       interrupt};
+  // A copy: an observer may remove itself while it is told.
+  const std::vector<CallObserver*> told = observers;
+  for (CallObserver* o : told) o->entering(call);
   const auto start = std::chrono::steady_clock::now();
-  const uint32_t result = machine_->callFar(procedure, args);
-  callTime_ += std::chrono::steady_clock::now() - start;
+  uint32_t result = 0;
+  try {
+    result = machine.callFar(procedure, args);
+  } catch (...) {
+    const auto took = std::chrono::steady_clock::now() - start;
+    for (CallObserver* o : told) o->left(call, 0, took, true);
+    throw;
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  for (CallObserver* o : told) o->left(call, result, took, false);
   return result;
+}
+
+void Session::removeObserver(CallObserver& observer) {
+  std::erase(*observers_, &observer);
 }
 
 std::string Session::entryName(uint16_t ordinal) {

@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "driver/core/records.h"
 #include "platform/api/far_ptr.h"
@@ -52,6 +55,37 @@ struct DosProgram {
   bool scribbleCursor = false;  // moves, recolours and re-addresses the hardware cursor
 };
 
+// One entry called: by GDI (Session::call), or by the mouse or the timer at interrupt time.
+struct EntryCall;
+class CallObserver;
+// A call into the driver that `observers` see; what Session::call and the interrupt sources
+// make.
+uint32_t callObserved(system::Machine& machine, const std::vector<CallObserver*>& observers,
+                      uint16_t ordinal, api::FarPtr procedure, std::span<const api::CallArg> args,
+                      bool interrupt);
+
+struct EntryCall {
+  uint16_t ordinal = 0;
+  std::string_view name;  // the entry's exported name
+  std::span<const api::CallArg> args;
+  bool interrupt = false;
+};
+
+// Sees the session's calls into the driver as they happen, and GDI's own work on the board
+// between them (Windows's switcher keeping the DAC). Tracers and the report page are these.
+class CallObserver {
+ public:
+  virtual ~CallObserver() = default;
+  virtual void entering(const EntryCall&) {}
+  // `result` is meaningless when `faulted` (the call ended in a protection fault or a
+  // protocol violation, which the session passes on).
+  virtual void left(const EntryCall&, uint32_t /*result*/, std::chrono::nanoseconds /*took*/,
+                    bool /*faulted*/) {}
+  // GDI itself is about to reach the board: `what` names it (a word, "switcher"); nothing
+  // until the next entering() belongs to any entry.
+  virtual void outside(std::string_view /*what*/) {}
+};
+
 // How far a session takes the driver when it is made.
 enum class Startup {
   LoadOnly,  // LibEntry only
@@ -76,11 +110,12 @@ class Session {
   uint64_t callCount() const { return calls_; }
   // The ordinal of the entry called last (0 before any), and an entry's exported name.
   uint16_t lastCall() const { return lastCall_; }
-  // Time spent inside the driver's entries while timing is on: benchmarks split what GDI
-  // does from what the driver does with it.
-  void setCallTiming(bool on) { timing_ = on; }
-  std::chrono::nanoseconds callTime() const { return callTime_; }
   std::string entryName(uint16_t ordinal);
+
+  // Observers see every call from now on, in the order they were added; each must outlive
+  // its registration.
+  void addObserver(CallObserver& observer) { observers_->push_back(&observer); }
+  void removeObserver(CallObserver& observer);
 
   // A zero-filled block of GDI's own memory, locked, for records passed to the driver.
   api::FarPtr allocate(uint32_t bytes);
@@ -127,9 +162,29 @@ class Session {
   void switchIn();
   bool switchedOut() const { return switchedOut_; }
 
+  // ---- the whole session between driver calls ----
+  // The machine's snapshot (see system::Machine) and GDI's own records of the session, for
+  // restore() to put back into this session as often as wanted: a run from a prepared start,
+  // without preparing it again. Motions and ticks waiting for delivery are forgotten.
+  class Snapshot {
+    friend class Session;
+    system::Machine::Snapshot machine_;
+    api::FarPtr gdiInfoRecord_;
+    driver::GDIINFO gdiInfo_{};
+    api::FarPtr pdevice_;
+    uint64_t calls_ = 0;
+    uint16_t lastCall_ = 0;
+    bool switchedOut_ = false;
+    std::array<uint8_t, 768> switcherDac_{};
+  };
+  Snapshot snapshot() const;
+  void restore(const Snapshot& snapshot);
+
  private:
   struct InterruptSources;
   void makeInterruptSources();
+  // Motions and ticks posted and not yet delivered are given up.
+  void forgetPostedInterrupts();
 
   std::string build_;
   std::unique_ptr<system::Machine> machine_;
@@ -138,15 +193,16 @@ class Session {
   driver::GDIINFO gdiInfo_{};
   api::FarPtr pdevice_;
   uint64_t calls_ = 0;
-  bool timing_ = false;
   struct ScratchBlock {
     api::FarPtr at;
     uint32_t size = 0;
   };
   std::array<ScratchBlock, 2> scratch_{};
-  std::chrono::nanoseconds callTime_{0};
   uint16_t lastCall_ = 0;
   std::shared_ptr<InterruptSources> sources_;
+  // Shared with the interrupt sources, whose deliveries may outlive the session object.
+  std::shared_ptr<std::vector<CallObserver*>> observers_ =
+      std::make_shared<std::vector<CallObserver*>>();
   bool switchedOut_ = false;
   std::array<uint8_t, 768> switcherDac_{};
 };

@@ -13,6 +13,8 @@ packages=(
   libwmf-bin fonts-urw-base35 libuemf-dev
   # orvane view: the window (SDL2), and for its smoke test a real X server and window capture
   libsdl2-dev xvfb x11-apps
+  # The test of render --report's page: a real browser, headless
+  chromium
 )
 
 missing=()

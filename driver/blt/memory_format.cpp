@@ -1,5 +1,8 @@
 #include "driver/blt/memory_format.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
@@ -18,10 +21,24 @@ bool memoryOperandFits(Driver& d, api::FarPtr device, const BltSurface& s) {
   const auto widthBytes = static_cast<uint32_t>(s.widthBytes);
   if (widthBytes * 8 < static_cast<uint32_t>(s.width) * f.bits) return false;
   const uint32_t scan = widthBytes * f.planes;
-  const uint32_t offset = api::FarPtr::fromRaw(s.bits).offset();
-  if (s.segmentStep == 0) return offset + scan * static_cast<uint32_t>(s.height) <= kSegmentBytes;
-  return s.scansPerSegment > 0 &&
-         offset + scan * static_cast<uint32_t>(s.scansPerSegment) <= kSegmentBytes;
+  const api::FarPtr bits = api::FarPtr::fromRaw(s.bits);
+  const uint32_t offset = bits.offset();
+  const auto height = static_cast<uint32_t>(s.height);
+  // The scans of each segment must lie in what the selector maps.
+  auto segmentHolds = [&](uint16_t selector, uint32_t scans) {
+    const std::optional<uint32_t> limit = d.mem.segmentLimit(selector);
+    return limit && offset + scans * scan - 1 <= *limit;
+  };
+  if (s.segmentStep == 0)
+    return offset + scan * height <= kSegmentBytes && segmentHolds(bits.selector(), height);
+  const auto perSegment = static_cast<uint32_t>(s.scansPerSegment);
+  if (perSegment == 0 || offset + scan * perSegment > kSegmentBytes) return false;
+  const uint32_t segments = (height + perSegment - 1) / perSegment;
+  for (uint32_t k = 0; k < segments; ++k) {
+    const auto selector = static_cast<uint16_t>(bits.selector() + k * s.segmentStep);
+    if (!segmentHolds(selector, std::min(perSegment, height - k * perSegment))) return false;
+  }
+  return true;
 }
 
 void buildPatternLines(PixelFormat f, const uint8_t* pattern, int firstByte, PatternLines& lines) {

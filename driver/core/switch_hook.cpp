@@ -1,5 +1,6 @@
 #include "driver/core/switch_hook.h"
 
+#include "driver/color/palette.h"
 #include "driver/core/enable.h"
 #include "driver/core/entry_table.h"
 #include "driver/cursor/pointer.h"
@@ -86,6 +87,8 @@ void switchBack(Driver& d) {
     HardwareInit(d);
     ports.out8(port::kDacWriteIndex, 0);
     ports.outsb(port::kDacData, savedDac, kDacComponents);
+    // The system's copy predates what GDI set while away.
+    WritePendingPaletteEntries(d);
   } else {
     HardwareInit(d);
   }

@@ -311,7 +311,9 @@ void readStagedRows15(Driver& d, int top, int rows, int width, bool rle4, RleEnc
   }
 }
 
-// The DRAWMODE a monochrome bitmap is staged with: black text, white background.
+// The DRAWMODE a monochrome bitmap is staged with: black text, a white background whose index
+// reads back as the uncompressed get reads a 1 bit: 1 at 256 colours (GDI's table makes it
+// white; 255 would stand for the last palette entry), 15 at 16 colours.
 FarPtr monoStagingDrawMode(Driver& d) {
   DRAWMODE& m = d.ds.dib.monoStagingDrawMode;
   m = DRAWMODE{};
@@ -320,7 +322,7 @@ FarPtr monoStagingDrawMode(Driver& d) {
   if constexpr (kHiColor) {
     m.bkColor = RGBToColor15(0xFF, 0xFF, 0xFF).physical();
   } else {
-    const uint8_t white = d.ds.core.bitsPerPixel == 4 ? 0x0F | kLightFlag : d.ds.core.maxColorIndex;
+    const uint8_t white = d.ds.core.bitsPerPixel == 4 ? 0x0F | kLightFlag : 1;
     m.bkColor = static_cast<uint32_t>(white | 1u << 8);
   }
   m.TextColor = 0;
@@ -330,7 +332,8 @@ FarPtr monoStagingDrawMode(Driver& d) {
 // Copies the bitmap's rows to column 0 of the scratch band, band after band from the bottom
 // up, through EngineBlt's far entry, and encodes each band from there. The end of bitmap written
 // after one band is taken back when the next follows.
-bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, RleEncoder& encoder) {
+bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, bool mayReclaim,
+                    RleEncoder& encoder) {
   const FarPtr engineBlt = procedureAddress(d.ctx.cs, EngineBltFar);
   CoreState& core = d.ds.core;
   // A band shorter than the bitmap takes back the save-under store's rows; the saved area is
@@ -338,7 +341,7 @@ bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, Rle
   // rows a band, and has no store to reclaim.
   int band = kStagingRows15, stagingTop = kStagingTop15;
   if constexpr (!kHiColor) {
-    if (core.scratchRows < c.height && ReclaimSavedRows(d))
+    if (mayReclaim && core.scratchRows < c.height && ReclaimSavedRows(d))
       d.ds.saveScreen.ssbState = ssb_state::kLost;
     band = core.scratchRows;
     stagingTop = core.scratchTop;
@@ -381,17 +384,19 @@ bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, Rle
 
 RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
   const BITMAP& bm = c.bitmap;
+  // The bitmap is staged on the board, which is not the driver's while DOS has the screen.
+  if (d.ds.core.deviceEnabled != 1) return {false, 0};
   if (c.width <= 0 || c.height <= 0 || c.x < 0 || c.y < 0) return {false, 0};
   if (c.width > d.ds.core.screenWidth || c.x + c.width > bm.bmWidth || c.y + c.height > bm.bmHeight)
     return {false, 0};
   const bool rle4 = c.dib.compression == kBiRle4;
   const bool mono = bm.bmBitsPixel == 1;
+  DibFormat dib = c.dib;  // the colour table a get writes may grow to cover its pixels
   uint8_t table[kTableBytes];
   if constexpr (kHiColor) {
-    // The read-back table goes after the header; the screen must be the driver's.
+    // The read-back table goes after the header.
     const auto entries = static_cast<uint32_t>(ReadBackEntries(c.dib.bitCount));
-    if (d.ds.core.deviceEnabled != 1 ||
-        !SegmentHolds(d.mem, c.dib.info.selector(),
+    if (!SegmentHolds(d.mem, c.dib.info.selector(),
                       uint64_t{c.dib.info.offset()} + c.dib.header.biSize,
                       uint64_t{entries} * sizeof(RGBQUAD)))
       return {false, 0};
@@ -400,13 +405,19 @@ RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
     if (ReadsTranslate(kind) &&
         (c.translate.isNull() || !SegmentHolds(d.mem, c.translate, kTableBytes)))
       return {false, 0};
-    if (ColorTableEntriesWritten(d.ds, c.dib) > 0 && !ColorTableInside(d, c.dib, sizeof(RGBQUAD)))
-      return {false, 0};
+    if (!CoverGetPixels(d, dib)) return {false, 0};
     BuildGetTable(d, c.dib, mono, kind, c.translate, table);
   }
 
+  // A refusal for a block too short must leave the save-under store alone, and the stream's
+  // length is known only once it is encoded: the store's rows are taken only when the block
+  // holds the longest stream the area can give (2 bytes a pixel, 2 a row, 2 at the end). A
+  // shorter block is encoded in the band as it is.
+  const uint64_t longest = uint64_t{static_cast<uint32_t>(c.height)} * (2u * c.width + 2) + 2;
+  const bool mayReclaim =
+      c.stream.isNull() || ObjectBytesFrom(d.mem, d.kernel.ahIncr(), c.stream, longest) == longest;
   RleEncoder encoder(rle4);
-  if (!StageAndEncode(d, c, table, encoder)) return {false, 0};
+  if (!StageAndEncode(d, c, table, mayReclaim, encoder)) return {false, 0};
   const std::vector<uint8_t>& out = encoder.bytes();
   const auto bytes = static_cast<uint32_t>(out.size());
   if (!c.stream.isNull() && !ObjectHolds(d.mem, d.kernel.ahIncr(), c.stream, bytes))
@@ -415,7 +426,7 @@ RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
   if constexpr (kHiColor)
     WriteReadBackTable(d, c.dib, false);
   else
-    WriteGetColorTable(d, c.dib);
+    WriteGetColorTable(d, dib);
   if (!c.stream.isNull())
     HugeCursor(c.stream, d.kernel.ahIncr())
         .forEachPiece(d.mem, bytes, [&](uint8_t* p, uint32_t n, uint32_t at) {

@@ -69,6 +69,8 @@ struct TextState {
   GlyphDirEntry largeFontDir[kFontDirEntries];
   FontIdentity smallIdentity;
   FontIdentity largeIdentity;
+  // The system font's identity: a former system font keeps its tag and may share its points.
+  FontIdentity systemIdentity;
   uint8_t systemFontLoaded;   // FFh once loaded
   uint16_t systemFontReload;  // 1: load it (again) at its next use
   uint16_t systemFontPoints;

@@ -24,8 +24,18 @@ struct BoardSettings {
   bool strict = true;                    // a protocol violation raises at the offending access
 };
 
+// Sees what reaches the board other than through its ports: the video BIOS's mode sets and
+// what DOS and the BIOS put on the text screen. With the access log it is all a trace needs
+// to bring a fresh board to the same frame.
+class BoardListener : public TextConsole::Listener {
+ public:
+  virtual void modeSet(uint16_t mode, bool done) = 0;
+};
+
 // The emulated S3 86C911 board: engine, CRT controller, DAC, video memory, scan-out.
 class S3Board : public IoDevice {
+  struct State;
+
  public:
   explicit S3Board(const BoardSettings& settings = {});
   ~S3Board() override;
@@ -88,6 +98,8 @@ class S3Board : public IoDevice {
   void stopAccessLog();
   const std::vector<PortAccess>& accessLog() const;
   std::vector<PortAccess> takeAccessLog();
+  // One listener at a time; nullptr removes it.
+  void setListener(BoardListener* listener);
 
   // Inspection without side effects (no status read, no queue entry retired).
   const EngineRegisters& engineRegisters() const;
@@ -102,13 +114,30 @@ class S3Board : public IoDevice {
   // The next `count` DAC component writes store a corrupted value.
   void injectDacFaults(int count);
 
+  // Everything the board holds - registers, engine, queue, checker, DAC, video memory, text
+  // console - as a copy that restore() puts back, on this board or another with the same
+  // settings.
+  class Snapshot {
+   public:
+    Snapshot(Snapshot&&) noexcept;
+    Snapshot& operator=(Snapshot&&) noexcept;
+    ~Snapshot();
+
+   private:
+    friend class S3Board;
+    explicit Snapshot(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+  };
+  Snapshot snapshot() const;
+  // Throws std::invalid_argument for a snapshot of a board with other settings.
+  void restore(const Snapshot& snapshot);
+
  private:
   template <typename Unit>
   void writeString(uint16_t port, const Unit* data, size_t count);
   template <typename Unit>
   void readString(uint16_t port, Unit* data, size_t count);
 
-  struct State;
   std::unique_ptr<State> state_;
 };
 

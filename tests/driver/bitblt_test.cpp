@@ -95,6 +95,43 @@ TEST_P(BitBltTest, RefusalsDrawNothing) {
   EXPECT_TRUE(board().violations().empty());
 }
 
+// A bitmap record whose bits block is shorter than its header says: refused with 0 on every
+// path, the screen on either side included, before anything is drawn or read.
+TEST_P(BitBltTest, BitmapsWhoseBitsAreShorterThanTheirHeaderAreRefused) {
+  const DrawMode dm = complementaryDrawMode();
+  for (const int bits : {bpp(), 1}) {
+    SCOPED_TRACE(bits == 1 ? "monochrome" : "colour");
+    Bitmap whole = randomBitmap(40, 30, bits, 5);
+    // The same header over a block one scan short.
+    driver::BITMAP bm = whole.gdi.bm;
+    const uint32_t scan = static_cast<uint32_t>(whole.gdi.scanBytes());
+    const FarPtr shortBits = s.allocate(scan * 29);
+    bm.bmBits = shortBits.raw();
+    const FarPtr header = s.allocate(sizeof bm);
+    mem().store(header, bm);
+    PlainScreen expected = scribbleScreen(6);
+    Bitmap other = randomBitmap(40, 30, bits, 7);
+    const std::vector<uint8_t> shortBefore(mem().span(shortBits, scan * 29),
+                                           mem().span(shortBits, scan * 29) + scan * 29);
+    const gdi::BltCall calls[] = {
+        {s.pdevice(), 5, 5, header, 0, 0, 40, 30, kSrcCopy, {}, dm.record},
+        {s.pdevice(), 5, 5, header, 0, 0, 40, 30, kNotSrcCopy, {}, dm.record},
+        {header, 0, 0, s.pdevice(), 5, 5, 40, 30, kSrcCopy, {}, dm.record},
+        {header, 0, 0, s.pdevice(), 5, 5, 40, 30, gdi::rop::kSrcInvert, {}, dm.record},
+        {header, 0, 0, other.gdi.header, 0, 0, 40, 30, kSrcCopy, {}, dm.record},
+        {other.gdi.header, 0, 0, header, 0, 0, 40, 30, kSrcCopy, {}, dm.record},
+    };
+    for (const gdi::BltCall& c : calls) {
+      EXPECT_EQ(bitBlt(c), 0);
+      EXPECT_TRUE(screenIs(expected));
+      EXPECT_TRUE(bitmapIs(other.gdi, other.pixels));
+      EXPECT_TRUE(
+          std::equal(shortBefore.begin(), shortBefore.end(), mem().span(shortBits, scan * 29)));
+    }
+  }
+  EXPECT_TRUE(board().violations().empty());
+}
+
 // Before ENABLE has initialised the device nothing is drawn, into memory bitmaps neither.
 TEST_P(BitBltTest, NothingBeforeTheDeviceIsEnabled) {
   gdi::Session loaded(GetParam().build, configOf(GetParam()), gdi::Startup::LoadOnly);
@@ -190,11 +227,11 @@ TEST_P(BitBltTest, EmptyExtentsDrawNothing) {
   }
 }
 
-// Screen transfers go to the engine in strips no wider than the screen (1024 columns in the
-// 32768-colour build, whose screen pixels are two engine pixels). A screen source is clipped to
-// the screen, so the source here is a bitmap 1500 pixels wide.
-TEST_P(BitBltTest, WideTransfersGoInScreenWideStrips) {
-  scribbleScreen(12);
+// A screen destination is clipped to the visible screen before the engine works, so a
+// transfer 1500 pixels wide from a bitmap goes to the engine as one strip as wide as the
+// screen, and nothing lands beside it.
+TEST_P(BitBltTest, WideTransfersAreCutToTheScreen) {
+  PlainScreen expected = scribbleScreen(12);
   Bitmap wide = randomBitmap(1500, 5, bpp(), 12);
   uint16_t result = 0;
   const auto writes =
@@ -203,10 +240,63 @@ TEST_P(BitBltTest, WideTransfersGoInScreenWideStrips) {
   std::vector<int> widths;
   for (const auto& [port, value] : writes)
     if (port == 0x96E8) widths.push_back(value + 1);
-  const int strip = hiColor() ? 1024 : screenWidth();
-  std::vector<int> expected;
-  for (int at = 0; at < 1500; at += strip) expected.push_back(std::min(strip, 1500 - at));
-  EXPECT_EQ(widths, expected);
+  EXPECT_EQ(widths, std::vector<int>{screenWidth()});
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < screenWidth(); ++x) setPixel(expected, x, 10 + y, wide.pixels.get(x, y));
+  EXPECT_TRUE(screenIs(expected));
+  EXPECT_TRUE(board().violations().empty());
+}
+
+// Fills reaching past the screen's right and bottom edges draw the visible part only, at once:
+// a solid PATCOPY 1465 wide (in drv32k its strip past column 1024 fell on the plane of the
+// visible pixels' high bytes), a monochrome source with ROP 22h, and a hatch at the last pixel
+// 32767 x 32767 large.
+TEST_P(BitBltTest, ScreenDestinationsAreClippedToTheScreen) {
+  const FarPtr green = solidBrush(0x0000FF00);
+  const DrawMode dm = complementaryDrawMode();
+  const uint16_t greenPixel = [&] {
+    PlainScreen probe = scribbleScreen(13);
+    EXPECT_EQ(bitBlt({s.pdevice(), 0, 0, {}, 0, 0, 1, 1, kPatCopy, green, dm.record}), 1);
+    return pixel(screen(), 0, 0);
+  }();
+  PlainScreen expected = scribbleScreen(14);
+  ASSERT_EQ(bitBlt({s.pdevice(), 0, 50, {}, 0, 0, 1465, 20, kPatCopy, green, dm.record}), 1);
+  for (int y = 50; y < 70; ++y)
+    for (int x = 0; x < screenWidth(); ++x) setPixel(expected, x, y, greenPixel);
+  EXPECT_TRUE(screenIs(expected));
+
+  Bitmap mono = randomBitmap(1465, 20, 1, 15);
+  const PlainScreen before = screen();
+  expected = before;
+  ASSERT_EQ(
+      bitBlt({s.pdevice(), 0, 100, mono.gdi.header, 0, 0, 1465, 20, 0x00220326, {}, dm.record}), 1);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < screenWidth(); ++x) {
+      const uint16_t src = mono.pixels.get(x, y) ? dm.bk : dm.text;
+      setPixel(expected, x, 100 + y, rop3(0x22, 0, src, pixel(before, x, 100 + y)));
+    }
+  EXPECT_TRUE(screenIs(expected));
+
+  const auto hatch = gdi::realizeBrush(s, driver::LOGBRUSH{2, 0x000000FF, 5});
+  ASSERT_EQ(hatch.result, 1u);
+  const int w = screenWidth(), h = screenHeight();
+  const PlainScreen beforeHatch = screen();
+  ASSERT_EQ(bitBlt({s.pdevice(),
+                    static_cast<int16_t>(w - 1),
+                    static_cast<int16_t>(h - 1),
+                    {},
+                    0,
+                    0,
+                    32767,
+                    32767,
+                    kPatCopy,
+                    hatch.buffer,
+                    dm.record}),
+            1);
+  // One pixel of the hatch, whichever its pattern gives there; nothing else.
+  PlainScreen onePixel = beforeHatch;
+  setPixel(onePixel, w - 1, h - 1, pixel(screen(), w - 1, h - 1));
+  EXPECT_TRUE(screenIs(onePixel));
   EXPECT_TRUE(board().violations().empty());
 }
 
@@ -276,8 +366,9 @@ TEST_P(BitBltTest, OverlappingCopiesReadEverySourcePixelBeforeItIsDrawnOver) {
 
 // The 32768-colour build draws into its colour bitmaps with the engine too; a bitmap copied
 // onto itself is processed in the direction of each axis.
-TEST_P(BitBltTest, OverlappingCopiesWithinAColourBitmapOnTheEnginePath) {
-  if (!hiColor()) GTEST_SKIP() << "colour bitmaps go to the memory paths";
+class BitBltHiColorTest : public BitBltTest {};
+
+TEST_P(BitBltHiColorTest, OverlappingCopiesWithinAColourBitmapOnTheEnginePath) {
   Bitmap b = randomBitmap(500, 300, 16, 15);
   scribbleScreen(16);
   for (auto [ox, oy] : {std::pair{5, 3}, std::pair{-5, 3}, std::pair{5, -3}, std::pair{-5, -3}}) {
@@ -504,7 +595,10 @@ TEST_P(BitBltTest, HugeBitmapsToTheScreenAndBack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, BitBltTest, ::testing::ValuesIn(kBltDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, BitBltTest, ::testing::ValuesIn(devices::fullBoards()),
+                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, BitBltHiColorTest, ::testing::ValuesIn(devices::hiColorDevices()),
+                         deviceName);
 
 // ---- palette translation (256 colours) ----
 
@@ -513,7 +607,6 @@ class BitBltTranslationTest : public BltSessionTest {};
 // While a translation is set, colour bitmaps go to the screen through it and come back
 // through its inverse, and brushes are drawn in translated colours.
 TEST_P(BitBltTranslationTest, ColourTransfersAndBrushesAreTranslated) {
-  if (bpp() != 8) GTEST_SKIP() << "palette devices only";
   uint8_t xlat[256];
   const FarPtr table = s.allocate(512);
   for (int i = 0; i < 256; ++i) {
@@ -564,8 +657,8 @@ TEST_P(BitBltTranslationTest, ColourTransfersAndBrushesAreTranslated) {
   EXPECT_TRUE(screenIs(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, BitBltTranslationTest, ::testing::ValuesIn(kBltDevices),
-                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, BitBltTranslationTest,
+                         ::testing::ValuesIn(devices::paletteDevices()), deviceName);
 
 }  // namespace
 }  // namespace orvane::blttest

@@ -171,6 +171,47 @@ TEST_P(PaletteTest, ARangeThatReadsBackWrongIsWrittenAgainFourTimesAtMost) {
   }
 }
 
+// While a DOS program has the screen its DAC is left alone: GDI's new entries are kept,
+// read back from what was kept, and put into the DAC when Windows has the screen again.
+TEST_P(PaletteTest, EntriesSetWhileADosProgramHasTheScreenComeBackWithWindows) {
+  std::vector<std::array<uint8_t, 4>> before, changed;
+  for (int i = 0; i < 40; ++i) {
+    before.push_back({static_cast<uint8_t>(i * 5), static_cast<uint8_t>(200 - i), 17, 0});
+    changed.push_back({static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3), 99, 0});
+  }
+  setPalette(20, 40, entries(before));
+  s.switchOut();
+  std::vector<std::array<uint8_t, 4>> dos;
+  for (int i = 0; i < 256; ++i) dos.push_back(dac(i));
+  const uint64_t accesses = s.machine().interrupts().portAccesses();
+  // Entries 30-39 of GDI's 20-59 change while away.
+  setPalette(30, 10, entries({changed.begin() + 10, changed.begin() + 20}));
+  EXPECT_EQ(s.machine().interrupts().portAccesses(), accesses);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(dac(i), dos[static_cast<size_t>(i)]) << i;
+  const FarPtr out = filled(40, 0x5A);
+  getPalette(20, 40, out);
+  const auto got = read(out, 40);
+  for (int i = 0; i < 40; ++i)
+    for (int c = 0; c < 3; ++c) {
+      const auto& want =
+          i >= 10 && i < 20 ? changed[static_cast<size_t>(i)] : before[static_cast<size_t>(i)];
+      ASSERT_EQ(got[static_cast<size_t>(i)][c], want[c] & 0xFC) << i << " " << c;
+    }
+  s.switchIn();
+  for (int i = 0; i < 40; ++i)
+    for (int c = 0; c < 3; ++c) {
+      const auto& want =
+          i >= 10 && i < 20 ? changed[static_cast<size_t>(i)] : before[static_cast<size_t>(i)];
+      ASSERT_EQ(dac(20 + i)[c], want[c] >> 2) << i << " " << c;
+    }
+  // And the next trip leaves them as they are.
+  s.switchOut();
+  s.switchIn();
+  for (int i = 0; i < 10; ++i)
+    ASSERT_EQ(dac(30 + i)[0], changed[static_cast<size_t>(10 + i)][0] >> 2);
+  EXPECT_TRUE(board().violations().empty());
+}
+
 TEST_P(PaletteTest, TranslationTableRoundTrip) {
   const FarPtr table = s.allocate(512);
   const FarPtr out = s.allocate(512);
@@ -187,7 +228,7 @@ TEST_P(PaletteTest, TranslationTableRoundTrip) {
   for (int i = 0; i < 256; ++i) ASSERT_EQ(o[i], i) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(S3, PaletteTest, ::testing::ValuesIn(kS3Devices), deviceName);
+INSTANTIATE_TEST_SUITE_P(S3, PaletteTest, ::testing::ValuesIn(devices::s3Devices()), deviceName);
 
 class UpdateColorsTest : public PaletteTest {
  protected:
@@ -258,8 +299,10 @@ TEST_P(UpdateColorsTest, RemapsTheRectangleTwoPixelsAWord) {
 
 // Each row goes back only after its write command and a wait for a free queue entry: a
 // status read showing one between the command and the row's first pixel.
-TEST_P(UpdateColorsTest, EachRowWaitsForAFreeEntryBeforeItsPixels) {
-  if (bpp() != 8) GTEST_SKIP() << "no palette pixels at 4 bits";
+// Palette pixels: none at 4 bits.
+class UpdateColorsPaletteTest : public UpdateColorsTest {};
+
+TEST_P(UpdateColorsPaletteTest, EachRowWaitsForAFreeEntryBeforeItsPixels) {
   paint(0, 0, 16, 8);
   startLog();
   update(1, 2, 9, 5, table());
@@ -279,8 +322,7 @@ TEST_P(UpdateColorsTest, EachRowWaitsForAFreeEntryBeforeItsPixels) {
   EXPECT_EQ(rows, 5);
 }
 
-TEST_P(UpdateColorsTest, StopsAtTheScreenEdges) {
-  if (bpp() != 8) GTEST_SKIP() << "no palette pixels at 4 bits";
+TEST_P(UpdateColorsPaletteTest, StopsAtTheScreenEdges) {
   const int width = s.gdiInfo().dpHorzRes, height = s.gdiInfo().dpVertRes;
   paint(width - 4, height - 3, 8, 3);
   paint(width - 4, height, 8, 2);  // off-screen memory below the screen
@@ -296,8 +338,7 @@ TEST_P(UpdateColorsTest, StopsAtTheScreenEdges) {
     }
 }
 
-TEST_P(UpdateColorsTest, EmptyRectanglesMoveNoPixels) {
-  if (bpp() != 8) GTEST_SKIP() << "no palette pixels at 4 bits";
+TEST_P(UpdateColorsPaletteTest, EmptyRectanglesMoveNoPixels) {
   paint(0, 0, 16, 16);
   const FarPtr t = table();
   for (const auto& [w, h] :
@@ -315,7 +356,9 @@ TEST_P(UpdateColorsTest, EmptyRectanglesMoveNoPixels) {
   EXPECT_TRUE(board().takeAccessLog().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(S3, UpdateColorsTest, ::testing::ValuesIn(kS3Devices), deviceName);
+INSTANTIATE_TEST_SUITE_P(S3, UpdateColorsTest, ::testing::ValuesIn(devices::s3Devices()), deviceName);
+INSTANTIATE_TEST_SUITE_P(S3, UpdateColorsPaletteTest, ::testing::ValuesIn(devices::paletteDevices()),
+                         deviceName);
 
 class NoPaletteTest : public ColorDeviceTest {};
 
@@ -324,7 +367,7 @@ TEST_P(NoPaletteTest, TheHiColorBuildExportsNoPaletteEntries) {
     EXPECT_THROW(s.entry(ordinal), std::runtime_error) << ordinal;
 }
 
-INSTANTIATE_TEST_SUITE_P(HiColor, NoPaletteTest, ::testing::ValuesIn(kHiColorDevice), deviceName);
+INSTANTIATE_TEST_SUITE_P(HiColor, NoPaletteTest, ::testing::ValuesIn(devices::hiColorDevices()), deviceName);
 
 }  // namespace
 }  // namespace orvane::colortest

@@ -34,7 +34,7 @@ std::vector<std::vector<uint8_t>> pictureRows(int width, int height, int maxValu
   return rows;
 }
 
-class RunLength : public DibTest {
+class MemoryDibBitsRunLength : public DibTest {
  protected:
   // A colour table for the stream's values as GDI passes it at this depth, and the device
   // value the decoder must make of each.
@@ -131,7 +131,7 @@ class RunLength : public DibTest {
   }
 };
 
-TEST_P(RunLength, TheDescriptionsOwnStreams) {
+TEST_P(MemoryDibBitsRunLength, TheDescriptionsOwnStreams) {
   std::mt19937 rng(31);
   // 03 05, end of line, end of bitmap: three pixels T[5] in a bitmap of 3 x 1.
   checkBitmap({0x03, 0x05, 0x00, 0x00, 0x00, 0x01}, false, 3, 1, false, rng);
@@ -147,7 +147,7 @@ TEST_P(RunLength, TheDescriptionsOwnStreams) {
   expectNoViolations();
 }
 
-TEST_P(RunLength, RandomPicturesIntoEveryBitmapKind) {
+TEST_P(MemoryDibBitsRunLength, RandomPicturesIntoEveryBitmapKind) {
   std::mt19937 rng(32);
   for (bool rle4 : {false, true})
     for (bool mono : {false, true})
@@ -190,7 +190,7 @@ struct Stream {
   }
 };
 
-TEST_P(RunLength, HostileStreamsStayInsideTheArea) {
+TEST_P(MemoryDibBitsRunLength, HostileStreamsStayInsideTheArea) {
   std::mt19937 rng(33);
   for (bool rle4 : {false, true}) {
     SCOPED_TRACE(rle4 ? "RLE4" : "RLE8");
@@ -228,7 +228,7 @@ TEST_P(RunLength, HostileStreamsStayInsideTheArea) {
   expectNoViolations();
 }
 
-TEST_P(RunLength, StreamsCrossingSegmentBoundaries) {
+TEST_P(MemoryDibBitsRunLength, StreamsCrossingSegmentBoundaries) {
   std::mt19937 rng(34);
   for (bool rle4 : {false, true}) {
     const auto rows = pictureRows(500, 40, rle4 ? 15 : 255, rng);
@@ -239,7 +239,7 @@ TEST_P(RunLength, StreamsCrossingSegmentBoundaries) {
   expectNoViolations();
 }
 
-TEST_P(RunLength, SetUpRefusalsReturnZero) {
+TEST_P(MemoryDibBitsRunLength, SetUpRefusalsReturnZero) {
   std::mt19937 rng(35);
   const std::vector<uint8_t> stream = Stream().run(3, 1).eob().bytes;
   const FarPtr bitmap = randomBitmap(8, 4, bpp(), rng);
@@ -271,7 +271,7 @@ TEST_P(RunLength, SetUpRefusalsReturnZero) {
   expectNoViolations();
 }
 
-TEST_P(RunLength, OntoTheScreen) {
+TEST_P(MemoryDibBitsRunLength, OntoTheScreen) {
   std::mt19937 rng(36);
   for (bool rle4 : {false, true}) {
     SCOPED_TRACE(rle4 ? "RLE4" : "RLE8");
@@ -293,10 +293,11 @@ TEST_P(RunLength, OntoTheScreen) {
   expectNoViolations();
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, RunLength, ::testing::ValuesIn(kDibDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsRunLength, ::testing::ValuesIn(devices::s3Devices()),
+                         deviceName);
 
 // Encoding stages the bitmap in the scratch band through the driver's own BITBLT.
-class RunLengthGet : public RunLength {
+class MemoryDibBitsRunLengthGet : public MemoryDibBitsRunLength {
  protected:
   bool canStage() {
     return !s.machine().kernel().GetProcAddress(s.module(), gdi::ordinal::kBitBlt).isNull();
@@ -314,8 +315,9 @@ class RunLengthGet : public RunLength {
       translate = randomBytes(256, rng);
       lpTranslate = place(translate);
     }
-    // A monochrome bitmap is staged black and white: 0 and the device's white.
-    const uint8_t white = sixteen() ? 15 : 255;
+    // A monochrome bitmap's bits read as the uncompressed get reads them: 0 and 1 at 256
+    // colours (then through the table of RLE4), 0 and 15 at 16.
+    const uint8_t white = sixteen() ? 15 : 1;
     std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(bm.bmHeight));
     for (int y = 0; y < bm.bmHeight; ++y)
       for (int x = 0; x < bm.bmWidth; ++x) {
@@ -349,9 +351,8 @@ class RunLengthGet : public RunLength {
   }
 };
 
-TEST_P(RunLengthGet, EncodesThroughTheScratchBand) {
-  if (!canStage())
-    GTEST_SKIP() << "encoding stages the bitmap with BITBLT, which this tree does not export yet";
+TEST_P(MemoryDibBitsRunLengthGet, EncodesThroughTheScratchBand) {
+  ASSERT_TRUE(canStage()) << "encoding stages the bitmap with the build's BITBLT";
   std::mt19937 rng(37);
   for (bool rle4 : {false, true})
     for (bool mono : {false, true})
@@ -379,7 +380,7 @@ TEST_P(RunLengthGet, EncodesThroughTheScratchBand) {
   expectNoViolations();
 }
 
-TEST_P(RunLengthGet, ATallBitmapTakesTheSaveUnderStoresRows) {
+TEST_P(MemoryDibBitsRunLengthGet, ATallBitmapTakesTheSaveUnderStoresRows) {
   std::mt19937 rng(38);
   const driver::RECT area{10, 10, 210, 110};
   // A bitmap that fits the rows the saved area leaves: the saved area survives.
@@ -403,7 +404,78 @@ TEST_P(RunLengthGet, ATallBitmapTakesTheSaveUnderStoresRows) {
   expectNoViolations();
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, RunLengthGet, ::testing::ValuesIn(kDibDevices), deviceName);
+// The compressed and the uncompressed get of one monochrome bitmap give the same picture.
+TEST_P(MemoryDibBitsRunLengthGet, MonochromeBitmapsReadAsTheUncompressedGetReadsThem) {
+  std::mt19937 rng(39);
+  const int width = 45, height = 7;
+  const FarPtr bitmap = randomBitmap(width, height, 1, rng);
+  const std::vector<uint8_t> translate = randomBytes(256, rng);
+  const FarPtr lpTranslate = place(translate);
+  for (int bits : {8, 4}) {
+    SCOPED_TRACE(bits == 8 ? "RLE8" : "RLE4");
+    const int entries = 1 << bits;
+    const int scan = (width * bits + 31) / 32 * 4;
+    const FarPtr plainInfo = info(width, height, bits, std::vector<uint8_t>(4u * entries));
+    const FarPtr plain = place(std::vector<uint8_t>(static_cast<size_t>(scan) * height));
+    ASSERT_EQ(memoryDibBits(bitmap, kGet, 0, height, plain, plainInfo, lpTranslate), height);
+    const std::vector<uint8_t> plainBits = read(plain, static_cast<uint32_t>(scan * height));
+    const FarPtr rleInfo = info(width, height, bits, std::vector<uint8_t>(4u * entries),
+                                bits == 8 ? driver::kBiRle8 : driver::kBiRle4);
+    ASSERT_EQ(memoryDibBits(bitmap, kGet, 0, height, FarPtr{}, rleInfo, lpTranslate), height);
+    const uint32_t size = header(rleInfo).biSizeImage;
+    const FarPtr stream = place(std::vector<uint8_t>(size));
+    ASSERT_EQ(memoryDibBits(bitmap, kGet, 0, height, stream, rleInfo, lpTranslate), height);
+    const RleImage img = reference::decodeRle(read(stream, size), bits == 4, width, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        // DIB scan 0 is the bottom row.
+        const uint8_t b = plainBits[static_cast<size_t>((height - 1 - y) * scan + x * bits / 8)];
+        const int want = bits == 8 ? b : (x & 1 ? b & 0x0F : b >> 4);
+        ASSERT_EQ(img.at(x, y), want) << "pixel (" << x << ", " << y << ")";
+      }
+  }
+  expectNoViolations();
+}
+
+// While a DOS program has the screen the encoder refuses and leaves the board alone.
+TEST_P(MemoryDibBitsRunLengthGet, RefusedWhileADosProgramHasTheScreen) {
+  std::mt19937 rng(40);
+  for (bool mono : {false, true})
+    for (bool rle4 : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << (rle4 ? "RLE4 " : "RLE8 ") << (mono ? "mono" : "colour"));
+      const FarPtr bitmap = randomBitmap(64, 16, mono ? 1 : bpp(), rng);
+      const FarPtr hdr = info(64, 16, rle4 ? 4 : 8, std::vector<uint8_t>(rle4 ? 64 : 1024, 0xAB),
+                              rle4 ? driver::kBiRle4 : driver::kBiRle8);
+      const FarPtr stream = place(std::vector<uint8_t>(4096, 0xCD));
+      s.switchOut({.scribbleMemory = true});
+      const auto vram = board().videoMemory();
+      const std::vector<uint8_t> dos(vram.begin(), vram.end());
+      EXPECT_EQ(memoryDibBits(bitmap, kGet, 0, 16, stream, hdr, place(randomBytes(256, rng))), 0);
+      EXPECT_TRUE(std::equal(dos.begin(), dos.end(), board().videoMemory().begin()));
+      EXPECT_EQ(read(stream, 4096), std::vector<uint8_t>(4096, 0xCD));
+      s.switchIn();
+    }
+  expectNoViolations();
+}
+
+// A block too short for the stream is refused before the save-under store's rows are taken.
+TEST_P(MemoryDibBitsRunLengthGet, AShortBlockLeavesTheSavedAreaAlone) {
+  std::mt19937 rng(41);
+  const driver::RECT area{10, 10, 210, 110};
+  ASSERT_EQ(gdi::saveScreenBitmap(s, area, gdi::kSaveScreen), 1);
+  const int tallRows = 1014 - (screenHeight() + 64) - 100 + 1;
+  const FarPtr tall = randomBitmap(64, tallRows, bpp(), rng);
+  const FarPtr hdr = info(64, tallRows, 8, std::vector<uint8_t>(1024), driver::kBiRle8);
+  const FarPtr shortStream = place(std::vector<uint8_t>(16, 0xCD));
+  EXPECT_EQ(memoryDibBits(tall, kGet, 0, static_cast<uint16_t>(tallRows), shortStream, hdr), 0);
+  EXPECT_EQ(read(shortStream, 16), std::vector<uint8_t>(16, 0xCD));
+  EXPECT_EQ(gdi::saveScreenBitmap(s, area, gdi::kRestoreScreen), 1);
+  expectNoViolations();
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsRunLengthGet, ::testing::ValuesIn(devices::s3Devices()),
+                         deviceName);
 
 }  // namespace
 }  // namespace orvane::dibtest

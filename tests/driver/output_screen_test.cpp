@@ -235,6 +235,9 @@ TEST_P(ScreenOutputTest, HorizontalSegmentsStopShortOfTheirLastPoint) {
       {{100, 100}, {2000, 100}, 100, w - 1},
       {{2000, 100}, {100, 100}, 101, w - 1},
       {{-30000, 7}, {30000, 7}, 0, w - 1},
+      // Leaving through the left edge: column 0 is drawn, the end moved past it is not.
+      {{10, 5}, {-50, 5}, 0, 10},
+      {{-50, 5}, {10, 5}, 0, 9},
   };
   const gdi::Pen p = pen(rgbA);
   for (const RowCase& c : cases) {
@@ -274,6 +277,31 @@ TEST_P(ScreenOutputTest, SegmentCutAtTheLeftStillSetsItsFirstPixel) {
   modelPolyline(model, {{100, 100}, {-50, 400}}, 13, penValue(p));
   EXPECT_EQ(pixel(screen(), 100, 100), penValue(p));
   expectScreen(model);
+}
+
+// A segment leaving through the top or the left edge sets its pixel on row 0 or column 0:
+// the end moved onto the edge lies one unit outside the screen, so the last pixel left off is
+// not a visible one.
+TEST_P(ScreenOutputTest, SegmentsLeavingThroughTheTopOrLeftKeepTheirEdgePixel) {
+  struct EdgeCase {
+    POINT a, b;
+    POINT edge;  // must be set
+  };
+  const EdgeCase cases[] = {
+      {{100, 100}, {100, -50}, {100, 0}}, {{10, 5}, {-50, 5}, {0, 5}},
+      {{30, 20}, {-10, -20}, {10, 0}},    {{40, 3}, {-200, 9}, {0, 5}},
+      {{7, 60}, {2, -300}, {6, 0}},
+  };
+  const gdi::Pen p = pen(rgbA);
+  for (const EdgeCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y);
+    PlainScreen model = scribbleScreen(6);
+    EXPECT_EQ(paint.polyline(screenDevice(), {c.a, c.b}, &p, drawMode(13)).result, 1);
+    EXPECT_EQ(pixel(screen(), c.edge.x, c.edge.y), penValue(p));
+    modelPolyline(model, {c.a, c.b}, 13, penValue(p));
+    expectScreen(model);
+  }
+  expectDefaultClip();
 }
 
 // Every segment between two points of a 9 x 9 grid around each corner of the screen, both
@@ -512,8 +540,10 @@ TEST_P(ScreenOutputTest, TriangleFillsFiftyFivePixels) {
   expectDefaultClip();
 }
 
-TEST_P(ScreenOutputTest, PolygonsOfMoreThanAHundredPointsGoBackToGdi) {
-  if (hiColor()) GTEST_SKIP() << "no polygons in the 32768-colour build";
+// The 32768-colour build draws no polygons: GDI simulates them (above).
+class ScreenPolygonTest : public ScreenOutputTest {};
+
+TEST_P(ScreenPolygonTest, PolygonsOfMoreThanAHundredPointsGoBackToGdi) {
   std::vector<POINT> points;
   for (int i = 0; i < 101; ++i)
     points.push_back({static_cast<int16_t>(200 + std::lround(100 * std::cos(i * 0.0622))),
@@ -651,8 +681,9 @@ TEST_P(ScreenOutputTest, NothingReachesTheBoardBeforeTheDeviceIsEnabled) {
 
 // While a palette translation is set, the screen draws with the translated pen, brush and
 // drawing mode.
-TEST_P(ScreenOutputTest, PaletteTranslationAppliesToTheScreen) {
-  if (bpp() != 8) GTEST_SKIP() << "256 colours";
+class ScreenOutputPaletteTest : public ScreenOutputTest {};
+
+TEST_P(ScreenOutputPaletteTest, PaletteTranslationAppliesToTheScreen) {
   const FarPtr table = s.allocate(512);
   auto* entries = reinterpret_cast<uint16_t*>(mem().span(table, 512));
   for (int i = 0; i < 256; ++i) entries[i] = static_cast<uint16_t>(i ^ 0x5A);
@@ -673,11 +704,12 @@ TEST_P(ScreenOutputTest, PaletteTranslationAppliesToTheScreen) {
   EXPECT_EQ(read(b).get(3, 0), penValue(p));
 }
 
-TEST_P(ScreenOutputTest, ColourPatternPolygonIsTheSameAtBothDepths) {
-  if (GetParam().build != std::string("drv1024") || bpp() != 8) GTEST_SKIP() << "once";
+// One build's two depths, against each other.
+TEST(ScreenOutputDepthsTest, ColourPatternPolygonIsTheSameAtBothDepths) {
   // Indices below 16 exist at both depths.
   auto draw = [](bool want256) {
-    gdi::Session session("drv1024", configOf(BltDevice{"", "drv1024", want256, want256 ? 8 : 4}));
+    const BltDevice d = devices::named(want256 ? "drv1024_256" : "drv1024_16").at(0);
+    gdi::Session session(d.build, configOf(d));
     gdi::Painter painter(session);
     gdi::BitmapImage cell;
     cell.bitsPixel = want256 ? 8 : 4;
@@ -754,7 +786,12 @@ TEST_P(ScreenOutputTest, PixelWritesAndReadsBack) {
   expectDefaultClip();
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, ScreenOutputTest, ::testing::ValuesIn(kDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, ScreenOutputTest, ::testing::ValuesIn(devices::fullBoards()),
+                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, ScreenPolygonTest, ::testing::ValuesIn(devices::s3Devices()),
+                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, ScreenOutputPaletteTest,
+                         ::testing::ValuesIn(devices::paletteDevices()), deviceName);
 
 }  // namespace
 }  // namespace orvane::outputtest

@@ -41,6 +41,17 @@ gdi::DrawModeSettings justified(int16_t rem) {
   return m;
 }
 
+gdi::DrawModeSettings justifiedBy(int16_t tBreakExtra, int16_t breakExtra, int16_t err, int16_t rem,
+                                  int16_t count) {
+  gdi::DrawModeSettings m = mode(gdi::kTransparent);
+  m.tBreakExtra = tBreakExtra;
+  m.breakExtra = breakExtra;
+  m.breakErr = err;
+  m.breakRem = rem;
+  m.breakCount = count;
+  return m;
+}
+
 const FontChoice kSans8{"sserife.fon", 0};
 const FontChoice kSans12{"sserife.fon", 2};
 const FontChoice kCourier{"coure.fon", 0};
@@ -74,6 +85,12 @@ const Scene kScenes[] = {
      {8, 100, "boxed", {}, Rect{2, 96, 120, 118}, 2, {}}},
     {"JustifiedPositive", kSans8, justified(2), {10, 120, "a b c d e f", {}, {}, 0, {}}},
     {"JustifiedNegative", kSans8, justified(-2), {10, 140, "a b c d e f", {}, {}, 0, {}}},
+    // Breaks 6 2 2 1 2: the error term reaches 0 at the second break, which the extent (29
+    // wide) counts as a pixel.
+    {"JustifiedAsTheExtentMeasures",
+     kSans8,
+     justifiedBy(6, 2, 2, 1, 2),
+     {10, 150, "a b c", {}, {}, 0, {}}},
     {"Widths",
      kSans8,
      mode(gdi::kOpaque),
@@ -111,6 +128,14 @@ const Scene kScenes[] = {
      FontChoice{"vgasys.fon", 0, 1, 12},
      justified(2),
      {20, 260, "x y z", {}, {}, 0, {}}},
+    {"OpaqueRectangleAboveLeftOfTheText",
+     kSans8,
+     mode(gdi::kTransparent),
+     {300, 100, "AB", {}, Rect{0, 0, 100, 20}, 2, {}}},
+    {"OpaqueRectangleBelowRightOfTheText",
+     kSans8,
+     mode(gdi::kTransparent),
+     {5, 5, "AB", {}, Rect{200, 150, 300, 200}, 2, {}}},
     {"CountZeroOpaque",
      kSans8,
      mode(gdi::kTransparent),
@@ -125,14 +150,14 @@ const Scene kScenes[] = {
      {0, 100, "Half of this line is clipped away", Rect{50, 105, 160, 115}, {}, 0, {}}},
 };
 
-class TextScreenTest : public ::testing::TestWithParam<std::tuple<TextDevice, Binding, Scene>> {
+class TextScreenTest : public ::testing::TestWithParam<std::tuple<TextDevice, Scene>> {
  protected:
-  TextScreenTest() : t(std::get<0>(GetParam()), std::get<1>(GetParam())) {}
+  TextScreenTest() : t(std::get<0>(GetParam())) {}
   TextSession t;
 };
 
 TEST_P(TextScreenTest, DrawsWhatTheModelDraws) {
-  const Scene& scene = std::get<2>(GetParam());
+  const Scene& scene = std::get<1>(GetParam());
   // As Windows starts: the first text is the system font's.
   const LoadedFont system = t.load({"vgasys.fon", 0});
   const FarPtr plain = t.drawMode(mode(gdi::kOpaque));
@@ -151,12 +176,10 @@ TEST_P(TextScreenTest, DrawsWhatTheModelDraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TextScreenTest,
-                         ::testing::Combine(::testing::ValuesIn(kTextDevices),
-                                            ::testing::ValuesIn(kBindings),
+                         ::testing::Combine(::testing::ValuesIn(textDevices()),
                                             ::testing::ValuesIn(kScenes)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  std::get<1>(info.param).name + "_" + std::get<2>(info.param).name;
+                           return textName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
 // ---- single cases ----
@@ -244,8 +267,10 @@ TEST_P(TextTest, TextAtTheBottomEdgeLeavesOffScreenMemoryAlone) {
   EXPECT_EQ(changed, 0u);
 }
 
-TEST_P(TextTest, TranslatedColoursDrawThroughThePaletteTranslation) {
-  if (t.device().bpp != 8) GTEST_SKIP() << "palette translation needs 256 colours";
+// Palette translation needs 256 colours.
+class TextPaletteTest : public TextTest {};
+
+TEST_P(TextPaletteTest, TranslatedColoursDrawThroughThePaletteTranslation) {
   const LoadedFont font = t.load(kSans8);
   gdi::DrawModeSettings settings = mode(gdi::kOpaque);
   settings.textColor = kRed;
@@ -267,9 +292,30 @@ TEST_P(TextTest, TranslatedColoursDrawThroughThePaletteTranslation) {
   EXPECT_EQ(t.modeOf(dm).text, reference::TextMode{}.text + t.modeOf(dm).text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, TextTest,
-                         ::testing::Combine(::testing::ValuesIn(kTextDevices),
-                                            ::testing::ValuesIn(kBindings)),
+// After a screen switch another font of the same point size becomes the system font; the
+// former one, still tagged in its dfType, is drawn with its own glyphs and advances.
+TEST_P(TextTest, AFormerSystemFontKeepsItsOwnGlyphs) {
+  const LoadedFont system = t.load({"vgasys.fon", 0});
+  const LoadedFont sans = t.load({"sserife.fon", 1});
+  ASSERT_EQ(system.ref.points, sans.ref.points);
+  const FarPtr dm = t.drawMode(mode(gdi::kOpaque));
+  t.text(system, dm, TextSpec{0, 0, "System", {}, {}, 0, {}});
+  t.session().switchOut();
+  t.session().switchIn();
+  t.text(sans, dm, TextSpec{0, 20, "Sans Serif", {}, {}, 0, {}});
+  for (const LoadedFont* f : {&system, &sans}) {
+    const TextSpec spec{10, 60, "The quick brown fox", {}, {}, 0, {}};
+    Canvas expected = t.scribble(12);
+    reference::screenText(expected, f->ref, spec, t.modeOf(dm), t.geometry());
+    EXPECT_EQ(t.text(*f, dm, spec), 0u);
+    t.expectScreen(expected, f == &system ? "the former system font" : "the system font");
+  }
+  t.expectEngineAtRest();
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, TextTest, ::testing::ValuesIn(textDevices()), textParamName);
+INSTANTIATE_TEST_SUITE_P(Devices, TextPaletteTest,
+                         ::testing::ValuesIn(devices::onBothProcessors(devices::paletteDevices())),
                          textParamName);
 
 }  // namespace

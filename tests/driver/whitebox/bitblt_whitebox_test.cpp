@@ -51,8 +51,10 @@ class BitBltWhiteboxTest : public BltFixture {
 
 // ---- the pattern of memory destinations ----
 
-TEST_P(BitBltWhiteboxTest, MemoryPatternsOfTheS3Brushes) {
-  if (hiColor()) GTEST_SKIP() << "S3 brush layout";
+// The S3 brush layout.
+class BitBltWhiteboxS3Test : public BitBltWhiteboxTest {};
+
+TEST_P(BitBltWhiteboxS3Test, MemoryPatternsOfTheS3Brushes) {
   const FarPtr at = recordAt();
   BitBltRecord& r = record(at);
   const FarPtr brush = allocate(s3brush::kBytes);
@@ -108,8 +110,10 @@ TEST_P(BitBltWhiteboxTest, MemoryPatternsOfTheS3Brushes) {
   EXPECT_FALSE(prepareMemoryPattern(d, FarPtr{}, dm, false, at, r));
 }
 
-TEST_P(BitBltWhiteboxTest, MemoryPatternsOfTheHiColorBrushes) {
-  if (!hiColor()) GTEST_SKIP() << "32768-colour brush layout";
+// The 32768-colour brush layout.
+class BitBltWhiteboxHiColorTest : public BitBltWhiteboxTest {};
+
+TEST_P(BitBltWhiteboxHiColorTest, MemoryPatternsOfTheHiColorBrushes) {
   const FarPtr at = recordAt();
   BitBltRecord& r = record(at);
   const FarPtr brush = allocate(brush15::kBytes);
@@ -271,6 +275,35 @@ TEST_P(BitBltWhiteboxTest, EngineBltFarEntry) {
   expectEngineAtRest();
 }
 
+// The far entry clips a memory operand to its bitmap itself: a rectangle starting left of
+// column 0 or above row 0 of the bitmap moves the other side by the same amount, the same way.
+TEST_P(BitBltWhiteboxTest, EngineBltFarEntryClipsMemoryOperandsMovingTheOtherSide) {
+  const MemBitmap b = makeBitmap(20, 10, bpp());
+  const FarPtr header = allocate(32);
+  machine.memory().store(header, b.header);
+  const FarPtr screenDev = allocate(32);
+  machine.memory().store<int16_t>(screenDev, kScreenDeviceType);
+
+  // From the bitmap at (-3, -2): its pixel (0, 0) lands at (5 + 3, 5 + 2).
+  const PlainBitmap bits = scribble(b, 3);
+  PlainScreen expected = scribbleScreen(4);
+  EXPECT_EQ(callEngineBlt(screenDev, 5, 5, header, -3, -2, 20, 10, 0x00CC0020), 1u);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 17; ++x)
+      reference::combineScreenPixel(expected, 8 + x, 7 + y, 7, bits.get(x, y), hiColor());
+  expectScreen(expected);
+
+  // Into the bitmap at (-4, -3): its pixel (0, 0) comes from the screen at (30 + 4, 40 + 3).
+  PlainBitmap into = scribble(b, 5);
+  const PlainScreen screenNow = scribbleScreen(6);
+  EXPECT_EQ(callEngineBlt(header, -4, -3, screenDev, 30, 40, 20, 10, 0x00CC0020), 1u);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 16; ++x)
+      into.set(x, y, reference::screenPixel(screenNow, 34 + x, 43 + y, hiColor()));
+  expectBitmap(b, into);
+  expectEngineAtRest();
+}
+
 // ---- the scratch band's bookkeeping ----
 
 class SaveScreenStateTest : public BitBltWhiteboxTest {
@@ -285,7 +318,6 @@ class SaveScreenStateTest : public BitBltWhiteboxTest {
 };
 
 TEST_P(SaveScreenStateTest, RowsTakenAndGivenBack) {
-  if (hiColor()) GTEST_SKIP() << "no save-under store";
   const int top = kBuild.scratchTop, rows = kBuild.scratchRows;
   ASSERT_EQ(ssb({0, 0, 200, 100}, 0), 1u);
   EXPECT_EQ(ssbState().ssbTop, top);
@@ -317,7 +349,6 @@ TEST_P(SaveScreenStateTest, RowsTakenAndGivenBack) {
 
 // Another user that needs more rows than are free takes the saved area's rows back.
 TEST_P(SaveScreenStateTest, ReclaimingTheSavedRows) {
-  if (hiColor()) GTEST_SKIP() << "no save-under store";
   const int top = kBuild.scratchTop, rows = kBuild.scratchRows;
   EXPECT_FALSE(ReclaimSavedRows(d)) << "nothing saved";
   ASSERT_EQ(ssb({0, 0, 50, 60}, 0), 1u);
@@ -336,8 +367,9 @@ TEST_P(SaveScreenStateTest, ReclaimingTheSavedRows) {
 
 // Callers that move device pixels through a temporary bitmap clear bit 1 of the translation
 // flags: that one transfer goes untranslated, and EngineBlt sets the bit again.
-TEST_P(BitBltWhiteboxTest, ClearingTheTransferBitSkipsTranslationOnce) {
-  if (bpp() != 8) GTEST_SKIP() << "palette devices";
+class BitBltWhiteboxPaletteTest : public BitBltWhiteboxTest {};
+
+TEST_P(BitBltWhiteboxPaletteTest, ClearingTheTransferBitSkipsTranslationOnce) {
   ColorState& color = d.ds.color;
   for (int i = 0; i < 256; ++i) color.paletteXlat[i] = static_cast<uint8_t>(255 - i);
   color.translationFlags = kXlatActive;
@@ -357,8 +389,17 @@ TEST_P(BitBltWhiteboxTest, ClearingTheTransferBitSkipsTranslationOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, BitBltWhiteboxTest, ::testing::ValuesIn(depthsOfThisBuild()),
                          depthName);
-INSTANTIATE_TEST_SUITE_P(Depths, SaveScreenStateTest, ::testing::ValuesIn(depthsOfThisBuild()),
+INSTANTIATE_TEST_SUITE_P(Depths, BitBltWhiteboxS3Test, ::testing::ValuesIn(s3Depths()), depthName);
+INSTANTIATE_TEST_SUITE_P(Depths, BitBltWhiteboxHiColorTest, ::testing::ValuesIn(hiColorDepths()),
                          depthName);
+INSTANTIATE_TEST_SUITE_P(Depths, BitBltWhiteboxPaletteTest, ::testing::ValuesIn(paletteDepths()),
+                         depthName);
+// drv32k keeps no save-under store.
+INSTANTIATE_TEST_SUITE_P(Depths, SaveScreenStateTest, ::testing::ValuesIn(s3Depths()), depthName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BitBltWhiteboxS3Test);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BitBltWhiteboxHiColorTest);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BitBltWhiteboxPaletteTest);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SaveScreenStateTest);
 
 }  // namespace
 }  // namespace orvane::driver::blt_test

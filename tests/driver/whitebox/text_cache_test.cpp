@@ -27,10 +27,7 @@ DataSegment& dataSegmentOf(system::Machine& m, uint16_t module) {
 
 // The devices of this build: 8 and 4 bits per pixel on the S3 builds that have both.
 std::vector<TextDevice> devicesOfThisBuild() {
-  std::vector<TextDevice> v;
-  for (const TextDevice& d : texttest::kTextDevices)
-    if (std::string(d.build) == kBuild.name) v.push_back(d);
-  return v;
+  return devices::devicesOf(kBuild.name, [](const TextDevice& d) { return !d.halfMegabyte(); });
 }
 
 constexpr int kH = kBuild.screenHeight;
@@ -39,7 +36,7 @@ constexpr int kBandTop = kHiColor ? 0 : kH;
 
 class TextCacheTest : public ::testing::TestWithParam<TextDevice> {
  protected:
-  TextCacheTest() : t(GetParam(), texttest::kBindings[0]) {}
+  TextCacheTest() : t(GetParam()) {}
   DataSegment& ds() { return dataSegmentOf(t.session().machine(), t.session().module()); }
   TextState& text() { return ds().text; }
 
@@ -167,6 +164,33 @@ TEST_P(TextCacheTest, AGlyphReachingTheStripsEndStartsTheNextStrip) {
   drawAndCompare(a, TextSpec{10, 30, "WMa", {}, {}, 0, {}}, "after the strip change");
 }
 
+// A new small font that does not fit the rows the system font leaves in its plane starts at
+// row 0 of the next plane; one that just fits stays in the rows left.
+TEST_P(TextCacheTest, ANewSmallFontTooTallForTheRowsLeftStartsTheNextPlane) {
+  const LoadedFont sys = t.load({"vgasys.fon", 0});
+  draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
+  const LoadedFont a = t.load({"sserife.fon", 0});
+  const LoadedFont b = t.load({"smalle.fon", 0});
+  for (const auto& [f, rowsLeft] : {std::pair{&a, a.ref.height - 1}, std::pair{&b, b.ref.height}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << rowsLeft << " rows left for a font " << f->ref.height << " rows tall");
+    text().afterSystemFontPos = SmallCachePos{static_cast<uint16_t>(kCacheLeft + 100),
+                                              static_cast<uint16_t>(64 - rowsLeft), 1};
+    draw(*f, TextSpec{0, 30, "W", {}, {}, 0, {}});
+    const GlyphDirEntry& g = text().smallFontDir[f->ref.index('W')];
+    if (rowsLeft < f->ref.height) {
+      EXPECT_EQ(g.x, kCacheLeft);
+      EXPECT_EQ(g.y, kBandTop);
+      EXPECT_EQ(g.plane(), 2);
+    } else {
+      EXPECT_EQ(g.x, kCacheLeft + 100);
+      EXPECT_EQ(g.y, kBandTop + 64 - rowsLeft);
+      EXPECT_EQ(g.plane(), 1);
+    }
+    drawAndCompare(*f, TextSpec{10, 50, "WWa", {}, {}, 0, {}}, "after the plane change");
+  }
+}
+
 // The band has room for four planes; what does not fit is drawn from the font.
 TEST_P(TextCacheTest, AFullSmallBandDrawsTheRestUncached) {
   const LoadedFont sys = t.load({"vgasys.fon", 0});
@@ -270,11 +294,14 @@ TEST_P(TextCacheTest, AFifthStripEvictsTheLeastRecentlyUsedPlane) {
   drawAndCompare(big, TextSpec{5, 100, all.substr(60), {}, {}, 0, {}}, "evicting its own glyphs");
 }
 
-TEST_P(TextCacheTest, FontsTallerThanTheBandAreDrawnFromTheFont) {
+// Only where a font taller than the band still fits the screen's test.
+constexpr int kTallerThanTheBand = kBuild.scratchRows + 1;  // 183 in drv1024
+class TextCacheTallFontTest : public TextCacheTest {};
+
+TEST_P(TextCacheTallFontTest, FontsTallerThanTheBandAreDrawnFromTheFont) {
   const LoadedFont sys = t.load({"vgasys.fon", 0});
   draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
-  const int rows = kBuild.scratchRows + 1;  // 183 in drv1024
-  if (rows > 480) GTEST_SKIP() << "no font that tall fits this screen's test";
+  const int rows = kTallerThanTheBand;
   FontChoice tall{"vgasys.fon", 0, 1, 1, 65, 70};
   // Scale 16 rows up past the band; cut to a few codes so the font stays under 64 KB.
   tall.sy = (rows + 15) / 16;
@@ -494,7 +521,12 @@ TEST_P(TextCacheTest, AGlyphIsUploadedIntoOnePlaneARowACommand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TextCacheTest, ::testing::ValuesIn(devicesOfThisBuild()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         devices::deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, TextCacheTallFontTest,
+                         ::testing::ValuesIn(kTallerThanTheBand <= 480 ? devicesOfThisBuild()
+                                                                       : std::vector<TextDevice>{}),
+                         devices::deviceName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TextCacheTallFontTest);
 
 }  // namespace
 }  // namespace orvane::driver

@@ -16,10 +16,15 @@ namespace {
 using driver::POINT;
 using driver::RECT;
 
-// Points X Y until the end of the line; at least `least` of them.
-std::vector<POINT> points(Arguments& args, size_t least) {
+// Points X Y until the end of the line, at least `least` of them and at most `most`: the
+// parser's end of line then names a word past them, and a lone X at the end is named too.
+std::vector<POINT> points(Arguments& args, size_t least, size_t most = SIZE_MAX) {
   std::vector<POINT> p;
-  while (!args.atEnd() || p.size() < least) {
+  while ((!args.atEnd() || p.size() < least) && p.size() < most) {
+    if (args.left() == 1 && p.size() >= least) {
+      args.word("X");
+      args.expected("a point X Y or the end of the line: a lone X");
+    }
     const int16_t x = args.coordinate("X");
     const int16_t y = args.coordinate("Y");
     p.push_back({x, y});
@@ -88,8 +93,7 @@ Action parseClip(Arguments& args, ParseContext&) {
 
 Action parseLine(Arguments& args, ParseContext& context) {
   const Objects o = destAndPen(args, context);
-  const std::vector<POINT> p = points(args, 2);
-  if (p.size() != 2) args.expected("the end of the line after X1 Y1");
+  const std::vector<POINT> p = points(args, 2, 2);
   return [=](Renderer& r) { draw(r, o, gdi::output_style::kPolyline, p); };
 }
 
@@ -102,8 +106,7 @@ Action parsePolyline(Arguments& args, ParseContext& context) {
 Action parseRect(Arguments& args, ParseContext& context) {
   Objects o = destAndPen(args, context);
   o.brush = context.brush(args, "BRUSH", true);
-  const std::vector<POINT> p = points(args, 2);
-  if (p.size() != 2) args.expected("the end of the line after R B");
+  const std::vector<POINT> p = points(args, 2, 2);
   return [=](Renderer& r) { draw(r, o, gdi::output_style::kRectangle, p); };
 }
 
@@ -120,6 +123,10 @@ Action parseScanlines(Arguments& args, ParseContext& context) {
   const int16_t y = args.coordinate("Y");
   std::vector<gdi::Run> runs;
   while (!args.atEnd()) {
+    if (args.left() == 1) {
+      args.word("X1");
+      args.expected("a run X1 X2 or the end of the line: a lone X1");
+    }
     const int16_t x1 = args.coordinate("X1");
     const int16_t x2 = args.coordinate("X2");
     runs.push_back({x1, x2});
