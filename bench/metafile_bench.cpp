@@ -37,23 +37,34 @@ struct DriverTime : gdi::CallObserver {
   }
 };
 
-// Reading and playing the file, as `orvane play` does before it reads the picture back.
+// Reading and playing the file, as `orvane play` does before it reads the picture back. Every
+// other play is watched for the driver's time; the others, unwatched, give the play's own
+// time without what watching costs. gdi_per_driver is (unwatched play - driver) / driver.
 void BM_PlayFile(benchmark::State& state, const char* name) {
   gdi::Session& s = session();
   DriverTime timer;
-  s.addObserver(timer);
-  Clock::duration total{};
+  Clock::duration unwatched{};
+  int64_t watchedPlays = 0, unwatchedPlays = 0;
   for (auto _ : state) {
+    const bool watch = (watchedPlays + unwatchedPlays) % 2 == 0;
+    if (watch) s.addObserver(timer);
     const auto start = Clock::now();
     const gdi::metafile::Metafile file = gdi::metafile::readMetafile(fileOf(name));
     gdi::metafile::PictureOptions o;
     o.capture = false;
     benchmark::DoNotOptimize(gdi::metafile::playPicture(s, file, o).summary.records);
-    total += Clock::now() - start;
+    const auto took = Clock::now() - start;
+    if (watch) {
+      s.removeObserver(timer);
+      ++watchedPlays;
+    } else {
+      unwatched += took;
+      ++unwatchedPlays;
+    }
   }
-  s.removeObserver(timer);
-  const double d = std::chrono::duration<double>(timer.total).count();
-  const double all = std::chrono::duration<double>(total).count();
+  if (watchedPlays == 0 || unwatchedPlays == 0) return;
+  const double d = std::chrono::duration<double>(timer.total).count() / watchedPlays;
+  const double all = std::chrono::duration<double>(unwatched).count() / unwatchedPlays;
   state.counters["driver_share"] = all > 0 ? d / all : 0;
   state.counters["gdi_per_driver"] = d > 0 ? (all - d) / d : 0;
 }

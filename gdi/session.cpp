@@ -18,8 +18,11 @@ Session::Session(const std::string& build, const system::MachineConfig& config, 
 }
 
 api::FarPtr Session::entry(uint16_t ordinal) {
+  // GDI looks each entry up once and keeps it, as it keeps a driver's dispatch table.
+  if (ordinal < entries_.size() && !entries_[ordinal].isNull()) return entries_[ordinal];
   const api::FarPtr p = machine_->kernel().GetProcAddress(module_, ordinal);
   if (p.isNull()) throw std::runtime_error(build_ + " exports no entry " + std::to_string(ordinal));
+  if (ordinal < entries_.size()) entries_[ordinal] = p;
   return p;
 }
 

@@ -198,6 +198,7 @@ class Session {
     uint32_t size = 0;
   };
   std::array<ScratchBlock, 2> scratch_{};
+  std::array<api::FarPtr, 256> entries_{};  // by ordinal, once looked up
   uint16_t lastCall_ = 0;
   std::shared_ptr<InterruptSources> sources_;
   // Shared with the interrupt sources, whose deliveries may outlive the session object.
