@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/driver/output_test_support.h"
+#include "tests/reference/metafile_reference.h"
 
 namespace orvane::outputtest {
 namespace {
@@ -69,12 +70,7 @@ TEST_P(GdiOutputTest, StyledPensAreSolidDashes) {
 // ends and a round joint), in the pen's colour. Half of 5 is 2.5, which no pixel centre's
 // distance equals, so the plain distance says it.
 TEST_P(GdiOutputTest, WidePensCoverWhatLiesWithinHalfTheirWidth) {
-  auto distance2 = [](double x, double y, double ax, double ay, double bx, double by) {
-    const double dx = bx - ax, dy = by - ay;
-    const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-    const double px = ax + t * dx - x, py = ay + t * dy - y;
-    return px * px + py * py;
-  };
+  const auto distance2 = reference::distanceToSegment2;
   for (const bool onScreen : {true, false}) {
     const Surface surface = onScreen ? screenSurface() : memorySurface();
     const gdi::Pen wide = pen(0x0000FF, gdi::kPenSolid, 5);

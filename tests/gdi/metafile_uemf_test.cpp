@@ -36,6 +36,21 @@ struct Device {
 };
 const Device kDevices[] = {{"drv1024", true}, {"drv800", false}, {"drv32k", true}};
 
+// A record of plain words, in a block the writer frees, for what libuemf writes wrong.
+char* wordsRecord(uint16_t function, const std::vector<uint16_t>& params) {
+  const uint32_t words = static_cast<uint32_t>(3 + params.size());
+  auto* out = static_cast<uint8_t*>(std::malloc(2 * words));
+  const uint16_t head[3] = {static_cast<uint16_t>(words), static_cast<uint16_t>(words >> 16), function};
+  std::memcpy(out, head, 6);
+  std::memcpy(out + 6, params.data(), 2 * params.size());
+  return reinterpret_cast<char*>(out);
+}
+
+// libuemf's SetViewportExt carries SetWindowExt's function number (0x020C for 0x020E).
+char* setViewportExt(int x, int y) {
+  return wordsRecord(0x020E, {static_cast<uint16_t>(y), static_cast<uint16_t>(x)});
+}
+
 // META_CREATEREGION as the format lays out its Region object (a 4-byte object count in the
 // header, 22 bytes before the scans): libuemf writes that count in 2 bytes, so its own region
 // record is not used. One scan per rectangle, each rectangle [l, r) x [t, b).
@@ -48,26 +63,7 @@ char* regionRecord(const std::vector<std::array<int16_t, 4>>& rects) {
   for (const auto& q : rects)
     for (int16_t v : {int16_t{2}, q[1], q[3], q[0], q[2], int16_t{2}}) w.push_back(static_cast<uint16_t>(v));
   w[4] = static_cast<uint16_t>(2 * w.size());
-  const uint32_t words = static_cast<uint32_t>(3 + w.size());
-  auto* out = static_cast<uint8_t*>(std::malloc(2 * words));
-  const uint16_t head[3] = {static_cast<uint16_t>(words), static_cast<uint16_t>(words >> 16), 0x06FF};
-  std::memcpy(out, head, 6);
-  std::memcpy(out + 6, w.data(), 2 * w.size());
-  return reinterpret_cast<char*>(out);
-}
-
-// A record of plain words, for what libuemf writes wrong: its SetViewportExt carries
-// SetWindowExt's function number (0x020C for 0x020E).
-char* wordsRecord(uint16_t function, const std::vector<uint16_t>& params) {
-  const uint32_t words = static_cast<uint32_t>(3 + params.size());
-  auto* out = static_cast<uint8_t*>(std::malloc(2 * words));
-  const uint16_t head[3] = {static_cast<uint16_t>(words), static_cast<uint16_t>(words >> 16), function};
-  std::memcpy(out, head, 6);
-  std::memcpy(out + 6, params.data(), 2 * params.size());
-  return reinterpret_cast<char*>(out);
-}
-char* setViewportExt(int x, int y) {
-  return wordsRecord(0x020E, {static_cast<uint16_t>(y), static_cast<uint16_t>(x)});
+  return wordsRecord(0x06FF, w);
 }
 
 // A metafile being written through libuemf: a placeable header of `inches` at 96 units an
@@ -515,12 +511,7 @@ TEST_P(UemfPlay, WidePensCoverWhatLiesWithinHalfTheirWidth) {
   const U_POINT16 path[] = {pt(15, 20), pt(70, 35), pt(40, 80)};
   w.add(U_WMRPOLYLINE_set(3, path));
   const metafile::Picture p = play(w.finish());
-  auto distance2 = [](double x, double y, double ax, double ay, double bx, double by) {
-    const double dx = bx - ax, dy = by - ay;
-    const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-    const double px = ax + t * dx - x, py = ay + t * dy - y;
-    return px * px + py * py;
-  };
+  const auto distance2 = reference::distanceToSegment2;
   for (int y = 0; y < 96; ++y)
     for (int x = 0; x < 96; ++x) {
       const bool near = distance2(x, y, 15, 20, 70, 35) < 12.25 || distance2(x, y, 70, 35, 40, 80) < 12.25;

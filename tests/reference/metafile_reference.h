@@ -23,6 +23,17 @@ inline bool insideEllipse(int l, int t, int r, int b, int x, int y) {
   return dx * dx + dy * dy <= 1.0 + 1e-9;
 }
 
+// The squared distance from (x, y) to the segment a -> b: a wide pen covers the pixel centres
+// nearer than half its width to some segment of its path.
+inline double distanceToSegment2(double x, double y, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / len2 : 0;
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  const double px = ax + t * dx - x, py = ay + t * dy - y;
+  return px * px + py * py;
+}
+
 // A metafile written byte by byte: the placeable header, the standard header, records.
 struct WmfWriter {
   std::vector<uint8_t> bytes;
