@@ -242,7 +242,8 @@ bool DeviceContext::realizePalette() {
 
 const DeviceContext::DevicePen& DeviceContext::devicePen() {
   driver::LOGPEN lp = std::get<PenObject>(*state_.pen).pen;
-  const int64_t w = lp.lopnWidth.x <= 1 ? 1 : state_.mapping.lengthToDeviceX(lp.lopnWidth.x);
+  // A width of 0 is one pixel whatever the mapping; any other is logical, scaled by the x axis.
+  const int64_t w = lp.lopnWidth.x == 0 ? 1 : state_.mapping.lengthToDeviceX(lp.lopnWidth.x);
   const int width = static_cast<int>(std::clamp<int64_t>(w, 1, 1024));
   const bool insideFrame = lp.lopnStyle == kPenInsideFrame;
   // Styles past inside-frame are drawn solid; wide pens are solid whatever their style.

@@ -519,6 +519,28 @@ TEST_P(UemfPlay, WidePensCoverWhatLiesWithinHalfTheirWidth) {
     }
 }
 
+// A pen's width is in logical units, scaled by the x axis; only a width of 0 is one pixel
+// whatever the mapping. At four pixels a unit a pen 1 wide covers four rows, as a pen of 4
+// pixels does (its centre row and one more above than below).
+TEST_P(UemfPlay, PenWidthsAreLogicalAndZeroIsOnePixel) {
+  Uemf w(file("widths.wmf"), 1, 1);
+  w.add(U_WMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+  w.add(U_WMRSETWINDOWEXT_set(pt(24, 24)));
+  w.add(setViewportExt(96, 96));
+  for (const auto& [width, y] : {std::pair{1, 5}, std::pair{0, 15}}) {
+    w.createAndSelect([width](uint32_t* i, WMFHANDLES* h) {
+      return wcreatepenindirect_set(i, h, U_PEN_set(U_PS_SOLID, static_cast<uint16_t>(width), U_RGB(255, 0, 0)));
+    });
+    w.add(U_WMRMOVETO_set(pt(2, y)));
+    w.add(U_WMRLINETO_set(pt(20, y)));
+  }
+  const metafile::Picture p = play(w.finish());
+  for (int row = 0; row < 96; ++row) {
+    const bool wide = row >= 18 && row < 22, thin = row == 60;
+    EXPECT_EQ(p.frame.at(40, row), wide || thin ? kRed : kWhite) << row;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, UemfPlay, ::testing::ValuesIn(kDevices),
                          [](const auto& info) { return std::string(info.param.build); });
 
