@@ -246,6 +246,15 @@ void Painter::styledPolyline(api::FarPtr dest, const std::vector<POINT>& points,
   const driver::DRAWMODE dm = drawModeAt(s_, drawMode);
   std::optional<Pen> gapPen;
   if (dm.bkMode == 2) gapPen = createPen(s_, {kPenSolid, {1, 0}, dm.LbkColor});
+  // The gaps' pen lives for this call only.
+  struct Release {
+    Session& s;
+    std::optional<Pen>& pen;
+    ~Release() {
+      if (pen && !pen->physical.buffer.isNull())
+        s.machine().kernel().GlobalFree(pen->physical.buffer.selector());
+    }
+  } release{s_, gapPen};
   size_t dash = 0;
   int left = dashes[0];
   for (size_t k = 0; k + 1 < points.size(); ++k) {

@@ -275,7 +275,7 @@ api::FarPtr DeviceContext::deviceBrush(const BrushObject& b) {
   std::string key;
   if (lb.lbStyle == kBrushDibPattern || lb.lbStyle == kBrushPattern) {
     if (!b.pattern) return {};
-    auto pit = patterns_.find(b.pattern.get());
+    auto pit = patterns_.find(b.pattern);
     if (pit == patterns_.end()) {
       // GDI makes the DIB a bitmap of the device's format, 8 x 8, and realizes a pattern
       // brush of it; a monochrome DIB makes a monochrome bitmap.
@@ -291,7 +291,7 @@ api::FarPtr DeviceContext::deviceBrush(const BrushObject& b) {
       setDIBits(s_, bm.header, placed, static_cast<uint16_t>(start),
                 static_cast<uint16_t>(std::min(height, 8)));
       freeDib(s_, placed);
-      pit = patterns_.emplace(b.pattern.get(), bm).first;
+      pit = patterns_.emplace(b.pattern, bm).first;
     }
     lb = {kBrushPattern, pit->second.header.raw(), 0};
     key = "p" + std::to_string(reinterpret_cast<uintptr_t>(b.pattern.get()));

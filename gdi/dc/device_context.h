@@ -197,7 +197,8 @@ class DeviceContext {
   ObjectRef defaultPen_, defaultBrush_, defaultFont_;
   std::map<std::string, DevicePen> pens_;
   std::map<std::string, PhysicalObject> brushes_;
-  std::map<const Dib*, MemoryBitmap> patterns_;
+  // Held, so that no later DIB takes a pattern's address while its bitmap and brush are kept.
+  std::map<std::shared_ptr<const Dib>, MemoryBitmap> patterns_;
   std::map<std::string, api::FarPtr> loadedFonts_;
   std::map<std::string, size_t> fontIndex_;
   std::vector<MappedFont> fonts_;

@@ -226,6 +226,26 @@ TEST_F(MetafilePlay, MappingAndClipListsReachThePixels) {
   EXPECT_FALSE(red(90, 50));  // right edge excluded
 }
 
+// Every play gives back what it took of GDI's memory: a long-running session (a view, a fuzz
+// run) must not run out. The live selectors are counted after one play and after three more.
+TEST_F(MetafilePlay, PlaysGiveBackWhatTheyTookOfGdisMemory) {
+  auto probe = [this] {
+    int live = 0;
+    for (uint32_t selector = 8; selector < 0x10000; selector += 8)
+      live += s.machine().segments().isLive(static_cast<uint16_t>(selector));
+    return live;
+  };
+  for (const char* name : {"fulltest", "fjftest", "Eg", "sample", "formula1", "text"}) {
+    SCOPED_TRACE(name);
+    const metafile::Metafile m =
+        metafile::readMetafile(std::string(ORVANE_WMF_DIR) + "/" + name + ".wmf");
+    metafile::playPicture(s, m, {});
+    const int first = probe();
+    for (int i = 0; i < 3; ++i) metafile::playPicture(s, m, {});
+    EXPECT_EQ(probe(), first);
+  }
+}
+
 // A DIB whose colour table holds palette indices (DIB_PAL_COLORS) takes its colours from the
 // palette selected when it is drawn: entries as GDI's PALETTEENTRY holds them (red, green,
 // blue, flags).

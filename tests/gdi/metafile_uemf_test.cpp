@@ -527,7 +527,8 @@ TEST_P(UemfPlay, PenWidthsAreLogicalAndZeroIsOnePixel) {
   w.add(U_WMRSETMAPMODE_set(U_MM_ANISOTROPIC));
   w.add(U_WMRSETWINDOWEXT_set(pt(24, 24)));
   w.add(setViewportExt(96, 96));
-  for (const auto& [width, y] : {std::pair{1, 5}, std::pair{0, 15}}) {
+  for (const auto& line : {std::pair{1, 5}, std::pair{0, 15}}) {
+    const int width = line.first, y = line.second;
     w.createAndSelect([width](uint32_t* i, WMFHANDLES* h) {
       return wcreatepenindirect_set(i, h, U_PEN_set(U_PS_SOLID, static_cast<uint16_t>(width), U_RGB(255, 0, 0)));
     });
