@@ -235,7 +235,8 @@ TEST_F(MetafilePlay, PlaysGiveBackWhatTheyTookOfGdisMemory) {
       live += s.machine().segments().isLive(static_cast<uint16_t>(selector));
     return live;
   };
-  for (const char* name : {"fulltest", "fjftest", "Eg", "sample", "formula1", "text"}) {
+  for (const char* name : {"2doorvan", "Eg", "arrow01", "fjftest", "formula1", "formula2", "formula4",
+                           "fulltest", "p0000001", "sample", "text"}) {
     SCOPED_TRACE(name);
     const metafile::Metafile m =
         metafile::readMetafile(std::string(ORVANE_WMF_DIR) + "/" + name + ".wmf");

@@ -275,8 +275,20 @@ TEST_P(UemfPlay, EveryRecordFamilyPlaysWithoutARefusal) {
   uint32_t gone = 2;
   w.add(wdeleteobject_set(&gone, w.handles()));
   w.add(U_WMRESCAPE_set(U_MFE_POSTSCRIPT_IGNORE, 0, nullptr));
-  const metafile::Picture p = play(w.finish());
+  const std::vector<uint8_t> bytes = w.finish();
+  const metafile::Picture p = play(bytes);
   EXPECT_EQ(p.summary.refused, 0) << metafile::summaryLine(p.summary);
+  // Played again, nothing of GDI's memory is kept: the live selectors stay as many.
+  auto live = [this] {
+    int n = 0;
+    for (uint32_t selector = 8; selector < 0x10000; selector += 8)
+      n += s.machine().segments().isLive(static_cast<uint16_t>(selector));
+    return n;
+  };
+  const int before = live();
+  play(bytes);
+  play(bytes);
+  EXPECT_EQ(live(), before);
   EXPECT_TRUE(p.summary.unknown.empty()) << metafile::summaryLine(p.summary);
   EXPECT_TRUE(p.summary.unplayed.empty()) << metafile::summaryLine(p.summary);
   EXPECT_EQ(p.summary.escapes, 1);
