@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/core/entry_table.h"
 #include "driver/core/records.h"
+#include "driver/module/entry_table.h"
 #include "platform/system/machine.h"
 
 namespace {

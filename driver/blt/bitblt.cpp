@@ -4,6 +4,7 @@
 
 #include "driver/blt/blt_classify.h"
 #include "driver/blt/blt_record.h"
+#include "driver/blt/blt_state.h"
 #include "driver/blt/engine_blt.h"
 #include "driver/blt/memory_format.h"
 #include "driver/blt/memory_path.h"
@@ -180,4 +181,4 @@ uint32_t BITBLT(api::CallContext& ctx) {
   return result;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

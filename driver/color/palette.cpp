@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "driver/color/color_state.h"
 #include "driver/core/driver.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -172,4 +173,4 @@ void WritePendingPaletteEntries(Driver& d) {
   std::fill(std::begin(color.dacPending), std::end(color.dacPending), 0);
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/color/color_state.h"
+#include "driver/membitmap/dib_state.h"
+
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {

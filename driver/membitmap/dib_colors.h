@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "driver/bitmaps/dib_format.h"
 #include "driver/color/color_match.h"
 #include "driver/core/driver.h"
-#include "driver/membitmap/dib_format.h"
 
 // Colours of DIB pixels: the scan translation tables built once per call, the colour tables
 // written on gets at 16 colours, and the per-pixel colour of 24-bit pixels.

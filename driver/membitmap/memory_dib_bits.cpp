@@ -5,15 +5,15 @@
 #include <optional>
 #include <vector>
 
+#include "driver/bitmaps/bitmap_rows.h"
+#include "driver/bitmaps/dib_bits_args.h"
+#include "driver/bitmaps/dib_format.h"
+#include "driver/bitmaps/dib_pixels.h"
+#include "driver/bitmaps/huge_object.h"
 #include "driver/core/driver.h"
 #include "driver/core/stack_reserve.h"
-#include "driver/membitmap/bitmap_rows.h"
-#include "driver/membitmap/dib_bits_args.h"
 #include "driver/membitmap/dib_colors.h"
-#include "driver/membitmap/dib_format.h"
-#include "driver/membitmap/dib_pixels.h"
 #include "driver/membitmap/dib_scans.h"
-#include "driver/membitmap/huge_object.h"
 #include "driver/membitmap/run_length.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {

@@ -5,15 +5,18 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/bitmaps/bitmap_rows.h"
+#include "driver/bitmaps/dib_pixels.h"
+#include "driver/bitmaps/huge_object.h"
 #include "driver/blt/engine_blt.h"
-#include "driver/core/entry_table.h"
+#include "driver/color/color_state.h"
+#include "driver/core/procedure_address.h"
 #include "driver/core/stack_reserve.h"
 #include "driver/cursor/save_screen.h"
+#include "driver/cursor/save_screen_state.h"
 #include "driver/hicolor/dib_colors15.h"
-#include "driver/membitmap/bitmap_rows.h"
 #include "driver/membitmap/dib_colors.h"
-#include "driver/membitmap/dib_pixels.h"
-#include "driver/membitmap/huge_object.h"
+#include "driver/membitmap/dib_state.h"
 #include "driver/membitmap/rle_decode.h"
 #include "driver/membitmap/rle_encode.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/cursor/save_screen_state.h"
+#include "driver/text/text_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/text/glyph_cache.h"
+#include "driver/text/text_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

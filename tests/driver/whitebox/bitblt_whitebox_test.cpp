@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "driver/blt/blt_record.h"
+#include "driver/blt/blt_state.h"
 #include "driver/blt/engine_blt.h"
 #include "driver/blt/memory_path.h"
 #include "driver/blt/memory_pattern.h"
 #include "driver/blt/temp_bitmap.h"
+#include "driver/color/color_state.h"
 #include "driver/color/physical_objects.h"
 #include "driver/cursor/save_screen.h"
 #include "driver/cursor/save_screen_state.h"

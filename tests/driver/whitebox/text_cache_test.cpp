@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/core/data_segment.h"
+#include "driver/module/data_segment_layout.h"
 #include "gdi/blt.h"
 #include "gdi/objects.h"
 #include "tests/driver/text_test_support.h"
@@ -20,9 +21,10 @@ using texttest::LoadedFont;
 using texttest::TextDevice;
 using texttest::TextSession;
 
-DataSegment& dataSegmentOf(system::Machine& m, uint16_t module) {
+DataSegmentLayout& dataSegmentOf(system::Machine& m, uint16_t module) {
   const uint16_t sel = m.modules().byHandle(module)->dataSelector;
-  return *reinterpret_cast<DataSegment*>(m.segments().span(FarPtr(sel, 0), sizeof(DataSegment)));
+  return *reinterpret_cast<DataSegmentLayout*>(
+      m.segments().span(FarPtr(sel, 0), sizeof(DataSegmentLayout)));
 }
 
 // The devices of this build: 8 and 4 bits per pixel on the S3 builds that have both.
@@ -37,7 +39,7 @@ constexpr int kBandTop = kHiColor ? 0 : kH;
 class TextCacheTest : public ::testing::TestWithParam<TextDevice> {
  protected:
   TextCacheTest() : t(GetParam()) {}
-  DataSegment& ds() { return dataSegmentOf(t.session().machine(), t.session().module()); }
+  DataSegmentLayout& ds() { return dataSegmentOf(t.session().machine(), t.session().module()); }
   TextState& text() { return ds().text; }
 
   FarPtr mode(int16_t bkMode = gdi::kOpaque) {
