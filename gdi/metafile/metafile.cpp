@@ -101,14 +101,14 @@ Metafile parseMetafile(std::vector<uint8_t> bytes) {
 
 Metafile readMetafile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw MetafileError(path + ": cannot be opened");
+  if (!in) throw MetafileError("cannot be opened");
   std::vector<uint8_t> bytes;
   char buf[1 << 16];
   while (in) {
     in.read(buf, sizeof buf);
     bytes.insert(bytes.end(), buf, buf + in.gcount());
     if (bytes.size() > kMaxFileBytes)
-      throw MetafileError(path + ": longer than " + std::to_string(kMaxFileBytes) + " bytes");
+      throw MetafileError("longer than " + std::to_string(kMaxFileBytes) + " bytes");
   }
   if (in.bad()) throw MetafileError(path + ": cannot be read");
   return parseMetafile(std::move(bytes));

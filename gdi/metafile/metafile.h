@@ -58,7 +58,8 @@ inline constexpr size_t kMaxFileBytes = 64u << 20;
 // The records of a metafile image; MetafileError for a damaged header, a record whose size is
 // below its own header or runs past the file, and a file that ends without META_EOF.
 Metafile parseMetafile(std::vector<uint8_t> bytes);
-// The same from a file, read with the bound above; MetafileError when it cannot be read.
+// The same from a file, read with the bound above; MetafileError when it cannot be read (the
+// message leaves naming the file to the caller).
 Metafile readMetafile(const std::string& path);
 
 // A record's parameters, read with bounds: a read past them is a MetafileError naming the
