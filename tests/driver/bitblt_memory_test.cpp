@@ -541,6 +541,38 @@ TEST_P(BitBltMemoryTest, TheGeneratedRoutineNeedsItsStack) {
   EXPECT_TRUE(bitmapIs(mono.gdi, mono.pixels));
 }
 
+// A colour bitmap whose header gives another format than the device's is refused on every
+// path, untouched, rather than walked as the device's format (drv32k's engine path read its
+// 8-bit scans as two planes and ran past the bits; wider than a scratch strip, it faulted).
+// Beside it, a bitmap in the device's format as wide goes through and gets what the
+// operation says.
+TEST_P(BitBltMemoryTest, ABitmapInAnotherFormatIsRefused) {
+  const int foreign = hiColor() ? 8 : (bpp() == 8 ? 4 : 8);
+  const DrawMode red = drawMode(0x00000080, kBlack);  // red.bk: the pixel value of dark red
+  const FarPtr brush = solidBrush(0x00000080);
+  Bitmap other = randomBitmap(700, 31, foreign, 120);
+  Bitmap own = randomBitmap(700, 31, bpp(), 121);
+  for (uint8_t index : {0xF0, 0x5A, 0xFA}) {
+    SCOPED_TRACE(testing::Message() << "ROP3 " << std::hex << int(index));
+    EXPECT_EQ(bitBlt({other.gdi.header, 0, 0, {}, 0, 0, 700, 31, code(index), brush, red.record}),
+              0);
+    EXPECT_TRUE(bitmapIs(other.gdi, other.pixels));
+    EXPECT_EQ(bitBlt({own.gdi.header, 3, 1, other.gdi.header, 0, 0, 690, 29, code(0xCC), {},
+                      red.record}),
+              0);
+    ASSERT_TRUE(bitmapIs(own.gdi, own.pixels));
+
+    ASSERT_EQ(bitBlt({own.gdi.header, 0, 0, {}, 0, 0, 700, 31, code(index), brush, red.record}),
+              1);
+    const PlainBitmap before = own.pixels;
+    for (int y = 0; y < 31; ++y)
+      for (int x = 0; x < 700; ++x)
+        own.pixels.set(x, y, rop3(index, red.bk, 0, before.get(x, y)) & pixelMask());
+    ASSERT_TRUE(bitmapIs(own.gdi, own.pixels));
+  }
+  EXPECT_TRUE(board().violations().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, BitBltMemoryTest, ::testing::ValuesIn(devices::fullBoards()),
                          deviceName);
 INSTANTIATE_TEST_SUITE_P(Devices, BitBltMemoryColourPathTest,
