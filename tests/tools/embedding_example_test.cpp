@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "embed/view_loop.h"
-#include "gdi/desktop.h"
+#include "user/desktop.h"
 #include "gdi/session.h"
 #include "tests/tools/view_test_support.h"
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "gdi/desktop.h"
+#include "gdi/fonts.h"
 #include "gdi/pointer.h"
 #include "gdi/screenshot.h"
 #include "gdi/session.h"
-#include "gdi/fonts.h"
 #include "tests/driver/pointer_support.h"
 #include "tests/reference/desktop_reference.h"
 #include "tests/tools/render_test_support.h"
 #include "tools/orvane/view/view_command.h"
+#include "user/desktop.h"
 
 // Running `orvane view` in-process on SDL's offscreen video driver, with host input pushed as
 // SDL events before chosen frames, and the models its pictures are compared with.
