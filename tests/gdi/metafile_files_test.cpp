@@ -11,16 +11,12 @@
 
 #include "gdi/metafile/picture.h"
 #include "gdi/screenshot.h"
+#include "tests/driver/device_matrix.h"
+#include "tests/support/scratch.h"
 
 namespace orvane::gdi {
 namespace {
 
-struct Build {
-  const char* build;
-  int firmware;
-};
-const Build kBuilds[] = {{"drv1024", 16}, {"drv1024", 256}, {"drv1024l", 256}, {"drv800", 16},
-                         {"drv800", 256}, {"drv640", 256},  {"drv32k", 256}};
 // Mostly shapes: at least 0.9 either way. The rest is mostly text, drawn in raster fonts
 // whose widths differ from TrueType's; their figures are printed.
 const char* const kShapes[] = {"2doorvan", "Eg", "arrow01", "sample"};
@@ -71,22 +67,17 @@ double agreement(const Ink& a, const Ink& b) {
   return total ? double(hit) / total : 1.0;
 }
 
-class RealMetafiles : public ::testing::TestWithParam<Build> {};
+class RealMetafiles : public ::testing::TestWithParam<devices::Device> {};
 
 TEST_P(RealMetafiles, PlayWithoutRefusalsAndMatchWmf2gd) {
   const std::string dir = ORVANE_WMF_DIR;
-  const std::filesystem::path tmp =
-      std::filesystem::temp_directory_path() / ("orvane-wmf-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(tmp);
   for (const char* name : kAll) {
-    system::MachineConfig config;
-    config.board.want256Colors = GetParam().firmware == 256;
-    Session s(GetParam().build, config);
+    Session s(GetParam().build, GetParam().config());
     const metafile::Metafile file = metafile::readMetafile(dir + "/" + name + ".wmf");
     const metafile::Picture p = metafile::playPicture(s, file, {});
     EXPECT_EQ(p.summary.refused, 0) << name;
     EXPECT_TRUE(p.summary.unknown.empty()) << name;
-    const std::string ref = (tmp / (std::string(name) + ".png")).string();
+    const std::string ref = testsupport::scratch(std::string(name) + ".png");
     const std::string cmd = std::string(ORVANE_WMF2GD) + " --maxwidth=" + std::to_string(p.frame.width) +
                             " --maxheight=" + std::to_string(p.frame.height) + " --maxsize -o " + ref +
                             " " + dir + "/" + name + ".wmf > /dev/null 2>&1";
@@ -94,21 +85,18 @@ TEST_P(RealMetafiles, PlayWithoutRefusalsAndMatchWmf2gd) {
     const Ink ours = inkOf(p.frame);
     const Ink theirs = inkOf(readPng(ref), ours.width, ours.height);
     const double a = agreement(ours, theirs), b = agreement(theirs, ours);
-    std::printf("%s %d colours %-9s ours on wmf2gd's %.3f, wmf2gd's on ours %.3f\n",
-                GetParam().build, GetParam().firmware, name, a, b);
+    std::printf("%s %-9s ours on wmf2gd's %.3f, wmf2gd's on ours %.3f\n", GetParam().name, name,
+                a, b);
     for (const char* shape : kShapes)
       if (std::string(shape) == name) {
         EXPECT_GE(a, 0.9) << name;
         EXPECT_GE(b, 0.9) << name;
       }
   }
-  std::filesystem::remove_all(tmp);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBuild, RealMetafiles, ::testing::ValuesIn(kBuilds),
-                         [](const auto& info) {
-                           return std::string(info.param.build) + "_" + std::to_string(info.param.firmware);
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryBuild, RealMetafiles, ::testing::ValuesIn(devices::fullBoards()),
+                         devices::deviceName);
 
 }  // namespace
 }  // namespace orvane::gdi

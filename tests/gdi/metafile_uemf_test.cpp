@@ -25,16 +25,20 @@ extern "C" {
 
 #include "gdi/dc/mapping.h"
 #include "gdi/metafile/picture.h"
+#include "tests/driver/device_matrix.h"
 #include "tests/reference/metafile_reference.h"
+#include "tests/support/scratch.h"
 
 namespace orvane::gdi {
 namespace {
 
-struct Device {
-  const char* build;
-  bool want256;
-};
-const Device kDevices[] = {{"drv1024", true}, {"drv800", false}, {"drv32k", true}};
+// A build at each depth.
+std::vector<devices::Device> threeDepths() {
+  std::vector<devices::Device> v;
+  for (const char* name : {"drv1024_256", "drv800_16", "drv32k"})
+    for (const devices::Device& d : devices::named(name)) v.push_back(d);
+  return v;
+}
 
 // A record of plain words, in a block the writer frees, for what libuemf writes wrong.
 char* wordsRecord(uint16_t function, const std::vector<uint16_t>& params) {
@@ -128,19 +132,10 @@ U_RECT16 rect(int l, int t, int r, int b) {
 
 constexpr board::Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
 
-class UemfPlay : public ::testing::TestWithParam<Device> {
+class UemfPlay : public ::testing::TestWithParam<devices::Device> {
  protected:
-  UemfPlay() : s(GetParam().build, config()) {
-    dir = std::filesystem::temp_directory_path() / ("orvane-uemf-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-  }
-  ~UemfPlay() override { std::filesystem::remove_all(dir); }
-  static system::MachineConfig config() {
-    system::MachineConfig c;
-    c.board.want256Colors = GetParam().want256;
-    return c;
-  }
-  std::filesystem::path file(const char* name) const { return dir / name; }
+  UemfPlay() : s(GetParam().build, GetParam().config()) {}
+  std::filesystem::path file(const char* name) const { return testsupport::scratch(name); }
   metafile::Picture play(const std::vector<uint8_t>& bytes) {
     const metafile::Metafile m = metafile::parseMetafile(bytes);
     metafile::Picture p = metafile::playPicture(s, m, {});
@@ -158,7 +153,6 @@ class UemfPlay : public ::testing::TestWithParam<Device> {
   }
 
   Session s;
-  std::filesystem::path dir;
 };
 
 // ---- every record family ----
@@ -554,8 +548,7 @@ TEST_P(UemfPlay, PenWidthsAreLogicalAndZeroIsOnePixel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, UemfPlay, ::testing::ValuesIn(kDevices),
-                         [](const auto& info) { return std::string(info.param.build); });
+INSTANTIATE_TEST_SUITE_P(Builds, UemfPlay, ::testing::ValuesIn(threeDepths()), devices::deviceName);
 
 }  // namespace
 }  // namespace orvane::gdi
