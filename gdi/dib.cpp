@@ -9,6 +9,7 @@
 
 #include "driver/color/color_state.h"
 #include "gdi/draw_mode.h"
+#include "gdi/input_file.h"
 
 namespace orvane::gdi {
 
@@ -279,10 +280,12 @@ Dib parseBmp(std::span<const uint8_t> file) {
 }
 
 Dib readBmp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw BmpError(path + ": cannot be read");
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = readInputBytes(path, kMaxBmpFileBytes);
+  } catch (const InputFileError& e) {
+    throw BmpError(e.what());
+  }
   try {
     return parseBmp(bytes);
   } catch (const BmpError& e) {
