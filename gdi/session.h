@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "driver/core/records.h"
@@ -58,12 +59,24 @@ enum class Startup {
   Enabled,   // as Windows starts: GDIINFO, then the device
 };
 
+// A session that could not start: the driver refused ENABLE on this machine.
+class EnableRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// Why `build` refuses ENABLE's capability request on a machine of `config`.
+std::string capabilityRefusal(const std::string& build, const system::MachineConfig& config);
+
 // Plays the part of Windows for one display driver: a machine with the build loaded, and the
 // records GDI passes, kept in the machine's own memory.
 class Session {
  public:
+  // Throws EnableRefused, saying why, when the driver refuses either ENABLE of the start.
   explicit Session(const std::string& build, const system::MachineConfig& config = {},
                    Startup startup = Startup::Enabled);
+  // The same with a build the program links in (the white-box and fuzz programs), named `build`.
+  Session(const api::ModuleDescription& module, const std::string& build,
+          const system::MachineConfig& config = {}, Startup startup = Startup::Enabled);
 
   system::Machine& machine() { return *machine_; }
   uint16_t module() const { return module_; }
@@ -119,6 +132,7 @@ class Session {
 
  private:
   struct InterruptSources;
+  void start(uint16_t module, const system::MachineConfig& config, Startup startup);
   void makeInterruptSources();
 
   std::string build_;

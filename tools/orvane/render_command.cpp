@@ -62,11 +62,7 @@ std::string scriptName(const std::string& script) {
 }
 
 std::unique_ptr<gdi::Session> startSession(const MachineOptions& machine) {
-  auto session =
-      std::make_unique<gdi::Session>(machine.build, machine.config(), gdi::Startup::LoadOnly);
-  if (session->requestGdiInfo() == 0 || session->enableDevice() == 0)
-    throw std::runtime_error(machine.build + " did not enable the device on this machine");
-  return session;
+  return std::make_unique<gdi::Session>(machine.build, machine.config());
 }
 
 int drawScript(gdi::Session& session, const std::string& text, const std::string& name,
