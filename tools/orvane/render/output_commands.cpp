@@ -2,6 +2,7 @@
 // path, which draws what the driver answers with -1 itself (unless `simulate off`).
 #include <climits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "gdi/objects.h"
@@ -16,10 +17,16 @@ namespace {
 using driver::POINT;
 using driver::RECT;
 
-// Points X Y until the end of the line; at least `least` of them.
-std::vector<POINT> points(Arguments& args, size_t least) {
+// Points X Y until the end of the line; at least `least` of them, and for a call GDI cannot
+// split, no more than its copy of the points holds.
+std::vector<POINT> points(Arguments& args, size_t least, bool oneCall = false) {
   std::vector<POINT> p;
   while (!args.atEnd() || p.size() < least) {
+    if (oneCall && p.size() == gdi::kMaxOutputPoints) {
+      args.word("X");
+      args.expected("the end of the line: GDI passes at most " +
+                    std::to_string(gdi::kMaxOutputPoints) + " points in its one 64 KB segment");
+    }
     const int16_t x = args.coordinate("X");
     const int16_t y = args.coordinate("Y");
     p.push_back({x, y});
@@ -110,7 +117,7 @@ Action parseRect(Arguments& args, ParseContext& context) {
 Action parsePolygon(Arguments& args, ParseContext& context) {
   Objects o = destAndPen(args, context);
   o.brush = context.brush(args, "BRUSH", true);
-  const std::vector<POINT> p = points(args, 1);
+  const std::vector<POINT> p = points(args, 1, true);
   return [=](Renderer& r) { draw(r, o, gdi::output_style::kAlternatePolygon, p); };
 }
 
@@ -167,7 +174,7 @@ Action parseOutput(Arguments& args, ParseContext& context) {
   const int16_t style = outputStyle(args);
   o.pen = context.pen(args, "PEN", true);
   o.brush = context.brush(args, "BRUSH", true);
-  const std::vector<POINT> p = points(args, 0);
+  const std::vector<POINT> p = points(args, 0, true);
   return [=](Renderer& r) {
     gdi::Painter& paint = r.painter();
     r.painted(paint.output(r.surface(o.dest), style, p, r.penObject(o.pen), r.brush(o.brush),
