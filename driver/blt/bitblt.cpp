@@ -5,11 +5,13 @@
 #include "driver/blt/blt_classify.h"
 #include "driver/blt/blt_record.h"
 #include "driver/blt/engine_blt.h"
+#include "driver/blt/memory_format.h"
 #include "driver/blt/memory_path.h"
 #include "driver/blt/planless_blt.h"
 #include "driver/blt/rop3_table.h"
 #include "driver/blt/temp_bitmap.h"
 #include "driver/core/stack_reserve.h"
+#include "driver/membitmap/bitmap_rows.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -68,6 +70,22 @@ uint16_t engineStrips(Driver& d, const BitBltRecord& r) {
   return 1;
 }
 
+// A memory operand that the engine's host transfers walk is checked as the memory path checks
+// its operands, and the rows the call uses must lie inside their segments: a header may claim
+// more bits than its block holds.
+bool engineOperandFits(Driver& d, uint32_t device, const BltSurface& s, int firstRow, int rows) {
+  if (s.flags & surface_flag::kScreen) return true;
+  const FarPtr p = FarPtr::fromRaw(device);
+  return memoryOperandFits(d, p, s) &&
+         BitmapRowsInside(d.mem, d.mem.load<BITMAP>(p), firstRow, firstRow + rows - 1);
+}
+
+bool engineOperandsFit(Driver& d, const BitBltRecord& r) {
+  return engineOperandFits(d, r.lpDstDev, r.dst, r.dstY, r.height) &&
+         (!(r.bltClass & blt_class::kUsesSource) ||
+          engineOperandFits(d, r.lpSrcDev, r.src, r.srcY, r.height));
+}
+
 // Steps after the stack reservation; the caller runs the exit step.
 uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
   if (d.ds.core.deviceEnabled != 1) return 0;
@@ -106,9 +124,12 @@ uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
   // Dispatch.
   const bool screen = r.bltClass & (blt_class::kDstScreen | blt_class::kSrcScreen);
   const bool dstColor = r.bltClass & blt_class::kDstColor;
-  if (screen || (kHiColor && dstColor))
+  if (screen || (kHiColor && dstColor)) {
+    if (!engineOperandsFit(d, r)) return 0;
     return hasNoEnginePlan(r.rop3) ? PlanlessBlt(d, r, record) : engineStrips(d, r);
+  }
   if (!dstColor && (r.bltClass & blt_class::kSrcColor)) {
+    if (!engineOperandsFit(d, r)) return 0;
     if (isSrcCopy(r.rop)) return engineStrips(d, r);
     // Reduce the colour source to monochrome first, then combine monochrome with monochrome.
     const FarPtr temp = makeTempMonoBitmap(d, r, r.width, r.height);
@@ -162,4 +183,4 @@ uint32_t BITBLT(api::CallContext& ctx) {
   return result;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -95,6 +95,42 @@ TEST_P(BitBltTest, RefusalsDrawNothing) {
   EXPECT_TRUE(board().violations().empty());
 }
 
+// With the screen on one side the engine's host transfer walks the bitmap: a header its bits
+// do not hold (a block shorter than its scans, scans narrower than its width, another format)
+// is refused both ways before anything is drawn, as the memory path refuses it.
+TEST_P(BitBltTest, ScreenTransfersRefuseABitmapItsBitsDoNotHold) {
+  Bitmap colour = randomBitmap(40, 30, bpp(), 2);
+  Bitmap mono = randomBitmap(40, 30, 1, 3);
+  PlainScreen expected = scribbleScreen(5);
+  auto lying = [&](const gdi::MemoryBitmap& b, auto change) {
+    driver::BITMAP bm = b.bm;
+    change(bm);
+    const FarPtr header = s.allocate(sizeof bm);
+    s.machine().memory().store(header, bm);
+    return header;
+  };
+  const auto shortBits = [&](driver::BITMAP& bm) {
+    // Half the scans' bytes: the header still says 30 rows.
+    const uint32_t half = static_cast<uint32_t>(bm.bmWidthBytes) * bm.bmPlanes * 15;
+    bm.bmBits = s.allocate(half).raw();
+  };
+  const auto narrow = [](driver::BITMAP& bm) { bm.bmWidthBytes = 2; };
+  const auto otherFormat = [](driver::BITMAP& bm) { bm.bmBitsPixel = 24; };
+  const std::vector<std::pair<const char*, FarPtr>> headers = {
+      {"colour, short bits", lying(colour.gdi, shortBits)},
+      {"monochrome, short bits", lying(mono.gdi, shortBits)},
+      {"colour, narrow scans", lying(colour.gdi, narrow)},
+      {"colour, another format", lying(colour.gdi, otherFormat)},
+  };
+  for (const auto& [what, header] : headers) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(bitBlt(from(onScreen(10, 10, 40, 30, kSrcCopy), header, 0, 0)), 0);
+    EXPECT_EQ(bitBlt({header, 0, 0, s.pdevice(), 10, 10, 40, 30, kSrcCopy, {}, {}}), 0);
+    EXPECT_TRUE(screenIs(expected));
+  }
+  EXPECT_TRUE(board().violations().empty());
+}
+
 // Before ENABLE has initialised the device nothing is drawn, into memory bitmaps neither.
 TEST_P(BitBltTest, NothingBeforeTheDeviceIsEnabled) {
   gdi::Session loaded(GetParam().build, configOf(GetParam()), gdi::Startup::LoadOnly);
