@@ -11,7 +11,6 @@
 #include "driver/blt/rop3_table.h"
 #include "driver/blt/temp_bitmap.h"
 #include "driver/core/stack_reserve.h"
-#include "driver/membitmap/bitmap_rows.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -71,19 +70,13 @@ uint16_t engineStrips(Driver& d, const BitBltRecord& r) {
 }
 
 // A memory operand that the engine's host transfers walk is checked as the memory path checks
-// its operands, and the rows the call uses must lie inside their segments: a header may claim
-// more bits than its block holds.
-bool engineOperandFits(Driver& d, uint32_t device, const BltSurface& s, int firstRow, int rows) {
-  if (s.flags & surface_flag::kScreen) return true;
-  const FarPtr p = FarPtr::fromRaw(device);
-  return memoryOperandFits(d, p, s) &&
-         BitmapRowsInside(d.mem, d.mem.load<BITMAP>(p), firstRow, firstRow + rows - 1);
-}
-
+// its operands: a header may claim more bits than its block holds.
 bool engineOperandsFit(Driver& d, const BitBltRecord& r) {
-  return engineOperandFits(d, r.lpDstDev, r.dst, r.dstY, r.height) &&
-         (!(r.bltClass & blt_class::kUsesSource) ||
-          engineOperandFits(d, r.lpSrcDev, r.src, r.srcY, r.height));
+  const auto fits = [&](uint32_t device, const BltSurface& s) {
+    return (s.flags & surface_flag::kScreen) || memoryOperandFits(d, FarPtr::fromRaw(device), s);
+  };
+  return fits(r.lpDstDev, r.dst) &&
+         (!(r.bltClass & blt_class::kUsesSource) || fits(r.lpSrcDev, r.src));
 }
 
 // Steps after the stack reservation; the caller runs the exit step.

@@ -1,5 +1,7 @@
 #include "driver/blt/memory_format.h"
 
+#include "driver/membitmap/bitmap_rows.h"
+
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
@@ -19,9 +21,13 @@ bool memoryOperandFits(Driver& d, api::FarPtr device, const BltSurface& s) {
   if (widthBytes * 8 < static_cast<uint32_t>(s.width) * f.bits) return false;
   const uint32_t scan = widthBytes * f.planes;
   const uint32_t offset = api::FarPtr::fromRaw(s.bits).offset();
-  if (s.segmentStep == 0) return offset + scan * static_cast<uint32_t>(s.height) <= kSegmentBytes;
-  return s.scansPerSegment > 0 &&
-         offset + scan * static_cast<uint32_t>(s.scansPerSegment) <= kSegmentBytes;
+  const bool segmentsHoldScans =
+      s.segmentStep == 0
+          ? offset + scan * static_cast<uint32_t>(s.height) <= kSegmentBytes
+          : s.scansPerSegment > 0 &&
+                offset + scan * static_cast<uint32_t>(s.scansPerSegment) <= kSegmentBytes;
+  // The block GDI handed over may still be shorter than the header says.
+  return segmentsHoldScans && BitmapRowsInside(d.mem, d.mem.load<BITMAP>(device), 0, s.height - 1);
 }
 
 void buildPatternLines(PixelFormat f, const uint8_t* pattern, int firstByte, PatternLines& lines) {
@@ -46,4 +52,4 @@ void buildPatternLines(PixelFormat f, const uint8_t* pattern, int firstByte, Pat
       }
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

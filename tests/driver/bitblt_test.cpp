@@ -95,10 +95,10 @@ TEST_P(BitBltTest, RefusalsDrawNothing) {
   EXPECT_TRUE(board().violations().empty());
 }
 
-// With the screen on one side the engine's host transfer walks the bitmap: a header its bits
-// do not hold (a block shorter than its scans, scans narrower than its width, another format)
-// is refused both ways before anything is drawn, as the memory path refuses it.
-TEST_P(BitBltTest, ScreenTransfersRefuseABitmapItsBitsDoNotHold) {
+// A header its bits do not hold (a block shorter than its scans, scans narrower than its
+// width, another format) is refused before anything is drawn: with the screen on either side,
+// where the engine's host transfer walks the bitmap, and between memory bitmaps.
+TEST_P(BitBltTest, ABitmapItsBitsDoNotHoldIsRefused) {
   Bitmap colour = randomBitmap(40, 30, bpp(), 2);
   Bitmap mono = randomBitmap(40, 30, 1, 3);
   PlainScreen expected = scribbleScreen(5);
@@ -127,6 +127,11 @@ TEST_P(BitBltTest, ScreenTransfersRefuseABitmapItsBitsDoNotHold) {
     EXPECT_EQ(bitBlt(from(onScreen(10, 10, 40, 30, kSrcCopy), header, 0, 0)), 0);
     EXPECT_EQ(bitBlt({header, 0, 0, s.pdevice(), 10, 10, 40, 30, kSrcCopy, {}, {}}), 0);
     EXPECT_TRUE(screenIs(expected));
+    for (const Bitmap* other : {&colour, &mono}) {
+      EXPECT_EQ(bitBlt({other->gdi.header, 0, 0, header, 0, 0, 40, 30, kSrcCopy, {}, {}}), 0);
+      EXPECT_EQ(bitBlt({header, 0, 0, other->gdi.header, 0, 0, 40, 30, kSrcCopy, {}, {}}), 0);
+      EXPECT_TRUE(bitmapIs(other->gdi, other->pixels));
+    }
   }
   EXPECT_TRUE(board().violations().empty());
 }
