@@ -9,7 +9,6 @@
 #include <iterator>
 
 #include "driver/core/records.h"
-#include "fuzz/driver_modules.h"
 #include "fuzz/fuzz_support.h"
 #include "gdi/session.h"
 
@@ -22,25 +21,6 @@ using orvane::fuzz::fill;
 using orvane::fuzz::Input;
 using orvane::gdi::Session;
 namespace ordinal = orvane::gdi::ordinal;
-
-Session makeSession(const orvane::api::ModuleDescription& description, const char* build,
-                    bool want256) {
-  orvane::system::MachineConfig config;
-  config.board.want256Colors = want256;
-  return Session(description, build, config);
-}
-
-// One enabled device per configuration, kept across inputs: enabling takes long. drv800 at 16
-// colours keeps its working store beside the screen.
-Session& device(int which) {
-  static Session devices[] = {
-      makeSession(orvane::driver::drv1024::moduleDescription(), "drv1024", true),
-      makeSession(orvane::driver::drv1024::moduleDescription(), "drv1024", false),
-      makeSession(orvane::driver::drv800::moduleDescription(), "drv800", false),
-      makeSession(orvane::driver::drv32k::moduleDescription(), "drv32k", true),
-  };
-  return devices[which % 4];
-}
 
 // The raster operations GDI passes most, then any code.
 constexpr uint32_t kRops[] = {0x00CC0020, 0x00EE0086, 0x008800C6, 0x00660046, 0x00440328,
@@ -71,7 +51,9 @@ class Run {
         case 4:
         case 5: stretchBlt(op); break;
         case 6: saveScreenBitmap(op); break;
-        case 7: dosTrip(op); break;
+        case 7:
+          if (op & 0x08) orvane::fuzz::dosTrip(s_, op);
+          break;
       }
     }
     if (s_.switchedOut()) s_.switchIn();
@@ -112,38 +94,48 @@ class Run {
     return dm;
   }
 
-  void bitBlt(uint8_t op) {
+  // What both transfers take: the two surfaces, the raster operation, brush and drawing mode.
+  struct Operands {
+    FarPtr dst, src;
+    uint32_t rop;
+    FarPtr brush, drawMode;
+    uint8_t flags;
+  };
+  Operands operands() {
     const uint8_t picks = in_.u8(), flags = in_.u8();
-    const FarPtr dst = surface(picks, false), src = surface(picks >> 2, true);
+    Operands o{surface(picks, false), surface(picks >> 2, true), rop(), {}, {}, flags};
+    o.brush = brush(flags);
+    o.drawMode = drawMode(flags);
+    return o;
+  }
+
+  void bitBlt(uint8_t op) {
+    const Operands o = operands();
     const bool anywhere = op & 0x80;
     const int16_t dx = coordinate(anywhere), dy = coordinate(anywhere);
     const int16_t sx = coordinate(anywhere), sy = coordinate(anywhere);
     // Extents stay within a few screens: a screen destination of 32767 x 32767 takes seconds
     // (each call engine work over the whole rectangle), which would starve the search.
     const int16_t w = coordinate(false), h = coordinate(false);
-    const uint32_t r = rop();
-    const FarPtr b = brush(flags), dm = drawMode(flags);
-    s_.call(ordinal::kBitBlt, {dst, dx, dy, src, sx, sy, w, h, CallArg::dword(r), b, dm});
+    s_.call(ordinal::kBitBlt,
+            {o.dst, dx, dy, o.src, sx, sy, w, h, CallArg::dword(o.rop), o.brush, o.drawMode});
   }
 
   void stretchBlt(uint8_t op) {
     if (!hiColor_) return bitBlt(op);
-    const uint8_t picks = in_.u8(), flags = in_.u8();
-    const FarPtr dst = surface(picks, false), src = surface(picks >> 2, true);
+    const Operands o = operands();
     const bool anywhere = op & 0x80;
     const int16_t dx = coordinate(anywhere), dy = coordinate(anywhere);
     const int16_t dw = coordinate(false), dh = coordinate(false);
     const int16_t sx = coordinate(anywhere), sy = coordinate(anywhere);
     const int16_t sw = coordinate(false), sh = coordinate(false);
-    const uint32_t r = rop();
-    const FarPtr b = brush(flags), dm = drawMode(flags);
     FarPtr clip;
-    if (flags & 8) {
+    if (o.flags & 8) {
       clip = blocks_.take(8);
       fill(mem_, clip, 8, in_);
     }
-    s_.call(ordinal::kStretchBlt,
-            {dst, dx, dy, dw, dh, src, sx, sy, sw, sh, CallArg::dword(r), b, dm, clip});
+    s_.call(ordinal::kStretchBlt, {o.dst, dx, dy, dw, dh, o.src, sx, sy, sw, sh,
+                                   CallArg::dword(o.rop), o.brush, o.drawMode, clip});
   }
 
   void saveScreenBitmap(uint8_t op) {
@@ -153,16 +145,6 @@ class Run {
     // Mostly save, restore and discard; sometimes any command.
     const uint16_t command = (op & 0x40) ? in_.u16() : static_cast<uint16_t>((op >> 3) % 3);
     s_.call(ordinal::kSaveScreenBitmap, {rect, command});
-  }
-
-  // While a DOS program has the screen the entries that draw on it refuse; coming back, the
-  // driver sets the mode again.
-  void dosTrip(uint8_t op) {
-    if (!(op & 0x08)) return;
-    if (s_.switchedOut())
-      s_.switchIn();
-    else
-      s_.switchOut({(op & 0x10) != 0, (op & 0x20) != 0});
   }
 
   Session& s_;
@@ -178,7 +160,7 @@ class Run {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   Input in(data, size);
-  Session& s = device(in.u8());
+  Session& s = orvane::fuzz::device(in.u8());
   orvane::fuzz::runOrTrap([&] { Run(s, in)(); });
   return 0;
 }

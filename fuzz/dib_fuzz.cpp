@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "driver/core/records.h"
-#include "fuzz/driver_modules.h"
 #include "fuzz/fuzz_support.h"
 #include "gdi/dib.h"
 #include "gdi/memory_bitmap.h"
@@ -27,24 +26,6 @@ using orvane::fuzz::fill;
 using orvane::fuzz::Input;
 using orvane::gdi::Session;
 namespace ordinal = orvane::gdi::ordinal;
-
-Session makeSession(const orvane::api::ModuleDescription& description, const char* build,
-                    bool want256) {
-  orvane::system::MachineConfig config;
-  config.board.want256Colors = want256;
-  return Session(description, build, config);
-}
-
-// One enabled device per configuration, kept across inputs: enabling takes long.
-Session& device(int which) {
-  static Session devices[] = {
-      makeSession(orvane::driver::drv1024::moduleDescription(), "drv1024", true),
-      makeSession(orvane::driver::drv1024::moduleDescription(), "drv1024", false),
-      makeSession(orvane::driver::drv800::moduleDescription(), "drv800", false),
-      makeSession(orvane::driver::drv32k::moduleDescription(), "drv32k", true),
-  };
-  return devices[which % 4];
-}
 
 constexpr uint16_t kBitCounts[] = {1, 4, 8, 24, 16, 32, 1, 8};
 
@@ -64,12 +45,7 @@ class Run {
         case 0:
         case 1: lying(op); break;
         case 2: honest(op); break;
-        case 3:
-          if (s_.switchedOut())
-            s_.switchIn();
-          else
-            s_.switchOut({(op & 0x10) != 0, (op & 0x20) != 0});
-          break;
+        case 3: orvane::fuzz::dosTrip(s_, op); break;
       }
     }
     if (s_.switchedOut()) s_.switchIn();
@@ -207,7 +183,7 @@ class Run {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   Input in(data, size);
-  Session& s = device(in.u8());
+  Session& s = orvane::fuzz::device(in.u8());
   orvane::fuzz::runOrTrap([&] { Run(s, in)(); });
   return 0;
 }

@@ -6,6 +6,21 @@
 
 namespace orvane::fuzz {
 
+gdi::Session makeSession(const api::ModuleDescription& module, const char* build, bool want256,
+                         system::Cpu cpu) {
+  system::MachineConfig config;
+  config.board.want256Colors = want256;
+  config.cpu = cpu;
+  return gdi::Session(module, build, config);
+}
+
+void dosTrip(gdi::Session& s, uint8_t op) {
+  if (s.switchedOut())
+    s.switchIn();
+  else
+    s.switchOut({(op & 0x10) != 0, (op & 0x20) != 0});
+}
+
 Blocks::~Blocks() {
   for (const uint16_t h : handles_) k_.GlobalFree(h);
 }

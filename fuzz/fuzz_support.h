@@ -9,9 +9,11 @@
 #include <exception>
 #include <vector>
 
+#include "gdi/session.h"
 #include "platform/api/far_ptr.h"
 #include "platform/api/kernel.h"
 #include "platform/api/memory_access.h"
+#include "platform/api/module.h"
 
 namespace orvane::fuzz {
 
@@ -57,6 +59,21 @@ void fill(api::MemoryAccess& mem, api::FarPtr p, uint32_t n, Input& in);
 // bits of any size up to four segments, the first bytes noise; mostly the formats the device
 // takes (`hiColor`: drv32k's two planes). Null when the heap has no room.
 api::FarPtr anyBitmap(api::MemoryAccess& mem, Blocks& blocks, Input& in, bool hiColor);
+
+// An enabled session of a build the target links, on a board whose firmware asks for 256
+// colours or 16.
+gdi::Session makeSession(const api::ModuleDescription& module, const char* build, bool want256,
+                         system::Cpu cpu = system::Cpu::i386);
+
+// One enabled device per configuration, kept across inputs (enabling takes long): drv1024 at
+// 256 and 16 colours, drv800 at 16 colours (its working store beside the screen) and drv32k.
+// In fuzz_devices.cpp, for the targets that link those three builds.
+gdi::Session& device(uint8_t which);
+
+// A trip to a full-screen DOS program, or back from one (bits 4 and 5 of `op`: the program
+// scribbles over video memory, over the pointer): while away the entries that draw on the
+// screen refuse; coming back, the driver sets the mode again.
+void dosTrip(gdi::Session& s, uint8_t op);
 
 // Runs one input's calls: whatever the driver throws is a fault the target stops on.
 template <class Calls>

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "driver/core/records.h"
-#include "fuzz/driver_modules.h"
 #include "fuzz/fuzz_support.h"
 #include "gdi/session.h"
 
@@ -18,23 +17,6 @@ using orvane::fuzz::Blocks;
 using orvane::fuzz::fill;
 using orvane::fuzz::Input;
 using orvane::gdi::Session;
-
-Session makeSession(const orvane::api::ModuleDescription& description, const char* build,
-                    bool want256) {
-  orvane::system::MachineConfig config;
-  config.board.want256Colors = want256;
-  return Session(description, build, config);
-}
-
-// One enabled device per configuration, kept across inputs: enabling takes long.
-Session& device(int which) {
-  static Session devices[] = {
-      makeSession(orvane::driver::drv1024::moduleDescription(), "drv1024", true),
-      makeSession(orvane::driver::drv1024::moduleDescription(), "drv1024", false),
-      makeSession(orvane::driver::drv32k::moduleDescription(), "drv32k", true),
-  };
-  return devices[which % 3];
-}
 
 constexpr int16_t kStyles[] = {4, 18, 4, 18, 6, 22, 80, 81};
 
@@ -99,7 +81,7 @@ void run(Session& d, Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   Input in(data, size);
-  Session& d = device(in.u8());
+  Session& d = orvane::fuzz::device(in.u8());
   // A protection fault or a protocol violation: the driver touched what it must not.
   orvane::fuzz::runOrTrap([&] { run(d, in); });
   return 0;

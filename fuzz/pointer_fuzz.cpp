@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "driver/core/records.h"
-#include "fuzz/driver_modules.h"
 #include "fuzz/fuzz_support.h"
 #include "gdi/session.h"
 
@@ -20,25 +19,6 @@ using orvane::fuzz::fill;
 using orvane::fuzz::Input;
 using orvane::gdi::Session;
 namespace ordinal = orvane::gdi::ordinal;
-
-Session makeSession(const orvane::api::ModuleDescription& description, const char* build,
-                    bool want256) {
-  orvane::system::MachineConfig config;
-  config.board.want256Colors = want256;
-  return Session(description, build, config);
-}
-
-// One enabled device per configuration, kept across inputs: enabling takes long. drv32k's
-// pointer counts half-pixels.
-Session& device(int which) {
-  static Session devices[] = {
-      makeSession(orvane::driver::drv1024::moduleDescription(), "drv1024", true),
-      makeSession(orvane::driver::drv1024::moduleDescription(), "drv1024", false),
-      makeSession(orvane::driver::drv800::moduleDescription(), "drv800", false),
-      makeSession(orvane::driver::drv32k::moduleDescription(), "drv32k", true),
-  };
-  return devices[which % 4];
-}
 
 // A shape with any header, mostly near the 32 x 32 shapes GDI passes.
 FarPtr anyShape(orvane::api::MemoryAccess& mem, Blocks& blocks, Input& in, uint8_t op) {
@@ -102,12 +82,7 @@ void run(Session& s, Input& in) {
         s.pump();
         break;
       }
-      case 5:
-        if (s.switchedOut())
-          s.switchIn();
-        else
-          s.switchOut({(op & 0x10) != 0, (op & 0x20) != 0});
-        break;
+      case 5: orvane::fuzz::dosTrip(s, op); break;
     }
   }
   if (s.switchedOut()) s.switchIn();
@@ -118,7 +93,7 @@ void run(Session& s, Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   Input in(data, size);
-  Session& s = device(in.u8());
+  Session& s = orvane::fuzz::device(in.u8());
   orvane::fuzz::runOrTrap([&] { run(s, in); });
   return 0;
 }

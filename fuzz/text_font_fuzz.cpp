@@ -17,19 +17,17 @@ using orvane::fuzz::Blocks;
 using orvane::fuzz::Input;
 using orvane::gdi::Session;
 
-Session makeSession(bool i386, bool want256) {
-  orvane::system::MachineConfig config;
-  config.cpu = i386 ? orvane::system::Cpu::i386 : orvane::system::Cpu::i286;
-  config.board.want256Colors = want256;
-  return Session(orvane::driver::drv1024::moduleDescription(), "drv1024", config);
-}
-
 // One enabled device per processor and depth, kept across inputs: enabling clears the whole
 // of video memory, which under the sanitizers took most of each run. The processor decides
 // which character table layout the driver reads.
 Session& device(uint8_t setup) {
-  static Session devices[] = {makeSession(false, false), makeSession(true, false),
-                              makeSession(false, true), makeSession(true, true)};
+  using orvane::fuzz::makeSession;
+  using orvane::system::Cpu;
+  const auto& drv1024 = orvane::driver::drv1024::moduleDescription();
+  static Session devices[] = {makeSession(drv1024, "drv1024", false, Cpu::i286),
+                              makeSession(drv1024, "drv1024", false, Cpu::i386),
+                              makeSession(drv1024, "drv1024", true, Cpu::i286),
+                              makeSession(drv1024, "drv1024", true, Cpu::i386)};
   return devices[setup & 3];
 }
 
