@@ -130,10 +130,30 @@ class Session {
   void switchIn();
   bool switchedOut() const { return switchedOut_; }
 
+  // ---- the whole session between driver calls ----
+  // The machine's snapshot (see system::Machine) and GDI's own records of the session, for
+  // restore() to put back into this session as often as wanted: a run from a prepared start,
+  // without preparing it again. Motions and ticks waiting for delivery are forgotten.
+  class Snapshot {
+    friend class Session;
+    system::Machine::Snapshot machine_;
+    api::FarPtr gdiInfoRecord_;
+    driver::GDIINFO gdiInfo_{};
+    api::FarPtr pdevice_;
+    uint64_t calls_ = 0;
+    uint16_t lastCall_ = 0;
+    bool switchedOut_ = false;
+    std::array<uint8_t, 768> switcherDac_{};
+  };
+  Snapshot snapshot() const;
+  void restore(const Snapshot& snapshot);
+
  private:
   struct InterruptSources;
   void start(uint16_t module, const system::MachineConfig& config, Startup startup);
   void makeInterruptSources();
+  // Motions and ticks posted and not yet delivered are given up.
+  void forgetPostedInterrupts();
 
   std::string build_;
   std::unique_ptr<system::Machine> machine_;

@@ -39,6 +39,13 @@ struct Session::InterruptSources {
   bool tickPosted = false;
 };
 
+void Session::forgetPostedInterrupts() {
+  if (!sources_) return;
+  std::lock_guard lock(sources_->mutex);
+  sources_->movePosted = false;
+  sources_->tickPosted = false;
+}
+
 void Session::makeInterruptSources() {
   sources_ = std::make_shared<InterruptSources>(*machine_);
   // The mouse driver and the timer hold the entries' addresses; looking them up here leaves

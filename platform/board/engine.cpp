@@ -80,7 +80,7 @@ Engine::CommandState Engine::writeRegister(uint16_t portNumber, uint16_t value) 
 }
 
 void Engine::preparePlan() {
-  const uint8_t pixelMask = vram_.pixelMask();
+  const uint8_t pixelMask = vram_->pixelMask();
   plan_.function[0] = mixFunction(regs_.backgroundMix);
   plan_.function[1] = mixFunction(regs_.foregroundMix);
   plan_.source[0] = mixSource(regs_.backgroundMix);
@@ -96,9 +96,9 @@ void Engine::preparePlan() {
     default: plan_.select = Select::Fixed; break;
   }
   plan_.clipX0 = regs_.clipLeft();
-  plan_.clipX1 = std::min<int>(regs_.clipRight(), vram_.width() - 1);
+  plan_.clipX1 = std::min<int>(regs_.clipRight(), vram_->width() - 1);
   plan_.clipY0 = regs_.clipTop();
-  plan_.clipY1 = std::min<int>(regs_.clipBottom(), vram_.height() - 1);
+  plan_.clipY1 = std::min<int>(regs_.clipBottom(), vram_->height() - 1);
 }
 
 uint8_t Engine::mixPixel(bool foreground, uint8_t host, uint8_t source, uint8_t d) const {
@@ -116,9 +116,9 @@ uint8_t Engine::mixPixel(bool foreground, uint8_t host, uint8_t source, uint8_t 
 
 void Engine::plot(int x, int y) {
   if (!visible(x, y)) return;
-  const uint8_t d = vram_.at(x, y);
+  const uint8_t d = vram_->at(x, y);
   const bool foreground = plan_.select != Select::Memory || (d & plan_.readMask) != 0;
-  vram_.put(x, y, mixPixel(foreground, 0, d, d));
+  vram_->put(x, y, mixPixel(foreground, 0, d, d));
 }
 
 Engine::CommandState Engine::execute(uint16_t command) {
@@ -162,7 +162,7 @@ Engine::CommandState Engine::execute(uint16_t command) {
 // ---- row plans ----
 
 void Engine::prepareRows(bool copy) {
-  const bool four = vram_.bitsPerPixel() == 4;
+  const bool four = vram_->bitsPerPixel() == 4;
   const auto both = [four](uint8_t v) {
     return four ? static_cast<uint8_t>((v & 0x0F) | (v << 4)) : v;
   };
@@ -292,8 +292,8 @@ void Engine::fillRun(int y, int xa, int xb) {
       return;
     }
   }
-  uint8_t* row = vram_.writableRow(y);
-  if (vram_.bitsPerPixel() == 8) {
+  uint8_t* row = vram_->writableRow(y);
+  if (vram_->bitsPerPixel() == 8) {
     mixRow(row + xa, nullptr, static_cast<size_t>(xb - xa + 1));
     return;
   }
@@ -304,14 +304,14 @@ void Engine::fillRun(int y, int xa, int xb) {
 }
 
 void Engine::setRun(int y, int xa, int xb, uint8_t value) {
-  uint8_t* row = vram_.writableRow(y);
-  if (vram_.bitsPerPixel() == 8) {
+  uint8_t* row = vram_->writableRow(y);
+  if (vram_->bitsPerPixel() == 8) {
     std::memset(row + xa, value, static_cast<size_t>(xb - xa + 1));
     return;
   }
   int x = xa, end = xb;
-  if (x & 1) vram_.put(x++, y, value);
-  if (x <= end && !(end & 1)) vram_.put(end--, y, value);
+  if (x & 1) vram_->put(x++, y, value);
+  if (x <= end && !(end & 1)) vram_->put(end--, y, value);
   if (x <= end)
     std::memset(row + x / 2, (value << 4) | value, static_cast<size_t>(end - x + 1) / 2);
 }
@@ -321,10 +321,10 @@ void Engine::setRun(int y, int xa, int xb, uint8_t value) {
 void Engine::copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height, int xStep,
                       int yStep) {
   prepareRows(true);
-  const bool plain = vram_.bitsPerPixel() == 8 && plan_.select != Select::Memory &&
+  const bool plain = vram_->bitsPerPixel() == 8 && plan_.select != Select::Memory &&
                      plan_.source[1] == ColorSource::VideoMemory && plan_.function[1] == 0x7 &&
                      plan_.writeMask == plan_.pixelMask;
-  const int gridWidth = vram_.width();
+  const int gridWidth = vram_->width();
   // Rows go in the command's Y order and pixels in its X order, each source pixel read just
   // before its destination is written: overlapping copies come out as the hardware makes them.
   for (int r = 0; r < height; ++r) {
@@ -352,9 +352,9 @@ void Engine::copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height,
 }
 
 void Engine::copyPixel(int x, int y, uint8_t s) {
-  const uint8_t d = vram_.at(x, y);
+  const uint8_t d = vram_->at(x, y);
   const bool foreground = plan_.select != Select::Memory || (s & plan_.readMask) != 0;
-  vram_.put(x, y, mixPixel(foreground, 0, s, d));
+  vram_->put(x, y, mixPixel(foreground, 0, s, d));
 }
 
 void Engine::copyPiece(int slo, int sy, int dlo, int dy, int n, int xStep, bool plain) {
@@ -363,8 +363,8 @@ void Engine::copyPiece(int slo, int sy, int dlo, int dy, int n, int xStep, bool 
   const int b = std::min(dhi, plan_.clipX1);
   if (a > b) return;
   // Off the grid, a source reads as zeros.
-  const bool onGrid = sy < vram_.height() && shi < vram_.width();
-  const uint8_t* src = onGrid ? vram_.row(sy) : kOffGridRow.data();
+  const bool onGrid = sy < vram_->height() && shi < vram_->width();
+  const uint8_t* src = onGrid ? vram_->row(sy) : kOffGridRow.data();
   const int offset = slo - dlo;  // source column of destination column x: x + offset
   const bool sameRow = onGrid && sy == dy;
   // A row walking into its own source reads pixels it has just written (the row smears). It
@@ -388,8 +388,8 @@ void Engine::copyPiece(int slo, int sy, int dlo, int dy, int n, int xStep, bool 
 
 void Engine::copySpan(int dy, const uint8_t* src, int a, int b, int offset, bool plain,
                       bool sameRow) {
-  uint8_t* dst = vram_.writableRow(dy);
-  if (vram_.bitsPerPixel() == 8) {
+  uint8_t* dst = vram_->writableRow(dy);
+  if (vram_->bitsPerPixel() == 8) {
     const auto n = static_cast<size_t>(b - a + 1);
     const uint8_t* s = src + a + offset;
     if (plain) {
@@ -489,7 +489,7 @@ void Engine::beginStream(uint16_t command, bool toHost) {
   s.unitBits = (command & cmd::kWideTransfer) ? 16 : 8;
   s.lowFirst = command & cmd::kLowByteFirst;
   s.across = (command & cmd::kAcrossPlane) && plan_.select == Select::Host;
-  s.pixelsPerUnit = s.across ? s.unitBits : s.unitBits / vram_.bitsPerPixel();
+  s.pixelsPerUnit = s.across ? s.unitBits : s.unitBits / vram_->bitsPerPixel();
   s.isLine = (command >> 13) == cmd::kOpLine;
   s.xStep = (command & cmd::kXPositive) ? 1 : -1;
   s.yStep = (command & cmd::kYPositive) ? 1 : -1;
@@ -570,7 +570,7 @@ void Engine::plotHost(int c, uint8_t value, bool bit) {
   int x, y;
   streamPixel(c, x, y);
   if (!visible(x, y)) return;
-  const uint8_t d = vram_.at(x, y);
+  const uint8_t d = vram_->at(x, y);
   bool foreground;
   uint8_t host;
   if (stream_.across) {
@@ -584,7 +584,7 @@ void Engine::plotHost(int c, uint8_t value, bool bit) {
       default: foreground = true; break;
     }
   }
-  vram_.put(x, y, mixPixel(foreground, host, d, d));
+  vram_->put(x, y, mixPixel(foreground, host, d, d));
 }
 
 void Engine::feedUnit(uint16_t unit) {
@@ -598,7 +598,7 @@ void Engine::feedUnit(uint16_t unit) {
     b[1] = 0;
   }
   const int n = std::min(s.pixelsPerUnit, s.width - s.col);
-  const int bpp = vram_.bitsPerPixel();
+  const int bpp = vram_->bitsPerPixel();
   for (int k = 0; k < n; ++k) {
     if (s.across)
       plotHost(s.col + k, 0, (b[k >> 3] >> (7 - (k & 7))) & 1);
@@ -647,7 +647,7 @@ size_t Engine::writeFastRow(const Unit* units, size_t count) {
   Stream& s = stream_;
   const int ppu = s.pixelsPerUnit;
   const int unitBytes = s.unitBits / 8;
-  const int bpp = vram_.bitsPerPixel();
+  const int bpp = vram_->bitsPerPixel();
   const int pixelsPerByte = 8 / bpp;
   // Whole units inside the row only; a row's partial last unit takes the pixel path.
   const int whole = (s.width - s.col) / ppu;
@@ -662,7 +662,7 @@ size_t Engine::writeFastRow(const Unit* units, size_t count) {
     if (a <= b) {
       const int xa = s.x0 + a;
       if (bpp == 4 && ((xa & 1) || ((b + 1 - a) & 1) || ((a - first) & 1))) return 0;
-      uint8_t* dst = vram_.writableRow(y) + xa / pixelsPerByte;
+      uint8_t* dst = vram_->writableRow(y) + xa / pixelsPerByte;
       const size_t bytes = static_cast<size_t>(b - a + 1) / static_cast<size_t>(pixelsPerByte);
       const size_t from = static_cast<size_t>(a - first) / static_cast<size_t>(pixelsPerByte);
       const bool straight = kLittleEndianHost && static_cast<int>(sizeof(Unit)) == unitBytes &&
@@ -695,13 +695,13 @@ void Engine::fillReadRow() {
   readPos_ = 0;
   const int ppu = s.pixelsPerUnit;
   const size_t unitsPerRow = static_cast<size_t>((s.width + ppu - 1) / ppu);
-  const int bpp = vram_.bitsPerPixel();
+  const int bpp = vram_->bitsPerPixel();
   // Reads ignore the scissors; pixels off the grid read as 0.
   const int y = wrap(s.y0 + s.row * s.yStep);
   if (kLittleEndianHost && !s.isLine && !s.across && bpp == 8 && s.unitBits == 16 && s.lowFirst &&
-      s.xStep > 0 && y < vram_.height() && s.x0 + s.width <= vram_.width()) {
+      s.xStep > 0 && y < vram_->height() && s.x0 + s.width <= vram_->width()) {
     readBuffer_.resize(unitsPerRow);
-    std::memcpy(readBuffer_.data(), vram_.row(y) + s.x0, static_cast<size_t>(s.width));
+    std::memcpy(readBuffer_.data(), vram_->row(y) + s.x0, static_cast<size_t>(s.width));
     return;
   }
   readBuffer_.reserve(unitsPerRow);
@@ -711,7 +711,7 @@ void Engine::fillReadRow() {
     for (int k = 0; k < n; ++k) {
       int x, py;
       streamPixel(c + k, x, py);
-      const uint8_t p = vram_.pixel(x, py);
+      const uint8_t p = vram_->pixel(x, py);
       if (s.across) {
         if (p & plan_.readMask) b[k >> 3] |= static_cast<uint8_t>(0x80 >> (k & 7));
       } else if (bpp == 8) {

@@ -85,7 +85,10 @@ class Engine {
  public:
   enum class CommandState : uint8_t { Idle, AwaitingHostData, DeliveringData };
 
-  explicit Engine(VideoMemory& vram) : vram_(vram) { reset(); }
+  explicit Engine(VideoMemory& vram) : vram_(&vram) { reset(); }
+  // A copy draws into the same video memory as its original until it is moved onto its own:
+  // a board copying its whole state moves the engine onto the copy's memory.
+  void useMemory(VideoMemory& vram) { vram_ = &vram; }
 
   void reset();
   const EngineRegisters& registers() const { return regs_; }
@@ -215,7 +218,7 @@ class Engine {
   void readUnits(Unit* out, size_t count);
   void endStream();
 
-  VideoMemory& vram_;
+  VideoMemory* vram_;
   EngineRegisters regs_;
   Plan plan_{};
   RowPlan rows_{};

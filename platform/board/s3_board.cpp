@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/board/command_queue.h"
@@ -296,6 +297,28 @@ struct S3Board::State {
 
 S3Board::S3Board(const BoardSettings& settings) : state_(std::make_unique<State>(settings)) {}
 S3Board::~S3Board() = default;
+
+S3Board::Snapshot::Snapshot(std::unique_ptr<State> state) : state_(std::move(state)) {}
+S3Board::Snapshot::Snapshot(Snapshot&&) noexcept = default;
+S3Board::Snapshot& S3Board::Snapshot::operator=(Snapshot&&) noexcept = default;
+S3Board::Snapshot::~Snapshot() = default;
+
+S3Board::Snapshot S3Board::snapshot() const {
+  auto copy = std::make_unique<State>(*state_);
+  copy->engine.useMemory(copy->vram);
+  return Snapshot(std::move(copy));
+}
+
+void S3Board::restore(const Snapshot& snapshot) {
+  const BoardSettings& a = snapshot.state_->settings;
+  const BoardSettings& b = state_->settings;
+  if (a.videoMemoryBytes != b.videoMemoryBytes || a.want256Colors != b.want256Colors ||
+      a.colorAddressing != b.colorAddressing)
+    throw std::invalid_argument("the snapshot is of a board with other settings");
+  // Assigned in place: the console and the window keep their addresses for whoever holds them.
+  *state_ = *snapshot.state_;
+  state_->engine.useMemory(state_->vram);
+}
 
 bool S3Board::claims(uint16_t p) const {
   return isEnginePort(p) || isVgaPort(p) || p == kDelayPort;

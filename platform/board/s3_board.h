@@ -26,6 +26,8 @@ struct BoardSettings {
 
 // The emulated S3 86C911 board: engine, CRT controller, DAC, video memory, scan-out.
 class S3Board : public IoDevice {
+  struct State;
+
  public:
   explicit S3Board(const BoardSettings& settings = {});
   ~S3Board() override;
@@ -102,13 +104,30 @@ class S3Board : public IoDevice {
   // The next `count` DAC component writes store a corrupted value.
   void injectDacFaults(int count);
 
+  // Everything the board holds - registers, engine, queue, checker, DAC, video memory, text
+  // console - as a copy that restore() puts back, on this board or another with the same
+  // settings.
+  class Snapshot {
+   public:
+    Snapshot(Snapshot&&) noexcept;
+    Snapshot& operator=(Snapshot&&) noexcept;
+    ~Snapshot();
+
+   private:
+    friend class S3Board;
+    explicit Snapshot(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+  };
+  Snapshot snapshot() const;
+  // Throws std::invalid_argument for a snapshot of a board with other settings.
+  void restore(const Snapshot& snapshot);
+
  private:
   template <typename Unit>
   void writeString(uint16_t port, const Unit* data, size_t count);
   template <typename Unit>
   void readString(uint16_t port, Unit* data, size_t count);
 
-  struct State;
   std::unique_ptr<State> state_;
 };
 

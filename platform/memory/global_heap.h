@@ -59,6 +59,18 @@ class GlobalHeap {
   std::optional<Object> object(uint16_t handle) const;
   size_t liveObjects() const { return objects_.size(); }
 
+  // The objects and the allocation failures still to come; the bytes are the memory's.
+  struct Snapshot {
+    std::map<uint16_t, Object> objects;
+    int failures = 0, failAfter = 0;
+  };
+  Snapshot snapshot() const { return {objects_, failures_, failAfter_}; }
+  void restore(const Snapshot& s) {
+    objects_ = s.objects;
+    failures_ = s.failures;
+    failAfter_ = s.failAfter;
+  }
+
  private:
   Object* find(uint16_t handle);
   // Lets go of everything but the handle's own selector, which stays taken and empty.

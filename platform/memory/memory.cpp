@@ -1,6 +1,7 @@
 #include "platform/memory/memory.h"
 
 #include <algorithm>
+#include <map>
 
 namespace orvane::memory {
 
@@ -152,6 +153,31 @@ uint8_t* Memory::span(FarPtr p, uint32_t length) {
 std::span<uint8_t> Memory::segment(uint16_t selector) {
   const uint32_t size = live(selector, 0, 0).limit;
   return {span(FarPtr(selector, 0), size), size};
+}
+
+// Blocks several descriptors share (aliases, huge objects) are copied once and stay shared.
+std::vector<Memory::Descriptor> Memory::withOwnBlocks(const std::vector<Descriptor>& table) {
+  std::vector<Descriptor> copy = table;
+  std::map<const Block*, std::shared_ptr<Block>> copied;
+  for (Descriptor& d : copy) {
+    if (!d.block) continue;
+    std::shared_ptr<Block>& own = copied[d.block.get()];
+    if (!own) own = std::make_shared<Block>(*d.block);
+    d.block = own;
+  }
+  return copy;
+}
+
+Memory::Snapshot Memory::snapshot() const {
+  Snapshot s;
+  s.table_ = withOwnBlocks(table_);
+  s.next_ = next_;
+  return s;
+}
+
+void Memory::restore(const Snapshot& snapshot) {
+  table_ = withOwnBlocks(snapshot.table_);
+  next_ = snapshot.next_;
 }
 
 }  // namespace orvane::memory

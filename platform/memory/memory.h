@@ -69,6 +69,13 @@ class Memory : public api::MemoryAccess {
   // The whole segment as host bytes.
   std::span<uint8_t> segment(uint16_t selector);
 
+  // The descriptor table with a copy of every block (shared blocks stay shared), for
+  // restore() to put back. Windows keep their suppliers: they stay valid only on the machine
+  // whose board they show.
+  class Snapshot;
+  Snapshot snapshot() const;
+  void restore(const Snapshot& snapshot);
+
  private:
   struct Block {
     std::vector<uint8_t> bytes;
@@ -92,9 +99,17 @@ class Memory : public api::MemoryAccess {
   const Descriptor& live(uint16_t selector, uint32_t offset, uint32_t length) const;
   // Tiles `count` descriptors from `first` over `block`, 64 KB each, the last to what remains.
   void tile(uint32_t first, uint32_t count, const std::shared_ptr<Block>& block);
+  static std::vector<Descriptor> withOwnBlocks(const std::vector<Descriptor>& table);
 
   std::vector<Descriptor> table_;
   uint32_t next_ = 1;
+
+ public:
+  class Snapshot {
+    friend class Memory;
+    std::vector<Descriptor> table_;
+    uint32_t next_ = 1;
+  };
 };
 
 }  // namespace orvane::memory

@@ -31,6 +31,16 @@ class TaskStack : public api::Stack {
   void pushAll(std::span<const uint16_t> words);
   uint16_t pop16();
 
+  // Where the stack lies and how far it is used; its words are the memory's.
+  struct Snapshot {
+    uint16_t ss = 0, sp = 0;
+  };
+  Snapshot snapshot() const { return {ss_, sp_}; }
+  void restore(const Snapshot& s) {
+    ss_ = s.ss;
+    sp_ = s.sp;
+  }
+
  private:
   Memory& memory_;
   uint16_t ss_;

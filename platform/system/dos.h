@@ -24,6 +24,11 @@ class Dos {
   void call(api::Regs& regs);
   const std::vector<api::Regs>& calls() const { return calls_; }
 
+  // Only the record of calls: the console is the board's.
+  using Snapshot = std::vector<api::Regs>;
+  Snapshot snapshot() const { return calls_; }
+  void restore(const Snapshot& calls) { calls_ = calls; }
+
  private:
   api::MemoryAccess& memory_;
   InterruptController& interrupts_;

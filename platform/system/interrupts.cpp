@@ -1,5 +1,7 @@
 #include "platform/system/interrupts.h"
 
+#include <stdexcept>
+
 namespace orvane::system {
 
 void InterruptController::restore(bool enabled) {
@@ -84,6 +86,25 @@ void InterruptController::deliverPending() {
 size_t InterruptController::pendingCount() const {
   std::lock_guard lock(mutex_);
   return pending_.size();
+}
+
+InterruptController::Snapshot InterruptController::snapshot() const {
+  if (pendingCount() != 0 || !scheduled_.empty())
+    throw std::logic_error("a snapshot is taken between deliveries, with nothing waiting");
+  return {enabled_, vectors_, portAccesses_, deliveries_};
+}
+
+void InterruptController::restore(const Snapshot& snapshot) {
+  {
+    std::lock_guard lock(mutex_);
+    pending_.clear();
+    hasPending_.store(false, std::memory_order_release);
+  }
+  scheduled_.clear();
+  enabled_ = snapshot.enabled;
+  vectors_ = snapshot.vectors;
+  portAccesses_ = snapshot.portAccesses;
+  deliveries_ = snapshot.deliveries;
 }
 
 }  // namespace orvane::system

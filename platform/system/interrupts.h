@@ -62,6 +62,16 @@ class InterruptController {
   uint64_t portAccesses() const { return portAccesses_; }
   uint64_t deliveries() const { return deliveries_; }
 
+  // The flag, the vectors and the counts, taken between deliveries: snapshot() throws
+  // std::logic_error while anything is pending or scheduled, and restore() forgets what is.
+  struct Snapshot {
+    bool enabled = true;
+    std::array<api::FarPtr, 256> vectors{};
+    uint64_t portAccesses = 0, deliveries = 0;
+  };
+  Snapshot snapshot() const;
+  void restore(const Snapshot& snapshot);
+
  private:
   struct Scheduled {
     uint64_t atAccess;

@@ -47,6 +47,17 @@ class KernelServices : public api::Kernel {
   uint16_t ahIncr() const override { return memory::Memory::kSelectorStep; }
   uint16_t a000Selector() const override { return a000_; }
 
+  struct Snapshot {
+    uint16_t winFlags = 0, a000 = 0;
+    std::vector<ProcAddressCall> procAddressCalls;
+  };
+  Snapshot snapshot() const { return {winFlags_, a000_, procAddressCalls_}; }
+  void restore(const Snapshot& s) {
+    winFlags_ = s.winFlags;
+    a000_ = s.a000;
+    procAddressCalls_ = s.procAddressCalls;
+  }
+
  private:
   bool ownedElsewhere(uint16_t selector) const;
 

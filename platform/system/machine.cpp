@@ -38,6 +38,42 @@ Machine::Machine(const MachineConfig& config)
 
 Machine::~Machine() = default;
 
+Machine::Snapshot Machine::snapshot() const {
+  Snapshot s;
+  s.origin_ = this;
+  s.interrupts_ = interrupts_.snapshot();
+  s.modules_ = modules_.handles();
+  s.memory_ = memory_.snapshot();
+  s.heap_ = heap_.snapshot();
+  s.stack_ = stack_.snapshot();
+  s.board_.emplace(board_.snapshot());
+  s.kernel_ = kernel_.snapshot();
+  s.dos_ = dos_.snapshot();
+  s.bios_ = bios_.snapshot();
+  s.user_ = user_;
+  s.gdi_ = gdi_;
+  s.multiplexCalls_ = multiplexCalls_;
+  return s;
+}
+
+void Machine::restore(const Snapshot& s) {
+  // Windows onto video memory and module addresses belong to the machine they were made on.
+  if (s.origin_ != this) throw std::logic_error("a snapshot goes back into its own machine");
+  if (s.modules_ != modules_.handles())
+    throw std::logic_error("modules were loaded or freed since the snapshot");
+  interrupts_.restore(s.interrupts_);
+  memory_.restore(s.memory_);
+  heap_.restore(s.heap_);
+  stack_.restore(s.stack_);
+  board_.restore(*s.board_);
+  kernel_.restore(s.kernel_);
+  dos_.restore(s.dos_);
+  bios_.restore(s.bios_);
+  user_ = s.user_;
+  gdi_ = s.gdi_;
+  multiplexCalls_ = s.multiplexCalls_;
+}
+
 uint32_t Machine::enter(const Procedure& p, uint16_t argTop, uint16_t argBytes, api::Regs* regs) {
   api::CallContext ctx{*this, p.module->dataSelector, p.module->codeSelector, argTop, argBytes,
                        regs};

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,16 @@ class Machine : public api::Platform {
   const std::vector<api::Regs>& multiplexCalls() const { return multiplexCalls_; }
   void recordMultiplexCall(const api::Regs& regs) { multiplexCalls_.push_back(regs); }
 
+  // The whole machine between calls - memory with the heap and the stack, the interrupt
+  // controller, the board, the system services and what they recorded - for restore() to put
+  // back, as often as wanted. Modules are not copied: they must be loaded as they were when
+  // the snapshot was taken. snapshot() throws std::logic_error while an interrupt is pending
+  // or scheduled; restore() throws it for a snapshot of another machine or another set of
+  // modules, and forgets what is pending or scheduled.
+  class Snapshot;
+  Snapshot snapshot() const;
+  void restore(const Snapshot& snapshot);
+
  private:
   uint32_t enter(const Procedure& p, uint16_t argTop, uint16_t argBytes, api::Regs* regs);
 
@@ -104,6 +115,24 @@ class Machine : public api::Platform {
   UserStandIn user_;
   GdiStandIn gdi_;
   std::vector<api::Regs> multiplexCalls_;
+
+ public:
+  class Snapshot {
+    friend class Machine;
+    const Machine* origin_ = nullptr;
+    std::vector<uint16_t> modules_;
+    memory::Memory::Snapshot memory_;
+    memory::GlobalHeap::Snapshot heap_;
+    memory::TaskStack::Snapshot stack_;
+    InterruptController::Snapshot interrupts_;
+    std::optional<board::S3Board::Snapshot> board_;
+    KernelServices::Snapshot kernel_;
+    Dos::Snapshot dos_;
+    VideoBios::Snapshot bios_;
+    UserStandIn user_;
+    GdiStandIn gdi_;
+    std::vector<api::Regs> multiplexCalls_;
+  };
 };
 
 }  // namespace orvane::system

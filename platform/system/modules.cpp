@@ -85,6 +85,12 @@ void ModuleTable::remove(uint16_t handle) {
   modules_.erase(it);
 }
 
+std::vector<uint16_t> ModuleTable::handles() const {
+  std::vector<uint16_t> v;
+  for (const auto& m : modules_) v.push_back(m->handle);
+  return v;
+}
+
 const Module* ModuleTable::byHandle(uint16_t handle) const {
   for (const auto& m : modules_)
     if (m->handle == handle) return m.get();

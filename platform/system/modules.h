@@ -47,6 +47,8 @@ class ModuleTable {
   void remove(uint16_t handle);
 
   const Module* byHandle(uint16_t handle) const;
+  // The loaded modules' handles, in load order.
+  std::vector<uint16_t> handles() const;
   const Module* byName(const std::string& name) const;  // case-insensitive, hidden excluded
   // The module owning a selector: its module database, code or data segment.
   const Module* owner(uint16_t selector) const;

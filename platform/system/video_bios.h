@@ -27,6 +27,26 @@ class VideoBios {
   bool defaultPaletteLoading() const { return defaultPaletteLoading_; }
   uint16_t cursorShape() const { return cursorShape_; }
 
+  struct Snapshot {
+    std::vector<api::Regs> calls;
+    int rows, sessionRows, scanLines, charHeight;
+    bool defaultPaletteLoading;
+    uint16_t cursorShape;
+  };
+  Snapshot snapshot() const {
+    return {calls_, rows_, sessionRows_, scanLines_, charHeight_, defaultPaletteLoading_,
+            cursorShape_};
+  }
+  void restore(const Snapshot& s) {
+    calls_ = s.calls;
+    rows_ = s.rows;
+    sessionRows_ = s.sessionRows;
+    scanLines_ = s.scanLines;
+    charHeight_ = s.charHeight;
+    defaultPaletteLoading_ = s.defaultPaletteLoading;
+    cursorShape_ = s.cursorShape;
+  }
+
  private:
   void setTextMode();
 

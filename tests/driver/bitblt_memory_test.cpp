@@ -32,7 +32,7 @@ const char* nameOf(SourceKind k) {
   }
 }
 
-class MemoryBltTest : public BltSessionTest {
+class BitBltMemoryTest : public BltSessionTest {
  protected:
   bool colourOnMemoryPath() const { return !hiColor(); }
 
@@ -127,7 +127,7 @@ class MemoryBltTest : public BltSessionTest {
 
 // ---- every raster operation ----
 
-TEST_P(MemoryBltTest, EveryRop3OntoMonochromeBitmaps) {
+TEST_P(BitBltMemoryTest, EveryRop3OntoMonochromeBitmaps) {
   const MonoBrush brush = monoPatternBrush(51, 3, 6);
   const DrawMode dm = drawMode(kWhite, kBlack);
   Bitmap dst = randomBitmap(80, 48, 1, 52);
@@ -147,8 +147,10 @@ TEST_P(MemoryBltTest, EveryRop3OntoMonochromeBitmaps) {
   sweep(dst, &dst, SourceKind::kSelf, brush.brush, dm.record, pattern, asIs);
 }
 
-TEST_P(MemoryBltTest, EveryRop3OntoColourBitmaps) {
-  if (!colourOnMemoryPath()) GTEST_SKIP() << "colour bitmaps go to the engine in this build";
+// Colour bitmaps of the S3 builds; drv32k draws them with the engine (bitblt_rop_test.cpp).
+class BitBltMemoryColourPathTest : public BitBltMemoryTest {};
+
+TEST_P(BitBltMemoryColourPathTest, EveryRop3OntoColourBitmaps) {
   const PatternBrush brush = distinctPatternBrush(61, 5, 3);
   const DrawMode dm = complementaryDrawMode();
   Bitmap dst = randomBitmap(80, 48, bpp(), 62);
@@ -168,7 +170,7 @@ TEST_P(MemoryBltTest, EveryRop3OntoColourBitmaps) {
 // The copies whose direction matters, large enough for the routines' sixteen-byte steps and
 // their staging in pieces: one row down and three right runs backward from the last pixel;
 // the same rows further right run each scan right to left; and their mirror images forward.
-TEST_P(MemoryBltTest, OverlappingCopiesWithinABitmap) {
+TEST_P(BitBltMemoryTest, OverlappingCopiesWithinABitmap) {
   struct Format {
     int bits;
     uint32_t rop;
@@ -218,7 +220,7 @@ TEST_P(MemoryBltTest, OverlappingCopiesWithinABitmap) {
 // Destination pixel (x, y) takes the pattern cell (y mod 8, x mod 8) counted from the brush's
 // origin, whatever the origin, wherever the rectangle starts, on every format, through the
 // fixed loops (PATCOPY) and the generated routine (P AND D, P OR NOT D).
-TEST_P(MemoryBltTest, PatternCellsFollowTheBrushOrigin) {
+TEST_P(BitBltMemoryTest, PatternCellsFollowTheBrushOrigin) {
   std::vector<int> depths = {1};
   if (colourOnMemoryPath()) depths.push_back(bpp());
   for (int depth : depths)
@@ -270,8 +272,7 @@ TEST_P(MemoryBltTest, PatternCellsFollowTheBrushOrigin) {
 // A monochrome source expanded onto colour: from any bit of its first byte, through whole
 // source bytes, to a tail, with every store operation of the loop and the two codes that
 // combine the expanded colour with the pattern.
-TEST_P(MemoryBltTest, MonochromeSourcesExpandFromAnyBit) {
-  if (!colourOnMemoryPath()) GTEST_SKIP() << "colour bitmaps go to the engine in this build";
+TEST_P(BitBltMemoryColourPathTest, MonochromeSourcesExpandFromAnyBit) {
   const DrawMode dm = complementaryDrawMode();
   const PatternBrush brush = distinctPatternBrush(91, 2, 3);
   Bitmap dst = randomBitmap(64, 8, bpp(), 92);
@@ -298,8 +299,7 @@ TEST_P(MemoryBltTest, MonochromeSourcesExpandFromAnyBit) {
 
 // A solid brush is one colour wherever it is drawn, by the fixed loops (PATCOPY, NOTPATCOPY,
 // PATINVERT, MERGECOPY, PATPAINT) and by the generated routine (P AND D, DSPDxax) alike.
-TEST_P(MemoryBltTest, SolidBrushesAreOneColour) {
-  if (!colourOnMemoryPath()) GTEST_SKIP() << "colour bitmaps go to the engine in this build";
+TEST_P(BitBltMemoryColourPathTest, SolidBrushesAreOneColour) {
   const DrawMode red = drawMode(0x00000080, kBlack);  // red.bk: the pixel value of dark red
   const FarPtr brush = solidBrush(0x00000080);
   Bitmap dst = randomBitmap(60, 20, bpp(), 94);
@@ -322,7 +322,7 @@ TEST_P(MemoryBltTest, SolidBrushesAreOneColour) {
 
 // The operation word beside the index selects a fast loop only where it means that index; a
 // word that disagrees draws what the index says.
-TEST_P(MemoryBltTest, AnOperationWordThatDisagreesWithItsIndex) {
+TEST_P(BitBltMemoryTest, AnOperationWordThatDisagreesWithItsIndex) {
   std::vector<int> depths = {1};
   if (colourOnMemoryPath()) depths.push_back(bpp());
   const PatternBrush brush = distinctPatternBrush(96, 0, 0);
@@ -361,7 +361,7 @@ TEST_P(MemoryBltTest, AnOperationWordThatDisagreesWithItsIndex) {
 // each: copies and combinations between two of them and within one, forward and backward,
 // reaching the last scan and the right edge. The fill bytes stay as they were, and nothing
 // past the last scan is read (its bits end there, so a read past it faults).
-TEST_P(MemoryBltTest, HugeBitmapsAcrossTheirSegments) {
+TEST_P(BitBltMemoryTest, HugeBitmapsAcrossTheirSegments) {
   std::vector<int> depths = {1};
   if (colourOnMemoryPath()) depths.push_back(bpp());
   const PatternBrush brush = distinctPatternBrush(101, 1, 1);
@@ -433,7 +433,7 @@ TEST_P(MemoryBltTest, HugeBitmapsAcrossTheirSegments) {
 // The generated routine needs 484 more bytes of stack than BITBLT's own record: without them
 // the call is refused, nothing drawn, and the task's low-water word marks the limit. The
 // fixed loops need none of it.
-TEST_P(MemoryBltTest, TheGeneratedRoutineNeedsItsStack) {
+TEST_P(BitBltMemoryTest, TheGeneratedRoutineNeedsItsStack) {
   memory::TaskStack& stack = s.machine().taskStack();
   const MonoBrush brush = monoPatternBrush(111, 0, 0);
   const DrawMode dm = drawMode(kWhite, kBlack);
@@ -478,14 +478,20 @@ TEST_P(MemoryBltTest, TheGeneratedRoutineNeedsItsStack) {
   EXPECT_TRUE(bitmapIs(mono.gdi, mono.pixels));
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, MemoryBltTest, ::testing::ValuesIn(kBltDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, BitBltMemoryTest, ::testing::ValuesIn(devices::fullBoards()),
+                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, BitBltMemoryColourPathTest,
+                         ::testing::ValuesIn(devices::s3Devices()), deviceName);
 
 // On a 286 the fixed loops move words instead of double words.
-INSTANTIATE_TEST_SUITE_P(
-    On286, MemoryBltTest,
-    ::testing::Values(BltDevice{"drv1024_256", "drv1024", true, 8, system::Cpu::i286},
-                      BltDevice{"drv800_16", "drv800", false, 4, system::Cpu::i286}),
-    deviceName);
+std::vector<BltDevice> on286() {
+  return devices::on286(devices::where([](const BltDevice& d) {
+    return d.name == std::string("drv1024_256") || d.name == std::string("drv800_16");
+  }));
+}
+INSTANTIATE_TEST_SUITE_P(On286, BitBltMemoryTest, ::testing::ValuesIn(on286()), deviceName);
+INSTANTIATE_TEST_SUITE_P(On286, BitBltMemoryColourPathTest, ::testing::ValuesIn(on286()),
+                         deviceName);
 
 }  // namespace
 }  // namespace orvane::blttest

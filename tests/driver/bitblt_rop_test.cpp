@@ -41,7 +41,7 @@ std::string sourceName(Source s) {
   }
 }
 
-class OntoScreen : public BitBltRopTest {
+class BitBltOntoScreen : public BitBltRopTest {
  public:
   void sweep(Source kind) {
     const PatternBrush brush = distinctPatternBrush(11);
@@ -91,20 +91,21 @@ class OntoScreen : public BitBltRopTest {
   }
 };
 
-TEST_P(OntoScreen, FromAColourBitmap) {
+TEST_P(BitBltOntoScreen, FromAColourBitmap) {
   sweep(Source::kColorBitmap);
 }
-TEST_P(OntoScreen, FromAMonochromeBitmap) {
+TEST_P(BitBltOntoScreen, FromAMonochromeBitmap) {
   sweep(Source::kMonoBitmap);
 }
-TEST_P(OntoScreen, FromTheScreen) {
+TEST_P(BitBltOntoScreen, FromTheScreen) {
   sweep(Source::kScreen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, OntoScreen, ::testing::ValuesIn(kBltDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, BitBltOntoScreen, ::testing::ValuesIn(devices::fullBoards()),
+                         deviceName);
 
 // Into memory bitmaps.
-class IntoBitmap : public BitBltRopTest {
+class BitBltIntoBitmap : public BitBltRopTest {
  protected:
   // Where the source rectangles of a sweep wander.
   struct Sources {
@@ -146,7 +147,7 @@ class IntoBitmap : public BitBltRopTest {
 
 // From the screen: the operations that read the source (the others are transfers between
 // memory bitmaps).
-TEST_P(IntoBitmap, ColourBitmapFromTheScreen) {
+TEST_P(BitBltIntoBitmap, ColourBitmapFromTheScreen) {
   const PatternBrush brush = distinctPatternBrush(21, 6, 1);
   const DrawMode dm = complementaryDrawMode();
   Bitmap dst = randomBitmap(70, 50, bpp(), 22);
@@ -162,7 +163,7 @@ TEST_P(IntoBitmap, ColourBitmapFromTheScreen) {
 // Into a monochrome bitmap the engine works on colours: the bitmap is expanded to the DRAWMODE
 // colours and read back as "background colour or not". With black and white everywhere the
 // result is the truth table of the monochrome bits.
-TEST_P(IntoBitmap, MonochromeBitmapFromABlackAndWhiteScreen) {
+TEST_P(BitBltIntoBitmap, MonochromeBitmapFromABlackAndWhiteScreen) {
   uint16_t cells[8][8];
   std::mt19937 rng(31);
   for (auto& row : cells)
@@ -185,8 +186,9 @@ TEST_P(IntoBitmap, MonochromeBitmapFromABlackAndWhiteScreen) {
 
 // The 32768-colour build draws every colour destination with the engine, memory-to-memory
 // transfers included: from colour and monochrome bitmaps.
-TEST_P(IntoBitmap, HiColorBitmapFromBitmaps) {
-  if (!hiColor()) GTEST_SKIP() << "memory-to-memory transfers take the memory paths";
+class BitBltIntoHiColorBitmap : public BitBltIntoBitmap {};
+
+TEST_P(BitBltIntoHiColorBitmap, HiColorBitmapFromBitmaps) {
   const PatternBrush brush = distinctPatternBrush(41, 1, 4);
   const DrawMode dm = complementaryDrawMode();
   Bitmap dst = randomBitmap(70, 50, 16, 42);
@@ -204,7 +206,11 @@ TEST_P(IntoBitmap, HiColorBitmapFromBitmaps) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, IntoBitmap, ::testing::ValuesIn(kBltDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, BitBltIntoBitmap, ::testing::ValuesIn(devices::fullBoards()),
+                         deviceName);
+// The S3 builds take memory-to-memory transfers to the memory paths (bitblt_memory_test.cpp).
+INSTANTIATE_TEST_SUITE_P(Devices, BitBltIntoHiColorBitmap,
+                         ::testing::ValuesIn(devices::hiColorDevices()), deviceName);
 
 }  // namespace
 }  // namespace orvane::blttest

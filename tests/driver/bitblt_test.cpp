@@ -317,8 +317,9 @@ TEST_P(BitBltTest, OverlappingCopiesReadEverySourcePixelBeforeItIsDrawnOver) {
 
 // The 32768-colour build draws into its colour bitmaps with the engine too; a bitmap copied
 // onto itself is processed in the direction of each axis.
-TEST_P(BitBltTest, OverlappingCopiesWithinAColourBitmapOnTheEnginePath) {
-  if (!hiColor()) GTEST_SKIP() << "colour bitmaps go to the memory paths";
+class BitBltHiColorTest : public BitBltTest {};
+
+TEST_P(BitBltHiColorTest, OverlappingCopiesWithinAColourBitmapOnTheEnginePath) {
   Bitmap b = randomBitmap(500, 300, 16, 15);
   scribbleScreen(16);
   for (auto [ox, oy] : {std::pair{5, 3}, std::pair{-5, 3}, std::pair{5, -3}, std::pair{-5, -3}}) {
@@ -545,7 +546,10 @@ TEST_P(BitBltTest, HugeBitmapsToTheScreenAndBack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, BitBltTest, ::testing::ValuesIn(kBltDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, BitBltTest, ::testing::ValuesIn(devices::fullBoards()),
+                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, BitBltHiColorTest, ::testing::ValuesIn(devices::hiColorDevices()),
+                         deviceName);
 
 // ---- palette translation (256 colours) ----
 
@@ -554,7 +558,6 @@ class BitBltTranslationTest : public BltSessionTest {};
 // While a translation is set, colour bitmaps go to the screen through it and come back
 // through its inverse, and brushes are drawn in translated colours.
 TEST_P(BitBltTranslationTest, ColourTransfersAndBrushesAreTranslated) {
-  if (bpp() != 8) GTEST_SKIP() << "palette devices only";
   uint8_t xlat[256];
   const FarPtr table = s.allocate(512);
   for (int i = 0; i < 256; ++i) {
@@ -605,8 +608,8 @@ TEST_P(BitBltTranslationTest, ColourTransfersAndBrushesAreTranslated) {
   EXPECT_TRUE(screenIs(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, BitBltTranslationTest, ::testing::ValuesIn(kBltDevices),
-                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, BitBltTranslationTest,
+                         ::testing::ValuesIn(devices::paletteDevices()), deviceName);
 
 }  // namespace
 }  // namespace orvane::blttest

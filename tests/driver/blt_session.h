@@ -15,6 +15,7 @@
 #include "gdi/objects.h"
 #include "gdi/rop3_codes.h"
 #include "gdi/session.h"
+#include "tests/driver/device_matrix.h"
 #include "tests/reference/blt_reference.h"
 
 // Block transfers through the exported entries, on every build and depth, with video memory
@@ -25,34 +26,11 @@ using api::FarPtr;
 using reference::PlainBitmap;
 using reference::PlainScreen;
 
-struct BltDevice {
-  const char* name;
-  const char* build;
-  bool want256;
-  int bpp;  // 4, 8, or 16 for the 32768-colour build
-  system::Cpu cpu = system::Cpu::i386;
-};
-
-inline void PrintTo(const BltDevice& d, std::ostream* os) {
-  *os << d.name;
-}
-
-inline const BltDevice kBltDevices[] = {
-    {"drv1024_256", "drv1024", true, 8},   {"drv1024_16", "drv1024", false, 4},
-    {"drv1024l_256", "drv1024l", true, 8}, {"drv800_256", "drv800", true, 8},
-    {"drv800_16", "drv800", false, 4},     {"drv640", "drv640", true, 8},
-    {"drv32k", "drv32k", true, 16},
-};
-
-inline std::string deviceName(const ::testing::TestParamInfo<BltDevice>& info) {
-  return info.param.name;
-}
+using devices::deviceName;
+using BltDevice = devices::Device;
 
 inline system::MachineConfig configOf(const BltDevice& d) {
-  system::MachineConfig c;
-  c.board.want256Colors = d.want256;
-  c.cpu = d.cpu;
-  return c;
+  return d.config();
 }
 
 // Logical colours (00BBGGRR).

@@ -8,6 +8,7 @@
 #include "driver/blt/blt_state.h"
 #include "gdi/session.h"
 #include "tests/board/board_driver.h"
+#include "tests/driver/device_matrix.h"
 #include "tests/driver/full_queue.h"
 #include "tests/reference/blt_reference.h"
 
@@ -17,27 +18,12 @@ namespace {
 using api::FarPtr;
 using reference::PlainBitmap;
 
-struct DeviceCase {
-  const char* name;
-  const char* build;
-  bool want256;
-  int bpp;  // 16: the 32768-colour build's two byte planes
-};
-const DeviceCase kDevices[] = {
-    {"drv1024_256", "drv1024", true, 8},   {"drv1024_16", "drv1024", false, 4},
-    {"drv1024l_256", "drv1024l", true, 8}, {"drv800_256", "drv800", true, 8},
-    {"drv800_16", "drv800", false, 4},     {"drv640", "drv640", true, 8},
-    {"drv32k", "drv32k", true, 16},
-};
+// bpp 16: the 32768-colour build's two byte planes.
+using DeviceCase = devices::Device;
 
 class BltTransferEntries : public ::testing::TestWithParam<DeviceCase> {
  protected:
-  BltTransferEntries() : session(GetParam().build, config(GetParam())) {}
-  static system::MachineConfig config(const DeviceCase& c) {
-    system::MachineConfig m;
-    m.board.want256Colors = c.want256;
-    return m;
-  }
+  BltTransferEntries() : session(GetParam().build, GetParam().config()) {}
   gdi::Session session;
 };
 
@@ -114,8 +100,8 @@ TEST_P(BltTransferEntries, BoundPairMovesARectangleThereAndBack) {
   EXPECT_TRUE(board.violations().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, BltTransferEntries, ::testing::ValuesIn(kDevices),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Devices, BltTransferEntries, ::testing::ValuesIn(devices::fullBoards()),
+                         devices::deviceName);
 
 }  // namespace
 }  // namespace orvane

@@ -107,7 +107,7 @@ TEST_P(ColorInfoTest, PhysicalToLogical) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(S3, ColorInfoTest, ::testing::ValuesIn(kS3Devices), deviceName);
+INSTANTIATE_TEST_SUITE_P(S3, ColorInfoTest, ::testing::ValuesIn(devices::s3Devices()), deviceName);
 
 class ColorInfo15Test : public ColorDeviceTest {};
 
@@ -171,7 +171,7 @@ TEST_P(ColorInfo15Test, PhysicalToLogicalUsesTheLowWordOnly) {
   EXPECT_EQ(gdi::colorInfoToLogical(s, 0xB259), 0x00C89060u);
 }
 
-INSTANTIATE_TEST_SUITE_P(HiColor, ColorInfo15Test, ::testing::ValuesIn(kHiColorDevice), deviceName);
+INSTANTIATE_TEST_SUITE_P(HiColor, ColorInfo15Test, ::testing::ValuesIn(devices::hiColorDevices()), deviceName);
 
 }  // namespace
 }  // namespace orvane::colortest

@@ -187,7 +187,7 @@ TEST_P(PaletteTest, TranslationTableRoundTrip) {
   for (int i = 0; i < 256; ++i) ASSERT_EQ(o[i], i) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(S3, PaletteTest, ::testing::ValuesIn(kS3Devices), deviceName);
+INSTANTIATE_TEST_SUITE_P(S3, PaletteTest, ::testing::ValuesIn(devices::s3Devices()), deviceName);
 
 class UpdateColorsTest : public PaletteTest {
  protected:
@@ -258,8 +258,10 @@ TEST_P(UpdateColorsTest, RemapsTheRectangleTwoPixelsAWord) {
 
 // Each row goes back only after its write command and a wait for a free queue entry: a
 // status read showing one between the command and the row's first pixel.
-TEST_P(UpdateColorsTest, EachRowWaitsForAFreeEntryBeforeItsPixels) {
-  if (bpp() != 8) GTEST_SKIP() << "no palette pixels at 4 bits";
+// Palette pixels: none at 4 bits.
+class UpdateColorsPaletteTest : public UpdateColorsTest {};
+
+TEST_P(UpdateColorsPaletteTest, EachRowWaitsForAFreeEntryBeforeItsPixels) {
   paint(0, 0, 16, 8);
   startLog();
   update(1, 2, 9, 5, table());
@@ -279,8 +281,7 @@ TEST_P(UpdateColorsTest, EachRowWaitsForAFreeEntryBeforeItsPixels) {
   EXPECT_EQ(rows, 5);
 }
 
-TEST_P(UpdateColorsTest, StopsAtTheScreenEdges) {
-  if (bpp() != 8) GTEST_SKIP() << "no palette pixels at 4 bits";
+TEST_P(UpdateColorsPaletteTest, StopsAtTheScreenEdges) {
   const int width = s.gdiInfo().dpHorzRes, height = s.gdiInfo().dpVertRes;
   paint(width - 4, height - 3, 8, 3);
   paint(width - 4, height, 8, 2);  // off-screen memory below the screen
@@ -296,8 +297,7 @@ TEST_P(UpdateColorsTest, StopsAtTheScreenEdges) {
     }
 }
 
-TEST_P(UpdateColorsTest, EmptyRectanglesMoveNoPixels) {
-  if (bpp() != 8) GTEST_SKIP() << "no palette pixels at 4 bits";
+TEST_P(UpdateColorsPaletteTest, EmptyRectanglesMoveNoPixels) {
   paint(0, 0, 16, 16);
   const FarPtr t = table();
   for (const auto& [w, h] :
@@ -315,7 +315,9 @@ TEST_P(UpdateColorsTest, EmptyRectanglesMoveNoPixels) {
   EXPECT_TRUE(board().takeAccessLog().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(S3, UpdateColorsTest, ::testing::ValuesIn(kS3Devices), deviceName);
+INSTANTIATE_TEST_SUITE_P(S3, UpdateColorsTest, ::testing::ValuesIn(devices::s3Devices()), deviceName);
+INSTANTIATE_TEST_SUITE_P(S3, UpdateColorsPaletteTest, ::testing::ValuesIn(devices::paletteDevices()),
+                         deviceName);
 
 class NoPaletteTest : public ColorDeviceTest {};
 
@@ -324,7 +326,7 @@ TEST_P(NoPaletteTest, TheHiColorBuildExportsNoPaletteEntries) {
     EXPECT_THROW(s.entry(ordinal), std::runtime_error) << ordinal;
 }
 
-INSTANTIATE_TEST_SUITE_P(HiColor, NoPaletteTest, ::testing::ValuesIn(kHiColorDevice), deviceName);
+INSTANTIATE_TEST_SUITE_P(HiColor, NoPaletteTest, ::testing::ValuesIn(devices::hiColorDevices()), deviceName);
 
 }  // namespace
 }  // namespace orvane::colortest

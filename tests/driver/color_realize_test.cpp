@@ -123,8 +123,8 @@ TEST_P(RealizeEntryTest, OnlyTheS3BuildsRefuseBeforeTheDeviceIsEnabled) {
             bpp() == 16 ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(S3, RealizeEntryTest, ::testing::ValuesIn(kS3Devices), deviceName);
-INSTANTIATE_TEST_SUITE_P(HiColor, RealizeEntryTest, ::testing::ValuesIn(kHiColorDevice),
+INSTANTIATE_TEST_SUITE_P(S3, RealizeEntryTest, ::testing::ValuesIn(devices::s3Devices()), deviceName);
+INSTANTIATE_TEST_SUITE_P(HiColor, RealizeEntryTest, ::testing::ValuesIn(devices::hiColorDevices()),
                          deviceName);
 
 // The S3 builds' 3-byte pens and 87-byte brushes.
@@ -430,7 +430,7 @@ TEST_P(RealizeS3Test, PatternBitmapsTheDeviceCannotTakeAreRefused) {
   EXPECT_EQ(gdi::realizeBrush(s, gdi::patternBrush(FarPtr{})).result, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(S3, RealizeS3Test, ::testing::ValuesIn(kS3Devices), deviceName);
+INSTANTIATE_TEST_SUITE_P(S3, RealizeS3Test, ::testing::ValuesIn(devices::s3Devices()), deviceName);
 
 // The 32768-colour build's 5-byte pens and 151-byte brushes.
 class Realize15Test : public ColorDeviceTest {
@@ -552,7 +552,7 @@ TEST_P(Realize15Test, PatternBrushes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(HiColor, Realize15Test, ::testing::ValuesIn(kHiColorDevice), deviceName);
+INSTANTIATE_TEST_SUITE_P(HiColor, Realize15Test, ::testing::ValuesIn(devices::hiColorDevices()), deviceName);
 
 }  // namespace
 }  // namespace orvane::colortest

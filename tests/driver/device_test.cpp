@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gdi/session.h"
+#include "tests/driver/device_matrix.h"
 
 namespace orvane {
 namespace {
@@ -46,29 +47,10 @@ std::array<board::DacEntry, 256> expectedDac(int bpp) {
   return dac;
 }
 
-struct DeviceCase {
-  const char* name;
-  const char* build;
-  bool want256;
-  uint32_t memory;
-  uint16_t mode;
-  int bpp;  // 0: the 32768-colour build
-};
-const DeviceCase kDevices[] = {
-    {"drv1024_256", "drv1024", true, 1u << 20, 0x205, 8},
-    {"drv1024_16", "drv1024", false, 1u << 20, 0x204, 4},
-    {"drv1024_512k", "drv1024", true, 512u << 10, 0x204, 4},
-    {"drv1024l_256", "drv1024l", true, 1u << 20, 0x205, 8},
-    {"drv800_256", "drv800", true, 1u << 20, 0x203, 8},
-    {"drv800_16", "drv800", false, 1u << 20, 0x202, 4},
-    {"drv640_16fw", "drv640", false, 1u << 20, 0x201, 8},
-    {"drv32k", "drv32k", true, 1u << 20, 0x301, 0},
-};
+using DeviceCase = devices::Device;
 
 system::MachineConfig configFor(const DeviceCase& c, int textRows = 25) {
-  system::MachineConfig config;
-  config.board.want256Colors = c.want256;
-  config.board.videoMemoryBytes = c.memory;
+  system::MachineConfig config = c.config();
   config.textRows = textRows;
   return config;
 }
@@ -114,7 +96,7 @@ TEST_P(DeviceTest, SetsTheModeAndFillsThePDevice) {
   EXPECT_EQ(head.bmType, 0x2000);
   EXPECT_EQ(head.bmWidth, s.gdiInfo().dpHorzRes);
   EXPECT_EQ(head.bmHeight, s.gdiInfo().dpVertRes);
-  if (c.bpp == 0) {
+  if (c.hiColor()) {
     EXPECT_EQ(head.bmWidthBytes, 1024);
     EXPECT_EQ(head.bmPlanes, 2);
     EXPECT_EQ(head.bmBitsPixel, 8);
@@ -137,8 +119,8 @@ TEST_P(DeviceTest, ClearsTheScreenWithTheEngine) {
   s.enableDevice();
   const auto log = s.machine().board().takeAccessLog();
   const uint16_t mask = c.bpp == 4 ? 0x0F : 0xFF;
-  const uint16_t w = c.bpp == 0 ? 640 : static_cast<uint16_t>(s.gdiInfo().dpHorzRes);
-  const uint16_t h = c.bpp == 0 ? 480 : static_cast<uint16_t>(s.gdiInfo().dpVertRes);
+  const uint16_t w = c.hiColor() ? 640 : static_cast<uint16_t>(s.gdiInfo().dpHorzRes);
+  const uint16_t h = c.hiColor() ? 480 : static_cast<uint16_t>(s.gdiInfo().dpVertRes);
   EXPECT_TRUE(containsRun(log, {{0xAAE8, mask},
                                 {0x86E8, 0},
                                 {0x82E8, 0},
@@ -158,8 +140,8 @@ TEST_P(DeviceTest, LeavesTheDefaultClipAndFullWriteMask) {
   const auto& r = s.machine().board().engineRegisters();
   EXPECT_EQ(r.clipLeft(), 0);
   EXPECT_EQ(r.clipTop(), 0);
-  EXPECT_EQ(r.clipRight(), c.bpp == 0 ? 2047 : 1023);
-  EXPECT_EQ(r.clipBottom(), c.bpp == 0 ? 510 : 1021);
+  EXPECT_EQ(r.clipRight(), c.hiColor() ? 2047 : 1023);
+  EXPECT_EQ(r.clipBottom(), c.hiColor() ? 510 : 1021);
   EXPECT_EQ(r.writeMask, c.bpp == 4 ? 0x0F : 0xFF);
   // The S3 registers are left locked.
   EXPECT_EQ(s.machine().board().crtcRegister(0x38), 0);
@@ -167,9 +149,11 @@ TEST_P(DeviceTest, LeavesTheDefaultClipAndFullWriteMask) {
 
 // The DAC is loaded once the screen clear has finished: the last status read before the
 // first DAC write shows the engine idle, and no engine register is written in between.
-TEST_P(DeviceTest, LoadsTheDacOnlyOnceTheEngineIsIdle) {
+// The 32768-colour build has no palette.
+class DeviceDacTest : public DeviceTest {};
+
+TEST_P(DeviceDacTest, LoadsTheDacOnlyOnceTheEngineIsIdle) {
   const DeviceCase& c = GetParam();
-  if (c.bpp == 0) GTEST_SKIP() << "the 32768-colour build has no palette";
   gdi::Session s(c.build, configFor(c), gdi::Startup::LoadOnly);
   s.requestGdiInfo();
   s.machine().board().startAccessLog();
@@ -188,9 +172,8 @@ TEST_P(DeviceTest, LoadsTheDacOnlyOnceTheEngineIsIdle) {
     EXPECT_FALSE(log[i].isWrite() && log[i].port >= 0x82E8 && log[i].port != 0x3C6) << i;
 }
 
-TEST_P(DeviceTest, LoadsTheSystemColoursIntoTheDac) {
+TEST_P(DeviceDacTest, LoadsTheSystemColoursIntoTheDac) {
   const DeviceCase& c = GetParam();
-  if (c.bpp == 0) GTEST_SKIP() << "the 32768-colour build has no palette";
   gdi::Session s(c.build, configFor(c));
   const auto expected = expectedDac(c.bpp);
   for (int i = 0; i < 256; ++i) EXPECT_EQ(s.machine().board().dacEntry(i), expected[i]) << i;
@@ -238,8 +221,8 @@ TEST_P(DeviceTest, DisableHandsTheBoardBack) {
   }
 
   s.disable();
-  EXPECT_EQ(realize(), c.bpp == 0 ? 1u : 0u);
-  if (c.bpp != 0) {
+  EXPECT_EQ(realize(), c.hiColor() ? 1u : 0u);
+  if (!c.hiColor()) {
     EXPECT_EQ(updateColors(), 0u);
   }
   EXPECT_EQ(m.board().mode(), 3);
@@ -253,8 +236,12 @@ TEST_P(DeviceTest, DisableHandsTheBoardBack) {
   EXPECT_TRUE(m.board().violations().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, DeviceTest, ::testing::ValuesIn(kDevices),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builds, DeviceTest, ::testing::ValuesIn(devices::everyDevice()),
+                         devices::deviceName);
+INSTANTIATE_TEST_SUITE_P(Builds, DeviceDacTest,
+                         ::testing::ValuesIn(devices::where(
+                             [](const DeviceCase& d) { return !d.hiColor(); })),
+                         devices::deviceName);
 
 class DisableRowsTest : public ::testing::TestWithParam<std::tuple<const char*, int>> {};
 

@@ -19,14 +19,12 @@ namespace {
 using reference::PlainBitmap;
 using reference::PlainDib;
 
-const DibDevice kHiColor{"drv32k", "drv32k", true, false, 16};
-
 // A colour-table entry as placed: blue, green, red, reserved.
 struct Quad {
   uint8_t b, g, r;
 };
 
-class HiColorDib : public DibTest {
+class DeviceBitmapBits : public DibTest {
  protected:
   struct Bitmap {
     gdi::MemoryBitmap gdi;
@@ -117,7 +115,7 @@ uint32_t dibOfPixel(int dibBits, bool mono, uint16_t v) {
   }
 }
 
-class Converts15 : public HiColorDib {
+class DeviceBitmapBitsConverts : public DeviceBitmapBits {
  protected:
   // Sets the DIB into a random bitmap; every byte of the bitmap against the model.
   void checkSet(const Conversion& c, std::mt19937& rng) {
@@ -206,7 +204,7 @@ struct FormatCase {
 const FormatCase kFormats[] = {{1, false}, {4, false}, {8, false}, {24, false},
                                {1, true},  {4, true},  {8, true},  {24, true}};
 
-TEST_P(Converts15, EveryFormatBothWaysWithBothBitmapKinds) {
+TEST_P(DeviceBitmapBitsConverts, EveryFormatBothWaysWithBothBitmapKinds) {
   std::mt19937 rng(31);
   for (const FormatCase& f : kFormats)
     for (int width : {1, 3, 10, 33, 100})
@@ -221,7 +219,7 @@ TEST_P(Converts15, EveryFormatBothWaysWithBothBitmapKinds) {
 
 // Bands of scans, the first scan at and beyond biHeight, DIBs taller than their bitmap (rows
 // outside it skipped) and shorter.
-TEST_P(Converts15, BandsAndRowsOutsideTheBitmap) {
+TEST_P(DeviceBitmapBitsConverts, BandsAndRowsOutsideTheBitmap) {
   std::mt19937 rng(32);
   for (const FormatCase& f : kFormats) {
     checkSet({f.dibBits, f.mono, 10, 8, 12, 8, 1, 2, 3}, rng);
@@ -241,7 +239,7 @@ TEST_P(Converts15, BandsAndRowsOutsideTheBitmap) {
   expectNoViolations();
 }
 
-TEST_P(Converts15, HugeBitmapsAndScansCrossingSegments) {
+TEST_P(DeviceBitmapBitsConverts, HugeBitmapsAndScansCrossingSegments) {
   std::mt19937 rng(33);
   // 16-bit 500 x 150: 150,000 bytes, several segments, scans never straddling one.
   for (int bits : {24, 8, 4, 1}) {
@@ -266,7 +264,7 @@ TEST_P(Converts15, HugeBitmapsAndScansCrossingSegments) {
 }
 
 // The pixel values of the description, one by one.
-TEST_P(HiColorDib, TheDescriptionsOwnPixelValues) {
+TEST_P(DeviceBitmapBits, TheDescriptionsOwnPixelValues) {
   const gdi::MemoryBitmap bm = gdi::createMemoryBitmap(s, 8, 1, 16);
   const uint16_t pixels[8] = {0x7FFF, 0x4210, 0x0400, 0x7C00, 0x6318, 0x1CE7, 0x3DEF, 0x0000};
   for (int x = 0; x < 8; ++x) gdi::setBitmapPixel(s, bm, x, 0, pixels[x]);
@@ -319,7 +317,7 @@ TEST_P(HiColorDib, TheDescriptionsOwnPixelValues) {
 
 // What a get writes when it converts nothing, and the refusals: nothing written but, for an
 // uncompressed get, biClrUsed and biSizeImage cleared first.
-TEST_P(HiColorDib, RefusalsAndEmptyGets) {
+TEST_P(DeviceBitmapBits, RefusalsAndEmptyGets) {
   std::mt19937 rng(34);
   Bitmap bm = randomBitmap15(10, 4, false, rng);
   const std::vector<uint8_t> before = bitsOf(bm);
@@ -382,7 +380,7 @@ TEST_P(HiColorDib, RefusalsAndEmptyGets) {
 
 // ---- run-length DIBs ----
 
-class RunLength15 : public HiColorDib {
+class DeviceBitmapBitsRunLength : public DeviceBitmapBits {
  protected:
   // Gets the bitmap as RLE8 or RLE4: the size query, then the stream, checked against the
   // reference encoder of the reduced pixels and read by ImageMagick; then set back.
@@ -446,7 +444,7 @@ class RunLength15 : public HiColorDib {
   }
 };
 
-TEST_P(RunLength15, RoundTripsThroughTheStagingRows) {
+TEST_P(DeviceBitmapBitsRunLength, RoundTripsThroughTheStagingRows) {
   std::mt19937 rng(35);
   const std::vector<uint8_t> vramBefore(board().videoMemory().begin(), board().videoMemory().end());
   for (bool rle4 : {false, true})
@@ -481,7 +479,7 @@ TEST_P(RunLength15, RoundTripsThroughTheStagingRows) {
   expectNoViolations();
 }
 
-TEST_P(RunLength15, SetsIntoBothBitmapKindsAndTheirLimits) {
+TEST_P(DeviceBitmapBitsRunLength, SetsIntoBothBitmapKindsAndTheirLimits) {
   // RLE8: a run of 3, an absolute run of 3, a delta, then the end of bitmap.
   const std::vector<uint8_t> stream = {3, 1, 0, 0, 0, 3, 0, 1, 2, 0, 0, 2, 1, 0, 0, 1};
   std::vector<uint8_t> table(1024, 0);
@@ -523,7 +521,7 @@ TEST_P(RunLength15, SetsIntoBothBitmapKindsAndTheirLimits) {
 
 // The screen through the run-length code: each span twice, low bytes then high bytes, inside
 // the clip.
-TEST_P(RunLength15, OntoTheScreen) {
+TEST_P(DeviceBitmapBitsRunLength, OntoTheScreen) {
   std::vector<uint8_t> table(1024, 0);
   for (int i = 0; i < 256; ++i) {
     table[4 * i] = static_cast<uint8_t>(i);
@@ -550,9 +548,9 @@ TEST_P(RunLength15, OntoTheScreen) {
 
 // ---- PHYSICALDIBBITS on the two-plane screen ----
 
-class Screen15 : public HiColorDib {
+class PhysicalDibBitsHiColor : public DeviceBitmapBits {
  protected:
-  Screen15() {
+  PhysicalDibBitsHiColor() {
     std::mt19937 rng(36);
     for (uint8_t& b : board().videoMemory()) b = static_cast<uint8_t>(rng());
   }
@@ -608,7 +606,7 @@ class Screen15 : public HiColorDib {
   }
 };
 
-TEST_P(Screen15, EveryFormatAndWidth) {
+TEST_P(PhysicalDibBitsHiColor, EveryFormatAndWidth) {
   std::mt19937 rng(37);
   for (int bits : {1, 4, 8, 24})
     for (int width : {1, 3, 10, 33, 200}) {
@@ -620,7 +618,7 @@ TEST_P(Screen15, EveryFormatAndWidth) {
 
 // Clipped on each side: a 24-bit DIB clipped 5 columns in starts 15 bytes into each scan; near
 // the right edge of the screen nothing reaches the columns beside it; bands of scans.
-TEST_P(Screen15, ClipsBandsAndTheScreensEdges) {
+TEST_P(PhysicalDibBitsHiColor, ClipsBandsAndTheScreensEdges) {
   std::mt19937 rng(38);
   const Picture p24 = picture(60, 20, 24, rng);
   check(p24, 100, 100, 0, 20, driver::RECT{105, 100, 160, 120}, 20);
@@ -641,7 +639,7 @@ TEST_P(Screen15, ClipsBandsAndTheScreensEdges) {
 
 // Each scan goes as two one-row rectangles (5171h): its low bytes at x0, then its high bytes at
 // x0 + 1024, bottom row first.
-TEST_P(Screen15, TwoRectanglesAScan) {
+TEST_P(PhysicalDibBitsHiColor, TwoRectanglesAScan) {
   std::mt19937 rng(39);
   const Picture p = picture(20, 4, 8, rng);
   board().startAccessLog();
@@ -660,7 +658,7 @@ TEST_P(Screen15, TwoRectanglesAScan) {
   expectNoViolations();
 }
 
-TEST_P(Screen15, RefusalsDrawNothing) {
+TEST_P(PhysicalDibBitsHiColor, RefusalsDrawNothing) {
   std::mt19937 rng(40);
   const Picture p = picture(10, 4, 8, rng);
   const std::vector<uint8_t> before = vram();
@@ -683,11 +681,15 @@ TEST_P(Screen15, RefusalsDrawNothing) {
   EXPECT_TRUE(vram() == dos);
 }
 
-INSTANTIATE_TEST_SUITE_P(HiColor, Screen15, ::testing::Values(kHiColor), deviceName);
+INSTANTIATE_TEST_SUITE_P(HiColor, PhysicalDibBitsHiColor, ::testing::ValuesIn(devices::hiColorDevices()),
+                         deviceName);
 
-INSTANTIATE_TEST_SUITE_P(HiColor, Converts15, ::testing::Values(kHiColor), deviceName);
-INSTANTIATE_TEST_SUITE_P(HiColor, HiColorDib, ::testing::Values(kHiColor), deviceName);
-INSTANTIATE_TEST_SUITE_P(HiColor, RunLength15, ::testing::Values(kHiColor), deviceName);
+INSTANTIATE_TEST_SUITE_P(HiColor, DeviceBitmapBitsConverts, ::testing::ValuesIn(devices::hiColorDevices()),
+                         deviceName);
+INSTANTIATE_TEST_SUITE_P(HiColor, DeviceBitmapBits, ::testing::ValuesIn(devices::hiColorDevices()),
+                         deviceName);
+INSTANTIATE_TEST_SUITE_P(HiColor, DeviceBitmapBitsRunLength, ::testing::ValuesIn(devices::hiColorDevices()),
+                         deviceName);
 
 }  // namespace
 }  // namespace orvane::dibtest

@@ -84,7 +84,7 @@ struct GetRule {
   }
 };
 
-class Converts : public MemoryDibBits {
+class MemoryDibBitsConverts : public MemoryDibBits {
  protected:
   // Sets the DIB into the bitmap and checks every byte of the bitmap against the reference.
   void checkSet(const Conversion& c, std::mt19937& rng) {
@@ -197,7 +197,7 @@ const FormatCase kFormats[] = {{1, false}, {4, false}, {8, false}, {24, false},
                                {1, true},  {4, true},  {8, true},  {24, true}};
 const int kWidths[] = {1, 3, 10, 33};
 
-TEST_P(Converts, EveryFormatBothWaysWithBothBitmapKinds) {
+TEST_P(MemoryDibBitsConverts, EveryFormatBothWaysWithBothBitmapKinds) {
   std::mt19937 rng(11);
   randomPalette(rng);
   for (const FormatCase& f : kFormats)
@@ -212,7 +212,7 @@ TEST_P(Converts, EveryFormatBothWaysWithBothBitmapKinds) {
   expectNoViolations();
 }
 
-TEST_P(Converts, PartialBandsAndRowsOutsideTheBitmap) {
+TEST_P(MemoryDibBitsConverts, PartialBandsAndRowsOutsideTheBitmap) {
   std::mt19937 rng(13);
   randomPalette(rng);
   for (const FormatCase& f : kFormats) {
@@ -226,7 +226,7 @@ TEST_P(Converts, PartialBandsAndRowsOutsideTheBitmap) {
   expectNoViolations();
 }
 
-TEST_P(Converts, DibScansCrossingSegmentBoundaries) {
+TEST_P(MemoryDibBitsConverts, DibScansCrossingSegmentBoundaries) {
   std::mt19937 rng(14);
   randomPalette(rng);
   const uint32_t k64 = 0x10000;
@@ -250,7 +250,7 @@ TEST_P(Converts, DibScansCrossingSegmentBoundaries) {
   expectNoViolations();
 }
 
-TEST_P(Converts, HugeBitmapsFromTheirLastRowUp) {
+TEST_P(MemoryDibBitsConverts, HugeBitmapsFromTheirLastRowUp) {
   std::mt19937 rng(15);
   randomPalette(rng);
   // 200 rows of 1000 pixels: several segments, scans never straddling one.
@@ -335,8 +335,10 @@ TEST_P(MemoryDibBits, TheDescriptionsOwnNumbers) {
   expectNoViolations();
 }
 
-TEST_P(MemoryDibBits, TiesGoToTheLowerEntryForTablesAndToTheHigherForMatchColor) {
-  if (!sixteen()) GTEST_SKIP() << "the colour rules of 16-colour mode";
+// The colour rules of 16-colour mode.
+class MemoryDibBitsSixteen : public MemoryDibBits {};
+
+TEST_P(MemoryDibBitsSixteen, TiesGoToTheLowerEntryForTablesAndToTheHigherForMatchColor) {
   // (40h, 0, 0) lies as near black (entry 0) as dark red (entry 1); (A0h, A0h, A0h) as near
   // light grey (entry 7, light) as dark grey (index 8, dark).
   const FarPtr color = gdi::createMemoryBitmap(s, 2, 1, 4).header;
@@ -500,8 +502,10 @@ TEST_P(MemoryDibBits, RefusedObjectsWriteNothing) {
   expectNoViolations();
 }
 
-TEST_P(MemoryDibBits, TheWideTableNeedsRoomOnTheStack) {
-  if (sixteen()) GTEST_SKIP() << "the 1024-byte table is for 256 colours";
+// The 1024-byte table and GDI's colour routine serve 256 colours.
+class MemoryDibBitsPalette : public MemoryDibBits {};
+
+TEST_P(MemoryDibBitsPalette, TheWideTableNeedsRoomOnTheStack) {
   std::mt19937 rng(19);
   const FarPtr bitmap = randomBitmap(4, 2, 8, rng);
   const FarPtr hdr = info(4, 2, 24);
@@ -520,8 +524,7 @@ TEST_P(MemoryDibBits, TheWideTableNeedsRoomOnTheStack) {
   expectNoViolations();
 }
 
-TEST_P(MemoryDibBits, GdiColorRoutineFetchedOncePerCall) {
-  if (sixteen()) GTEST_SKIP() << "the routine serves 256 colours";
+TEST_P(MemoryDibBitsPalette, GdiColorRoutineFetchedOncePerCall) {
   const FarPtr bitmap = gdi::createMemoryBitmap(s, 5, 3, 8).header;
   const size_t before = s.machine().kernelServices().procAddressCalls().size();
   s.machine().gdi().calls.clear();
@@ -534,8 +537,14 @@ TEST_P(MemoryDibBits, GdiColorRoutineFetchedOncePerCall) {
   expectNoViolations();
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBits, ::testing::ValuesIn(kDibDevices), deviceName);
-INSTANTIATE_TEST_SUITE_P(Devices, Converts, ::testing::ValuesIn(kDibDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBits, ::testing::ValuesIn(devices::s3Devices()),
+                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsSixteen,
+                         ::testing::ValuesIn(devices::sixteenColourDevices()), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsPalette,
+                         ::testing::ValuesIn(devices::paletteDevices()), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsConverts, ::testing::ValuesIn(devices::s3Devices()),
+                         deviceName);
 
 }  // namespace
 }  // namespace orvane::dibtest

@@ -34,7 +34,7 @@ std::vector<std::vector<uint8_t>> pictureRows(int width, int height, int maxValu
   return rows;
 }
 
-class RunLength : public DibTest {
+class MemoryDibBitsRunLength : public DibTest {
  protected:
   // A colour table for the stream's values as GDI passes it at this depth, and the device
   // value the decoder must make of each.
@@ -131,7 +131,7 @@ class RunLength : public DibTest {
   }
 };
 
-TEST_P(RunLength, TheDescriptionsOwnStreams) {
+TEST_P(MemoryDibBitsRunLength, TheDescriptionsOwnStreams) {
   std::mt19937 rng(31);
   // 03 05, end of line, end of bitmap: three pixels T[5] in a bitmap of 3 x 1.
   checkBitmap({0x03, 0x05, 0x00, 0x00, 0x00, 0x01}, false, 3, 1, false, rng);
@@ -147,7 +147,7 @@ TEST_P(RunLength, TheDescriptionsOwnStreams) {
   expectNoViolations();
 }
 
-TEST_P(RunLength, RandomPicturesIntoEveryBitmapKind) {
+TEST_P(MemoryDibBitsRunLength, RandomPicturesIntoEveryBitmapKind) {
   std::mt19937 rng(32);
   for (bool rle4 : {false, true})
     for (bool mono : {false, true})
@@ -190,7 +190,7 @@ struct Stream {
   }
 };
 
-TEST_P(RunLength, HostileStreamsStayInsideTheArea) {
+TEST_P(MemoryDibBitsRunLength, HostileStreamsStayInsideTheArea) {
   std::mt19937 rng(33);
   for (bool rle4 : {false, true}) {
     SCOPED_TRACE(rle4 ? "RLE4" : "RLE8");
@@ -228,7 +228,7 @@ TEST_P(RunLength, HostileStreamsStayInsideTheArea) {
   expectNoViolations();
 }
 
-TEST_P(RunLength, StreamsCrossingSegmentBoundaries) {
+TEST_P(MemoryDibBitsRunLength, StreamsCrossingSegmentBoundaries) {
   std::mt19937 rng(34);
   for (bool rle4 : {false, true}) {
     const auto rows = pictureRows(500, 40, rle4 ? 15 : 255, rng);
@@ -239,7 +239,7 @@ TEST_P(RunLength, StreamsCrossingSegmentBoundaries) {
   expectNoViolations();
 }
 
-TEST_P(RunLength, SetUpRefusalsReturnZero) {
+TEST_P(MemoryDibBitsRunLength, SetUpRefusalsReturnZero) {
   std::mt19937 rng(35);
   const std::vector<uint8_t> stream = Stream().run(3, 1).eob().bytes;
   const FarPtr bitmap = randomBitmap(8, 4, bpp(), rng);
@@ -271,7 +271,7 @@ TEST_P(RunLength, SetUpRefusalsReturnZero) {
   expectNoViolations();
 }
 
-TEST_P(RunLength, OntoTheScreen) {
+TEST_P(MemoryDibBitsRunLength, OntoTheScreen) {
   std::mt19937 rng(36);
   for (bool rle4 : {false, true}) {
     SCOPED_TRACE(rle4 ? "RLE4" : "RLE8");
@@ -293,10 +293,11 @@ TEST_P(RunLength, OntoTheScreen) {
   expectNoViolations();
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, RunLength, ::testing::ValuesIn(kDibDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsRunLength, ::testing::ValuesIn(devices::s3Devices()),
+                         deviceName);
 
 // Encoding stages the bitmap in the scratch band through the driver's own BITBLT.
-class RunLengthGet : public RunLength {
+class MemoryDibBitsRunLengthGet : public MemoryDibBitsRunLength {
  protected:
   bool canStage() {
     return !s.machine().kernel().GetProcAddress(s.module(), gdi::ordinal::kBitBlt).isNull();
@@ -349,9 +350,8 @@ class RunLengthGet : public RunLength {
   }
 };
 
-TEST_P(RunLengthGet, EncodesThroughTheScratchBand) {
-  if (!canStage())
-    GTEST_SKIP() << "encoding stages the bitmap with BITBLT, which this tree does not export yet";
+TEST_P(MemoryDibBitsRunLengthGet, EncodesThroughTheScratchBand) {
+  ASSERT_TRUE(canStage()) << "encoding stages the bitmap with the build's BITBLT";
   std::mt19937 rng(37);
   for (bool rle4 : {false, true})
     for (bool mono : {false, true})
@@ -379,7 +379,7 @@ TEST_P(RunLengthGet, EncodesThroughTheScratchBand) {
   expectNoViolations();
 }
 
-TEST_P(RunLengthGet, ATallBitmapTakesTheSaveUnderStoresRows) {
+TEST_P(MemoryDibBitsRunLengthGet, ATallBitmapTakesTheSaveUnderStoresRows) {
   std::mt19937 rng(38);
   const driver::RECT area{10, 10, 210, 110};
   // A bitmap that fits the rows the saved area leaves: the saved area survives.
@@ -403,7 +403,8 @@ TEST_P(RunLengthGet, ATallBitmapTakesTheSaveUnderStoresRows) {
   expectNoViolations();
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, RunLengthGet, ::testing::ValuesIn(kDibDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsRunLengthGet, ::testing::ValuesIn(devices::s3Devices()),
+                         deviceName);
 
 }  // namespace
 }  // namespace orvane::dibtest

@@ -169,8 +169,9 @@ TEST_P(PhysicalDibBits, ScansCrossingSegmentBoundaries) {
   expectNoViolations();
 }
 
-TEST_P(PhysicalDibBits, SixteenColorsSendTwoPixelsATransfer) {
-  if (!sixteen()) GTEST_SKIP() << "the 16-colour transfer";
+class PhysicalDibBitsSixteen : public PhysicalDibBits {};
+
+TEST_P(PhysicalDibBitsSixteen, SixteenColorsSendTwoPixelsATransfer) {
   std::mt19937 rng(25);
   const Picture p = picture(7, 3, 4, rng);
   board().startAccessLog();
@@ -190,8 +191,10 @@ TEST_P(PhysicalDibBits, SixteenColorsSendTwoPixelsATransfer) {
   expectNoViolations();
 }
 
-TEST_P(PhysicalDibBits, TwentyFourBitsCallGdiForEveryPixel) {
-  if (sixteen()) GTEST_SKIP() << "GDI's colour routine serves 256 colours";
+// GDI's colour routine serves 256 colours.
+class PhysicalDibBitsPalette : public PhysicalDibBits {};
+
+TEST_P(PhysicalDibBitsPalette, TwentyFourBitsCallGdiForEveryPixel) {
   std::mt19937 rng(26);
   const Picture p = picture(9, 4, 24, rng);
   s.machine().gdi().calls.clear();
@@ -251,7 +254,12 @@ TEST_P(PhysicalDibBits, RefusalsDrawNothing) {
   EXPECT_EQ(early.machine().board().accessCount(), accesses);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, PhysicalDibBits, ::testing::ValuesIn(kDibDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, PhysicalDibBits, ::testing::ValuesIn(devices::s3Devices()),
+                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, PhysicalDibBitsSixteen,
+                         ::testing::ValuesIn(devices::sixteenColourDevices()), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, PhysicalDibBitsPalette,
+                         ::testing::ValuesIn(devices::paletteDevices()), deviceName);
 
 }  // namespace
 }  // namespace orvane::dibtest

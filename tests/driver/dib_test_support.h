@@ -15,44 +15,22 @@
 #include "gdi/dib.h"
 #include "gdi/memory_bitmap.h"
 #include "gdi/session.h"
+#include "tests/driver/device_matrix.h"
 #include "tests/reference/blt_reference.h"
 #include "tests/reference/dib_reference.h"
 
-// What the DIB tests share: the four 16/256-colour builds at both depths, records placed in
+// What the DIB tests share: the devices of the matrix, records placed in
 // blocks exactly as long as they are (so a read or write past them faults), and the entries
 // called with the arguments GDI pushes.
 namespace orvane::dibtest {
 
 using api::FarPtr;
 
-struct DibDevice {
-  const char* name;
-  const char* build;
-  bool want256;
-  bool halfMegabyte;  // 512 KB of video memory: 16 colours
-  int bpp;
-};
-
-inline void PrintTo(const DibDevice& d, std::ostream* os) {
-  *os << d.name;
-}
-
-inline const DibDevice kDibDevices[] = {
-    {"drv1024_256", "drv1024", true, false, 8},   {"drv1024_16", "drv1024", false, false, 4},
-    {"drv1024l_256", "drv1024l", true, false, 8}, {"drv1024l_16", "drv1024l", false, false, 4},
-    {"drv800_256", "drv800", true, false, 8},     {"drv800_16", "drv800", false, false, 4},
-    {"drv640", "drv640", true, false, 8},
-};
-
-inline std::string deviceName(const ::testing::TestParamInfo<DibDevice>& info) {
-  return info.param.name;
-}
+using DibDevice = devices::Device;
+using devices::deviceName;
 
 inline system::MachineConfig configOf(const DibDevice& d) {
-  system::MachineConfig c;
-  c.board.want256Colors = d.want256;
-  if (d.halfMegabyte) c.board.videoMemoryBytes = 512u << 10;
-  return c;
+  return d.config();
 }
 
 inline constexpr uint16_t kSet = 0;

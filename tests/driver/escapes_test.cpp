@@ -4,24 +4,14 @@
 #include <vector>
 
 #include "gdi/session.h"
+#include "tests/driver/device_matrix.h"
 
 namespace orvane {
 namespace {
 
 using api::FarPtr;
 
-struct EscapeBuild {
-  const char* name;
-  const char* build;
-  bool want256;
-  int reserved;  // colours the device offers
-  bool hiColor;
-};
-const EscapeBuild kBuilds[] = {
-    {"drv1024_256", "drv1024", true, 20, false},   {"drv1024_16", "drv1024", false, 16, false},
-    {"drv800_256", "drv800", true, 20, false},     {"drv640", "drv640", false, 20, false},
-    {"drv1024l_16", "drv1024l", false, 16, false}, {"drv32k", "drv32k", true, 16, true},
-};
+using EscapeBuild = devices::Device;
 
 class EscapeTest : public ::testing::TestWithParam<EscapeBuild> {
  protected:
@@ -43,7 +33,7 @@ class EscapeTest : public ::testing::TestWithParam<EscapeBuild> {
 };
 
 TEST_P(EscapeTest, QueryEscapeSupport) {
-  const bool hi = GetParam().hiColor;
+  const bool hi = GetParam().hiColor();
   EXPECT_EQ(control(8, word(5), {}), hi ? 0u : 1u);
   EXPECT_EQ(control(8, word(8), {}), 1u);
   EXPECT_EQ(control(8, word(4), {}), 0u);
@@ -54,27 +44,29 @@ TEST_P(EscapeTest, GetColorTableGivesTheReservedColour) {
   const FarPtr out = s.allocate(8);
   auto& mem = s.machine().memory();
   mem.store<uint64_t>(out, 0x1122334455667788ull);
-  if (GetParam().hiColor) {
+  if (GetParam().hiColor()) {
     EXPECT_EQ(control(5, word(13), out), 0u);
     EXPECT_EQ(mem.load<uint64_t>(out), 0x1122334455667788ull);
     return;
   }
   // Entry 13 of twenty is pure red; of sixteen, entry 13 is the former 17 (magenta).
   EXPECT_EQ(control(5, word(13), out), 1u);
-  const uint32_t expected = GetParam().reserved == 20 ? 0x000000FFu : 0x00FF00FFu;
+  const uint32_t expected = GetParam().reservedColors() == 20 ? 0x000000FFu : 0x00FF00FFu;
   EXPECT_EQ(mem.load<uint32_t>(out), expected);
   EXPECT_EQ(mem.load<uint32_t>(out + 4), 0x11223344u);
   // After the compaction entry 8 is the grey that was entry 12.
   EXPECT_EQ(control(5, word(8), out), 1u);
-  EXPECT_EQ(mem.load<uint32_t>(out), GetParam().reserved == 20 ? 0x00C0DCC0u : 0x00808080u);
+  EXPECT_EQ(mem.load<uint32_t>(out), GetParam().reservedColors() == 20 ? 0x00C0DCC0u : 0x00808080u);
   EXPECT_EQ(control(5, word(13), {}), 0u);
 }
 
-TEST_P(EscapeTest, GetColorTableBeyondTheReservedColoursWritesNothing) {
-  if (GetParam().hiColor) GTEST_SKIP();
+// drv32k answers 0 for every entry (above).
+class EscapeS3Test : public EscapeTest {};
+
+TEST_P(EscapeS3Test, GetColorTableBeyondTheReservedColoursWritesNothing) {
   const FarPtr out = s.allocate(4);
   s.machine().memory().store<uint32_t>(out, 0xDEADBEEF);
-  EXPECT_EQ(control(5, word(static_cast<uint16_t>(GetParam().reserved)), out), 0u);
+  EXPECT_EQ(control(5, word(static_cast<uint16_t>(GetParam().reservedColors())), out), 0u);
   EXPECT_EQ(control(5, word(255), out), 0u);
   EXPECT_EQ(s.machine().memory().load<uint32_t>(out), 0xDEADBEEFu);
 }
@@ -148,7 +140,7 @@ TEST_P(EnumTest, PensFromWhiteDownToBlack) {
   const uint16_t sp = s.machine().taskStack().sp();
   EXPECT_EQ(enumerate(1, 10), 7u);
   EXPECT_EQ(s.machine().taskStack().sp(), sp);
-  ASSERT_EQ(rec.objects.size(), static_cast<size_t>(GetParam().reserved));
+  ASSERT_EQ(rec.objects.size(), static_cast<size_t>(GetParam().reservedColors()));
   for (const auto& o : rec.objects) {
     EXPECT_EQ(o[0] | o[1] << 8, 0);  // solid
     EXPECT_EQ(o[2] | o[3] << 8, 1);  // width (1, 1)
@@ -162,7 +154,7 @@ TEST_P(EnumTest, PensFromWhiteDownToBlack) {
 
 TEST_P(EnumTest, BrushesCarryHatchAndBackgroundZero) {
   EXPECT_EQ(enumerate(2, 12), 7u);
-  ASSERT_EQ(rec.objects.size(), static_cast<size_t>(GetParam().reserved));
+  ASSERT_EQ(rec.objects.size(), static_cast<size_t>(GetParam().reservedColors()));
   const auto& second = rec.objects[1];
   EXPECT_EQ(second[0] | second[1] << 8, 0);
   // Entry N-2: yellow-blue mix of the table, so just check the layout: hatch and background.
@@ -195,7 +187,7 @@ TEST_P(EnumTest, FixedAnswersOfTheMinorEntries) {
   EXPECT_EQ(s.call(20, {}), 0u);
   EXPECT_EQ(s.call(28, {}), 0u);
   // drv32k has STRETCHBLT there (40 bytes), the others SPARE2.
-  if (GetParam().hiColor)
+  if (GetParam().hiColor())
     EXPECT_THROW(s.call(27, {}), std::logic_error);
   else
     EXPECT_EQ(s.call(27, {}), 0u);
@@ -235,9 +227,12 @@ TEST(EnumHiColorTest, TheClientWordAtOffsetTwoDecides) {
   }
 }
 
-auto buildName = [](const auto& info) { return std::string(info.param.name); };
-INSTANTIATE_TEST_SUITE_P(Builds, EscapeTest, ::testing::ValuesIn(kBuilds), buildName);
-INSTANTIATE_TEST_SUITE_P(Builds, EnumTest, ::testing::ValuesIn(kBuilds), buildName);
+INSTANTIATE_TEST_SUITE_P(Builds, EscapeTest, ::testing::ValuesIn(devices::fullBoards()),
+                         devices::deviceName);
+INSTANTIATE_TEST_SUITE_P(Builds, EscapeS3Test, ::testing::ValuesIn(devices::s3Devices()),
+                         devices::deviceName);
+INSTANTIATE_TEST_SUITE_P(Builds, EnumTest, ::testing::ValuesIn(devices::fullBoards()),
+                         devices::deviceName);
 
 }  // namespace
 }  // namespace orvane

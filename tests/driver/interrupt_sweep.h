@@ -1,8 +1,8 @@
 #pragma once
 
 // Every interleaving of one interrupt with one routine. The routine runs alone first, to count
-// its port accesses n; then, for each k from 1 to n, a fresh session is brought to the same
-// start and the interrupt is delivered just before the routine's k-th access. Each run must
+// its port accesses n; then, for each k from 1 to n, the session goes back to the snapshot
+// taken before the routine and the interrupt is delivered just before the routine's k-th access. Each run must
 // end without a protocol violation or fault, with the CRTC index, the S3 locks and the
 // registers the routine programs as the routine alone leaves them, and with the frame the
 // monitor would show had the interrupt come just before or just after the routine - after,
@@ -26,7 +26,8 @@ inline const char* interruptName(Interrupt i) {
 }
 
 struct SweepPlan {
-  // A session as the sweep starts each run from, and the start the routine expects.
+  // A session, and the start the routine expects: both made once, the start kept as a
+  // snapshot that each run begins from.
   std::function<std::unique_ptr<gdi::Session>()> makeSession;
   std::function<void(gdi::Session&)> setup;
   std::function<void(gdi::Session&)> routine;
@@ -73,30 +74,30 @@ inline SweepReport runSweep(const SweepPlan& plan, size_t failureLimit = 8) {
       report.failures.push_back("and more");
   };
 
-  std::unique_ptr<gdi::Session> alone = plan.makeSession();
-  plan.setup(*alone);
-  const uint64_t start = alone->machine().interrupts().portAccesses();
-  plan.routine(*alone);
-  report.accesses = alone->machine().interrupts().portAccesses() - start;
+  std::unique_ptr<gdi::Session> s = plan.makeSession();
+  gdi::Session& session = *s;
+  plan.setup(session);
+  const gdi::Session::Snapshot start = session.snapshot();
+  const uint64_t startAccesses = session.machine().interrupts().portAccesses();
+  plan.routine(session);
+  report.accesses = session.machine().interrupts().portAccesses() - startAccesses;
   using When = SweepPlan::When;
-  const std::vector<uint8_t> before = plan.expected(*alone, When::Before);
-  const std::vector<uint8_t> after = plan.expected(*alone, When::After);
-  const std::vector<uint8_t> crtc = crtcState(*alone);
-  if (alone->frame().bytes != plan.expected(*alone, When::Alone))
+  const std::vector<uint8_t> before = plan.expected(session, When::Before);
+  const std::vector<uint8_t> after = plan.expected(session, When::After);
+  const std::vector<uint8_t> crtc = crtcState(session);
+  if (session.frame().bytes != plan.expected(session, When::Alone))
     fail(0, "the routine alone does not leave the expected frame");
 
   for (uint64_t k = 1; k <= report.accesses; ++k) {
-    std::unique_ptr<gdi::Session> s = plan.makeSession();
-    plan.setup(*s);
+    session.restore(start);
     bool delivered = false, busy = false;
-    gdi::Session& session = *s;
-    s->machine().interrupts().scheduleAtPortAccess(k, [&] {
+    session.machine().interrupts().scheduleAtPortAccess(k, [&] {
       delivered = true;
       busy = plan.busy(session);
       deliver(session, plan);
     });
     try {
-      plan.routine(*s);
+      plan.routine(session);
     } catch (const std::exception& e) {
       fail(k, e.what());
       continue;
@@ -106,15 +107,15 @@ inline SweepReport runSweep(const SweepPlan& plan, size_t failureLimit = 8) {
       continue;
     }
     report.deferred += busy;
-    const std::vector<uint8_t>& frame = s->frame().bytes;
+    const std::vector<uint8_t>& frame = session.frame().bytes;
     if (plan.interrupt == Interrupt::MoveCursor && busy) {
       if (frame != after) fail(k, "a move that found the pointer busy is not where it ended");
     } else if (frame != before && frame != after) {
       fail(k, std::string("the frame is neither the routine's with ") +
                   interruptName(plan.interrupt) + " before it nor after it");
     }
-    if (crtcState(*s) != crtc) fail(k, "the CRTC is not as the routine alone leaves it");
-    if (!s->machine().board().violations().empty()) fail(k, "a protocol violation");
+    if (crtcState(session) != crtc) fail(k, "the CRTC is not as the routine alone leaves it");
+    if (!session.machine().board().violations().empty()) fail(k, "a protocol violation");
   }
   return report;
 }

@@ -131,7 +131,8 @@ TEST_P(GdiOutputTest, WithoutSimulationRefusedShapesStayUndrawn) {
             static_cast<long>(bits.bytes.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, GdiOutputTest, ::testing::ValuesIn(kDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, GdiOutputTest, ::testing::ValuesIn(devices::fullBoards()),
+                         deviceName);
 
 }  // namespace
 }  // namespace orvane::outputtest

@@ -277,8 +277,9 @@ TEST_P(MemoryOutputTest, HatchHonoursTheBackgroundModeAndPatternsDrawBothColours
   }
 }
 
-TEST_P(MemoryOutputTest, FourBitRunsTouchOnlyTheirNibbles) {
-  if (bpp() != 4) GTEST_SKIP() << "4 bits per pixel";
+class MemoryOutputSixteenTest : public MemoryOutputTest {};
+
+TEST_P(MemoryOutputSixteenTest, FourBitRunsTouchOnlyTheirNibbles) {
   const MemBitmap b = bitmap(9, 1, false);
   const PenObject p = solidPen(rgbA);
   const uint16_t v = layout().color(p.bytes, layout().penColor) & 0x0F;
@@ -596,7 +597,10 @@ TEST_P(MemoryOutputTest, ScanLRInMonochromeTakesTheColoursMonochromeValue) {
   EXPECT_EQ(gdi::scanLR(s, b.header, 15, 0, dark, gdi::kScanLeft), 15);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, MemoryOutputTest, ::testing::ValuesIn(kDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryOutputTest, ::testing::ValuesIn(devices::fullBoards()),
+                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, MemoryOutputSixteenTest,
+                         ::testing::ValuesIn(devices::sixteenColourDevices()), deviceName);
 
 }  // namespace
 }  // namespace orvane::outputtest

@@ -512,8 +512,10 @@ TEST_P(ScreenOutputTest, TriangleFillsFiftyFivePixels) {
   expectDefaultClip();
 }
 
-TEST_P(ScreenOutputTest, PolygonsOfMoreThanAHundredPointsGoBackToGdi) {
-  if (hiColor()) GTEST_SKIP() << "no polygons in the 32768-colour build";
+// The 32768-colour build draws no polygons: GDI simulates them (above).
+class ScreenPolygonTest : public ScreenOutputTest {};
+
+TEST_P(ScreenPolygonTest, PolygonsOfMoreThanAHundredPointsGoBackToGdi) {
   std::vector<POINT> points;
   for (int i = 0; i < 101; ++i)
     points.push_back({static_cast<int16_t>(200 + std::lround(100 * std::cos(i * 0.0622))),
@@ -651,8 +653,9 @@ TEST_P(ScreenOutputTest, NothingReachesTheBoardBeforeTheDeviceIsEnabled) {
 
 // While a palette translation is set, the screen draws with the translated pen, brush and
 // drawing mode.
-TEST_P(ScreenOutputTest, PaletteTranslationAppliesToTheScreen) {
-  if (bpp() != 8) GTEST_SKIP() << "256 colours";
+class ScreenOutputPaletteTest : public ScreenOutputTest {};
+
+TEST_P(ScreenOutputPaletteTest, PaletteTranslationAppliesToTheScreen) {
   const FarPtr table = s.allocate(512);
   auto* entries = reinterpret_cast<uint16_t*>(mem().span(table, 512));
   for (int i = 0; i < 256; ++i) entries[i] = static_cast<uint16_t>(i ^ 0x5A);
@@ -673,11 +676,12 @@ TEST_P(ScreenOutputTest, PaletteTranslationAppliesToTheScreen) {
   EXPECT_EQ(read(b).get(3, 0), penValue(p));
 }
 
-TEST_P(ScreenOutputTest, ColourPatternPolygonIsTheSameAtBothDepths) {
-  if (GetParam().build != std::string("drv1024") || bpp() != 8) GTEST_SKIP() << "once";
+// One build's two depths, against each other.
+TEST(ScreenOutputDepthsTest, ColourPatternPolygonIsTheSameAtBothDepths) {
   // Indices below 16 exist at both depths.
   auto draw = [](bool want256) {
-    gdi::Session session("drv1024", configOf(BltDevice{"", "drv1024", want256, want256 ? 8 : 4}));
+    const BltDevice d = devices::named(want256 ? "drv1024_256" : "drv1024_16").at(0);
+    gdi::Session session(d.build, configOf(d));
     gdi::Painter painter(session);
     gdi::BitmapImage cell;
     cell.bitsPixel = want256 ? 8 : 4;
@@ -754,7 +758,12 @@ TEST_P(ScreenOutputTest, PixelWritesAndReadsBack) {
   expectDefaultClip();
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, ScreenOutputTest, ::testing::ValuesIn(kDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, ScreenOutputTest, ::testing::ValuesIn(devices::fullBoards()),
+                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, ScreenPolygonTest, ::testing::ValuesIn(devices::s3Devices()),
+                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, ScreenOutputPaletteTest,
+                         ::testing::ValuesIn(devices::paletteDevices()), deviceName);
 
 }  // namespace
 }  // namespace orvane::outputtest

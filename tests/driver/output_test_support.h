@@ -31,7 +31,6 @@ using reference::PlainScreen;
 using blttest::BltDevice;
 using blttest::configOf;
 using blttest::deviceName;
-inline constexpr const BltDevice (&kDevices)[7] = blttest::kBltDevices;
 
 // A memory bitmap of GDI's: its header and where its scans lie. A huge one has its scans in
 // 64 KB segments with the segment's tail (the fill bytes) unused.

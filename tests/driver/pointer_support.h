@@ -1,6 +1,6 @@
 #pragma once
 
-// What the pointer and switching tests share: the devices (every build at every depth, the
+// What the pointer and switching tests share: the devices (every device of the matrix, the
 // 512 KB board too), shapes, and the monitor's frame as the reference says it must look.
 
 #include <gtest/gtest.h>
@@ -17,43 +17,16 @@
 #include "gdi/objects.h"
 #include "gdi/pointer.h"
 #include "gdi/session.h"
+#include "tests/driver/device_matrix.h"
 #include "tests/reference/pointer_reference.h"
 
 namespace orvane::pointertest {
 
-struct PointerDeviceCase {
-  const char* name;
-  const char* build;
-  bool want256;
-  uint32_t memory;
-  int bpp;  // 16: the 32768-colour build
-  int width, height;
-};
-
-inline void PrintTo(const PointerDeviceCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-inline const PointerDeviceCase kDevices[] = {
-    {"drv1024_256", "drv1024", true, 1u << 20, 8, 1024, 768},
-    {"drv1024_16", "drv1024", false, 1u << 20, 4, 1024, 768},
-    {"drv1024_512k", "drv1024", true, 512u << 10, 4, 1024, 768},
-    {"drv1024l_256", "drv1024l", true, 1u << 20, 8, 1024, 768},
-    {"drv800_256", "drv800", true, 1u << 20, 8, 800, 600},
-    {"drv800_16", "drv800", false, 1u << 20, 4, 800, 600},
-    {"drv640", "drv640", false, 1u << 20, 8, 640, 480},
-    {"drv32k", "drv32k", true, 1u << 20, 16, 640, 480},
-};
-
-inline std::string deviceName(const ::testing::TestParamInfo<PointerDeviceCase>& info) {
-  return info.param.name;
-}
+using PointerDeviceCase = devices::Device;
+using devices::deviceName;
 
 inline system::MachineConfig configFor(const PointerDeviceCase& c) {
-  system::MachineConfig config;
-  config.board.want256Colors = c.want256;
-  config.board.videoMemoryBytes = c.memory;
-  return config;
+  return c.config();
 }
 
 inline reference::PointerDevice referenceDevice(const PointerDeviceCase& c) {

@@ -317,7 +317,8 @@ TEST_P(PointerTest, TheMonitorShowsBlackWhiteInversionAndTheScreenThrough) {
   expectShown(shape, 5, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, PointerTest, ::testing::ValuesIn(kDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, PointerTest, ::testing::ValuesIn(devices::everyDevice()),
+                         deviceName);
 
 }  // namespace
 }  // namespace orvane::pointertest

@@ -12,11 +12,9 @@ constexpr uint16_t kSave = gdi::kSaveScreen;
 constexpr uint16_t kRestore = gdi::kRestoreScreen;
 constexpr uint16_t kDiscard = gdi::kDiscardScreen;
 
+// The 32768-colour build keeps no save-under store: SaveScreenHiColorTest below.
 class SaveScreenTest : public BltSessionTest {
  protected:
-  void SetUp() override {
-    if (hiColor()) GTEST_SKIP() << "the 32768-colour build keeps no save-under store";
-  }
   uint16_t ssb(const RECT& r, uint16_t command) { return gdi::saveScreenBitmap(s, r, command); }
   // The scratch band: its first row and full height.
   int bandTop() const { return screenHeight() + 64; }
@@ -159,7 +157,8 @@ TEST_P(SaveScreenTest, ABlockTransferThatNeedsTheRowsLosesTheSavedArea) {
   EXPECT_EQ(ssb(r, kSave), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, SaveScreenTest, ::testing::ValuesIn(kBltDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, SaveScreenTest, ::testing::ValuesIn(devices::saveUnderDevices()),
+                         deviceName);
 
 TEST(SaveScreenHiColorTest, EveryCommandAnswersZero) {
   gdi::Session s("drv32k");

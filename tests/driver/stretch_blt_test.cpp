@@ -20,8 +20,6 @@ using reference::stretchedSource;
 constexpr uint16_t kRefused = 0xFFFF;
 constexpr uint32_t kSrcCopy = gdi::rop::kSrcCopy;
 
-const BltDevice kHiColorDevice{"drv32k", "drv32k", true, 16};
-
 // Where a call's source pixels come from, and what the model reads there.
 struct Source {
   FarPtr device;
@@ -566,7 +564,8 @@ TEST_P(StretchBltTest, Refusals) {
   EXPECT_EQ(heap.liveObjects(), live);
 }
 
-INSTANTIATE_TEST_SUITE_P(HiColor, StretchBltTest, ::testing::Values(kHiColorDevice), deviceName);
+INSTANTIATE_TEST_SUITE_P(HiColor, StretchBltTest, ::testing::ValuesIn(devices::hiColorDevices()),
+                         deviceName);
 
 }  // namespace
 }  // namespace orvane::blttest

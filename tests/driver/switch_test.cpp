@@ -262,7 +262,8 @@ TEST_P(SwitchTest, TheReturnWorksOnlyFromAwayAndSwitchInNeedsASwitchOut) {
   EXPECT_FALSE(s.switchedOut());
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, SwitchTest, ::testing::ValuesIn(kDevices), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, SwitchTest, ::testing::ValuesIn(devices::everyDevice()),
+                         deviceName);
 
 // ---- the repaint request ----
 

@@ -164,14 +164,14 @@ const BitmapCase kBitmapCases[] = {
 };
 
 class TextBitmapTest
-    : public ::testing::TestWithParam<std::tuple<TextDevice, Binding, BitmapCase>> {
+    : public ::testing::TestWithParam<std::tuple<TextDevice, BitmapCase>> {
  protected:
-  TextBitmapTest() : t(std::get<0>(GetParam()), std::get<1>(GetParam())) {}
+  TextBitmapTest() : t(std::get<0>(GetParam())) {}
   TextSession t;
 };
 
 TEST_P(TextBitmapTest, DrawsWhatTheModelDraws) {
-  const BitmapCase& c = std::get<2>(GetParam());
+  const BitmapCase& c = std::get<1>(GetParam());
   const LoadedFont system = t.load({"vgasys.fon", 0});
   gdi::DrawModeSettings settings;
   settings.bkMode = c.bkMode;
@@ -201,12 +201,10 @@ TEST_P(TextBitmapTest, DrawsWhatTheModelDraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bitmaps, TextBitmapTest,
-                         ::testing::Combine(::testing::ValuesIn(kTextDevices),
-                                            ::testing::ValuesIn(kBindings),
+                         ::testing::Combine(::testing::ValuesIn(textDevices()),
                                             ::testing::ValuesIn(kBitmapCases)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  std::get<1>(info.param).name + "_" + std::get<2>(info.param).name;
+                           return textName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
 }  // namespace

@@ -61,14 +61,14 @@ const ExtentCase kExtents[] = {
 };
 
 class TextExtentTest
-    : public ::testing::TestWithParam<std::tuple<TextDevice, Binding, ExtentCase>> {
+    : public ::testing::TestWithParam<std::tuple<TextDevice, ExtentCase>> {
  protected:
-  TextExtentTest() : t(std::get<0>(GetParam()), std::get<1>(GetParam())) {}
+  TextExtentTest() : t(std::get<0>(GetParam())) {}
   TextSession t;
 };
 
 TEST_P(TextExtentTest, FollowsThePenRules) {
-  const ExtentCase& c = std::get<2>(GetParam());
+  const ExtentCase& c = std::get<1>(GetParam());
   const LoadedFont font = t.load(kSans8);
   const FarPtr record = t.recordOf(c.mode);
   const reference::TextMode& m = c.mode;
@@ -89,12 +89,10 @@ TEST_P(TextExtentTest, FollowsThePenRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Extents, TextExtentTest,
-                         ::testing::Combine(::testing::ValuesIn(kTextDevices),
-                                            ::testing::ValuesIn(kBindings),
+                         ::testing::Combine(::testing::ValuesIn(textDevices()),
                                             ::testing::ValuesIn(kExtents)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  std::get<1>(info.param).name + "_" + std::get<2>(info.param).name;
+                           return textName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
 TEST_P(TextTest, ExtentsThatOverflowAre7FFFh) {
@@ -257,14 +255,14 @@ const MonoCase kMonoCases[] = {
      {1900, 193, "Across the segments and off the right", {}, {}, 0, {}}},
 };
 
-class TextMonoTest : public ::testing::TestWithParam<std::tuple<TextDevice, Binding, MonoCase>> {
+class TextMonoTest : public ::testing::TestWithParam<std::tuple<TextDevice, MonoCase>> {
  protected:
-  TextMonoTest() : t(std::get<0>(GetParam()), std::get<1>(GetParam())) {}
+  TextMonoTest() : t(std::get<0>(GetParam())) {}
   TextSession t;
 };
 
 TEST_P(TextMonoTest, DrawsWhatTheModelDraws) {
-  const MonoCase& c = std::get<2>(GetParam());
+  const MonoCase& c = std::get<1>(GetParam());
   const LoadedFont font = t.load(kSans8);
   const MonoBitmap b = makeMono(t, c.width, c.height, c.scansPerSegment);
   const FarPtr record = t.recordOf(c.mode);
@@ -277,12 +275,10 @@ TEST_P(TextMonoTest, DrawsWhatTheModelDraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mono, TextMonoTest,
-                         ::testing::Combine(::testing::ValuesIn(kTextDevices),
-                                            ::testing::ValuesIn(kBindings),
+                         ::testing::Combine(::testing::ValuesIn(textDevices()),
                                             ::testing::ValuesIn(kMonoCases)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  std::get<1>(info.param).name + "_" + std::get<2>(info.param).name;
+                           return textName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
 // Without characters the 286 routine still fills; the 386 one refuses a NULL string first.
@@ -333,10 +329,7 @@ TEST_P(TextTest, CharWidthsOfAFixedPitchFontAreAllTheSame) {
   EXPECT_EQ(gdi::getCharWidth(t.session(), font.font, 0, 255), std::vector<uint16_t>(256, 8));
 }
 
-INSTANTIATE_TEST_SUITE_P(Generic, TextTest,
-                         ::testing::Combine(::testing::ValuesIn(kTextDevices),
-                                            ::testing::ValuesIn(kBindings)),
-                         textParamName);
+// TextTest is instantiated once, in text_screen_test.cpp.
 
 }  // namespace
 }  // namespace orvane::texttest
@@ -445,9 +438,7 @@ TEST_P(DamagedFontSegmentTest, ACountPastTheStringIsCutThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, DamagedFontSegmentTest,
-                         ::testing::Combine(::testing::ValuesIn(kTextDevices),
-                                            ::testing::ValuesIn(kBindings)),
-                         textParamName);
+                         ::testing::ValuesIn(textDevices()), textParamName);
 
 }  // namespace
 }  // namespace orvane::texttest

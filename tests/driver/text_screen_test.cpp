@@ -125,14 +125,14 @@ const Scene kScenes[] = {
      {0, 100, "Half of this line is clipped away", Rect{50, 105, 160, 115}, {}, 0, {}}},
 };
 
-class TextScreenTest : public ::testing::TestWithParam<std::tuple<TextDevice, Binding, Scene>> {
+class TextScreenTest : public ::testing::TestWithParam<std::tuple<TextDevice, Scene>> {
  protected:
-  TextScreenTest() : t(std::get<0>(GetParam()), std::get<1>(GetParam())) {}
+  TextScreenTest() : t(std::get<0>(GetParam())) {}
   TextSession t;
 };
 
 TEST_P(TextScreenTest, DrawsWhatTheModelDraws) {
-  const Scene& scene = std::get<2>(GetParam());
+  const Scene& scene = std::get<1>(GetParam());
   // As Windows starts: the first text is the system font's.
   const LoadedFont system = t.load({"vgasys.fon", 0});
   const FarPtr plain = t.drawMode(mode(gdi::kOpaque));
@@ -151,12 +151,10 @@ TEST_P(TextScreenTest, DrawsWhatTheModelDraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TextScreenTest,
-                         ::testing::Combine(::testing::ValuesIn(kTextDevices),
-                                            ::testing::ValuesIn(kBindings),
+                         ::testing::Combine(::testing::ValuesIn(textDevices()),
                                             ::testing::ValuesIn(kScenes)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  std::get<1>(info.param).name + "_" + std::get<2>(info.param).name;
+                           return textName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
 // ---- single cases ----
@@ -244,8 +242,10 @@ TEST_P(TextTest, TextAtTheBottomEdgeLeavesOffScreenMemoryAlone) {
   EXPECT_EQ(changed, 0u);
 }
 
-TEST_P(TextTest, TranslatedColoursDrawThroughThePaletteTranslation) {
-  if (t.device().bpp != 8) GTEST_SKIP() << "palette translation needs 256 colours";
+// Palette translation needs 256 colours.
+class TextPaletteTest : public TextTest {};
+
+TEST_P(TextPaletteTest, TranslatedColoursDrawThroughThePaletteTranslation) {
   const LoadedFont font = t.load(kSans8);
   gdi::DrawModeSettings settings = mode(gdi::kOpaque);
   settings.textColor = kRed;
@@ -267,9 +267,9 @@ TEST_P(TextTest, TranslatedColoursDrawThroughThePaletteTranslation) {
   EXPECT_EQ(t.modeOf(dm).text, reference::TextMode{}.text + t.modeOf(dm).text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, TextTest,
-                         ::testing::Combine(::testing::ValuesIn(kTextDevices),
-                                            ::testing::ValuesIn(kBindings)),
+INSTANTIATE_TEST_SUITE_P(Devices, TextTest, ::testing::ValuesIn(textDevices()), textParamName);
+INSTANTIATE_TEST_SUITE_P(Devices, TextPaletteTest,
+                         ::testing::ValuesIn(devices::onBothProcessors(devices::paletteDevices())),
                          textParamName);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "gdi/fonts.h"
 #include "gdi/session.h"
 #include "gdi/text.h"
+#include "tests/driver/device_matrix.h"
 #include "tests/reference/text_reference.h"
 
 // A device started as Windows starts it, with either text routine bound, raster fonts loaded
@@ -26,35 +27,21 @@ using api::FarPtr;
 using reference::Canvas;
 using reference::RefFont;
 
-struct TextDevice {
-  const char* name;
-  const char* build;
-  bool want256;
-  int bpp;  // 16: the 32768-colour build
-};
-inline void PrintTo(const TextDevice& d, std::ostream* os) {
-  *os << d.name;
+using TextDevice = devices::Device;
+
+// Every device on both processors: ENABLE binds EXTTEXTOUTP in protected mode on an 80386,
+// else EXTTEXTOUTR.
+inline std::vector<TextDevice> textDevices() {
+  return devices::onBothProcessors(devices::fullBoards());
 }
 
-inline const TextDevice kTextDevices[] = {
-    {"drv1024_256", "drv1024", true, 8},   {"drv1024_16", "drv1024", false, 4},
-    {"drv1024l_256", "drv1024l", true, 8}, {"drv800_256", "drv800", true, 8},
-    {"drv800_16", "drv800", false, 4},     {"drv640", "drv640", true, 8},
-    {"drv32k", "drv32k", true, 16},
-};
+using TextParam = TextDevice;
 
-// Which text routine ENABLE binds: EXTTEXTOUTP in protected mode on an 80386, else
-// EXTTEXTOUTR.
-struct Binding {
-  const char* name;
-  system::Cpu cpu;
-};
-inline const Binding kBindings[] = {{"p386", system::Cpu::i386}, {"r286", system::Cpu::i286}};
-
-using TextParam = std::tuple<TextDevice, Binding>;
-
+inline std::string textName(const TextDevice& d) {
+  return std::string(d.name) + "_" + d.binding();
+}
 inline std::string textParamName(const ::testing::TestParamInfo<TextParam>& info) {
-  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+  return textName(info.param);
 }
 
 // A font as the driver gets it and as FreeType reads the same file.
@@ -72,15 +59,8 @@ struct FontChoice {
 
 class TextSession {
  public:
-  explicit TextSession(const TextDevice& device, const Binding& binding)
-      : device_(device), session_(device.build, config(device, binding)) {}
-
-  static system::MachineConfig config(const TextDevice& device, const Binding& binding) {
-    system::MachineConfig c;
-    c.board.want256Colors = device.want256;
-    c.cpu = binding.cpu;
-    return c;
-  }
+  explicit TextSession(const TextDevice& device)
+      : device_(device), session_(device.build, device.config()) {}
 
   gdi::Session& session() { return session_; }
   board::S3Board& board() { return session_.machine().board(); }
@@ -234,7 +214,7 @@ class TextSession {
 
 class TextTest : public ::testing::TestWithParam<TextParam> {
  protected:
-  TextTest() : t(std::get<0>(GetParam()), std::get<1>(GetParam())) {}
+  TextTest() : t(GetParam()) {}
   TextSession t;
 };
 

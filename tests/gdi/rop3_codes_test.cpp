@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,28 @@ TEST(Rop3CodesTest, EveryFormComputesItsIndexAndEveryCodeCarriesIt) {
     EXPECT_EQ(evaluatePolish(kRop3Codes[i].polish), i) << kRop3Codes[i].polish;
     EXPECT_EQ(kRop3Codes[i].code >> 16, static_cast<uint32_t>(i));
   }
+}
+
+// The published table, line by line: index, the whole 32-bit code (its low word is the
+// operation's encoding for drivers that compile it), the form and the name.
+TEST(Rop3CodesTest, EveryCodeFormAndNameIsThePublishedOne) {
+  std::ifstream in(ORVANE_ROP3_CODES);
+  ASSERT_TRUE(in) << ORVANE_ROP3_CODES;
+  std::vector<bool> seen(256, false);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string index, code, polish, name;
+    fields >> index >> code >> polish >> name;
+    const int i = std::stoi(index, nullptr, 16);
+    ASSERT_TRUE(i >= 0 && i < 256 && !seen[i]) << line;
+    seen[i] = true;
+    EXPECT_EQ(kRop3Codes[i].code, std::stoul(code, nullptr, 16)) << line;
+    EXPECT_EQ(kRop3Codes[i].polish, polish) << line;
+    EXPECT_EQ(kRop3Codes[i].name, name) << line;
+  }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 256);
 }
 
 TEST(Rop3CodesTest, NamesAndFormsFindTheirCodes) {

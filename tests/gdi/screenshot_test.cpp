@@ -8,13 +8,13 @@
 #include <fstream>
 
 #include "gdi/session.h"
+#include "tests/support/scratch.h"
 
 namespace orvane::gdi {
 namespace {
 
 std::filesystem::path scratch(const char* name) {
-  return std::filesystem::temp_directory_path() /
-         (std::string("orvane_") + std::to_string(::getpid()) + "_" + name);
+  return testsupport::scratch(name);
 }
 
 TEST(ScreenshotTest, EnabledScreenRoundTripsThroughPng) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "tools/orvane/realize_command.h"
 
 namespace orvane::tools {
@@ -99,7 +100,7 @@ TEST(RealizeCommandTest, BrushBytesThenItsViews) {
   EXPECT_EQ(lines[18], "........");
 
   // The 32768-colour brush: pixel values in the colour view.
-  const std::string file = ::testing::TempDir() + "orvane_pattern15.txt";
+  const std::string file = testsupport::scratch("pattern15.txt");
   std::ofstream(file) << "# two pixels\ncolor 2 1\n7C00 001F\n";
   const auto hi = realizeLines({"brush", "pattern", file}, "drv32k", 1, 0);
   EXPECT_EQ(hi[0], "bytes 151");
@@ -142,7 +143,7 @@ TEST(PatternFileTest, BadFilesAreArgumentErrors) {
 
 // A small file of the test's own, outside the source and build trees.
 std::string writeFile(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
+  const std::string path = testsupport::scratch(name);
   std::ofstream(path) << text;
   return path;
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "gdi/fonts.h"
+#include "tests/support/scratch.h"
 
 namespace orvane::tools {
 namespace {
@@ -25,7 +26,7 @@ TEST(FontsCommandTest, ListsEveryFontOfAFile) {
 }
 
 TEST(FontsCommandTest, ADamagedFileIsRefusedWithWhatIsWrongAndStatusOne) {
-  const std::string path = ::testing::TempDir() + "damaged.fnt";
+  const std::string path = testsupport::scratch("damaged.fnt");
   auto image = gdi::layoutFont(gdi::readFontFile(gdi::findFontFile("smalle.fon"))[0], 3);
   image[0] = 0x00;
   image[1] = 0x01;

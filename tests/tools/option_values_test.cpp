@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/scratch.h"
+
 namespace orvane::tools {
 namespace {
 
@@ -66,7 +68,7 @@ TEST(OptionValuesTest, ChoicesAcceptOnlyTheirMembers) {
 }
 
 TEST(OptionValuesTest, InputFilesAreReadWithABound) {
-  const std::string path = ::testing::TempDir() + "orvane_input.txt";
+  const std::string path = testsupport::scratch("input.txt");
   std::ofstream(path) << std::string(100, 'x');
   EXPECT_EQ(readInputFile(path, 100, "FILE"), std::string(100, 'x'));
   EXPECT_THROW(readInputFile(path, 99, "FILE"), CLI::ValidationError);

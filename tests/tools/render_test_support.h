@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gdi/session.h"
+#include "tests/support/scratch.h"
 #include "tools/orvane/render/program.h"
 #include "tools/orvane/render/renderer.h"
 #include "tools/orvane/render_command.h"
@@ -20,14 +21,7 @@
 // scratch place of the test's own.
 namespace orvane::tools::render_test {
 
-// A path no other test process uses.
-inline std::string scratch(const std::string& name) {
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string id = test ? std::string(test->name()) : std::string("x");
-  for (char& c : id)
-    if (c == '/') c = '_';
-  return ::testing::TempDir() + "orvane_" + std::to_string(::getpid()) + "_" + id + "_" + name;
-}
+using testsupport::scratch;
 
 inline std::vector<uint8_t> readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -26,21 +26,9 @@ using render_test::scratch;
 
 // Every build at every depth it runs, the 512 KB board too.
 using Device = pointertest::PointerDeviceCase;
-inline std::string deviceName(const ::testing::TestParamInfo<Device>& info) {
-  return info.param.name;
-}
+using pointertest::deviceName;
 inline const std::vector<Device>& devices() {
-  static const std::vector<Device> all = {
-      {"drv1024_256", "drv1024", true, 1u << 20, 8, 1024, 768},
-      {"drv1024_16", "drv1024", false, 1u << 20, 4, 1024, 768},
-      {"drv1024_512k", "drv1024", true, 512u << 10, 4, 1024, 768},
-      {"drv1024l_256", "drv1024l", true, 1u << 20, 8, 1024, 768},
-      {"drv1024l_16", "drv1024l", false, 1u << 20, 4, 1024, 768},
-      {"drv800_256", "drv800", true, 1u << 20, 8, 800, 600},
-      {"drv800_16", "drv800", false, 1u << 20, 4, 800, 600},
-      {"drv640", "drv640", true, 1u << 20, 8, 640, 480},
-      {"drv32k", "drv32k", true, 1u << 20, 16, 640, 480},
-  };
+  static const std::vector<Device> all = ::orvane::devices::everyDevice();
   return all;
 }
 

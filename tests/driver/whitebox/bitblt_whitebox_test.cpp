@@ -51,8 +51,10 @@ class BitBltWhiteboxTest : public BltFixture {
 
 // ---- the pattern of memory destinations ----
 
-TEST_P(BitBltWhiteboxTest, MemoryPatternsOfTheS3Brushes) {
-  if (hiColor()) GTEST_SKIP() << "S3 brush layout";
+// The S3 brush layout.
+class BitBltWhiteboxS3Test : public BitBltWhiteboxTest {};
+
+TEST_P(BitBltWhiteboxS3Test, MemoryPatternsOfTheS3Brushes) {
   const FarPtr at = recordAt();
   BitBltRecord& r = record(at);
   const FarPtr brush = allocate(s3brush::kBytes);
@@ -108,8 +110,10 @@ TEST_P(BitBltWhiteboxTest, MemoryPatternsOfTheS3Brushes) {
   EXPECT_FALSE(prepareMemoryPattern(d, FarPtr{}, dm, false, at, r));
 }
 
-TEST_P(BitBltWhiteboxTest, MemoryPatternsOfTheHiColorBrushes) {
-  if (!hiColor()) GTEST_SKIP() << "32768-colour brush layout";
+// The 32768-colour brush layout.
+class BitBltWhiteboxHiColorTest : public BitBltWhiteboxTest {};
+
+TEST_P(BitBltWhiteboxHiColorTest, MemoryPatternsOfTheHiColorBrushes) {
   const FarPtr at = recordAt();
   BitBltRecord& r = record(at);
   const FarPtr brush = allocate(brush15::kBytes);
@@ -285,7 +289,6 @@ class SaveScreenStateTest : public BitBltWhiteboxTest {
 };
 
 TEST_P(SaveScreenStateTest, RowsTakenAndGivenBack) {
-  if (hiColor()) GTEST_SKIP() << "no save-under store";
   const int top = kBuild.scratchTop, rows = kBuild.scratchRows;
   ASSERT_EQ(ssb({0, 0, 200, 100}, 0), 1u);
   EXPECT_EQ(ssbState().ssbTop, top);
@@ -317,7 +320,6 @@ TEST_P(SaveScreenStateTest, RowsTakenAndGivenBack) {
 
 // Another user that needs more rows than are free takes the saved area's rows back.
 TEST_P(SaveScreenStateTest, ReclaimingTheSavedRows) {
-  if (hiColor()) GTEST_SKIP() << "no save-under store";
   const int top = kBuild.scratchTop, rows = kBuild.scratchRows;
   EXPECT_FALSE(ReclaimSavedRows(d)) << "nothing saved";
   ASSERT_EQ(ssb({0, 0, 50, 60}, 0), 1u);
@@ -336,8 +338,9 @@ TEST_P(SaveScreenStateTest, ReclaimingTheSavedRows) {
 
 // Callers that move device pixels through a temporary bitmap clear bit 1 of the translation
 // flags: that one transfer goes untranslated, and EngineBlt sets the bit again.
-TEST_P(BitBltWhiteboxTest, ClearingTheTransferBitSkipsTranslationOnce) {
-  if (bpp() != 8) GTEST_SKIP() << "palette devices";
+class BitBltWhiteboxPaletteTest : public BitBltWhiteboxTest {};
+
+TEST_P(BitBltWhiteboxPaletteTest, ClearingTheTransferBitSkipsTranslationOnce) {
   ColorState& color = d.ds.color;
   for (int i = 0; i < 256; ++i) color.paletteXlat[i] = static_cast<uint8_t>(255 - i);
   color.translationFlags = kXlatActive;
@@ -357,8 +360,17 @@ TEST_P(BitBltWhiteboxTest, ClearingTheTransferBitSkipsTranslationOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, BitBltWhiteboxTest, ::testing::ValuesIn(depthsOfThisBuild()),
                          depthName);
-INSTANTIATE_TEST_SUITE_P(Depths, SaveScreenStateTest, ::testing::ValuesIn(depthsOfThisBuild()),
+INSTANTIATE_TEST_SUITE_P(Depths, BitBltWhiteboxS3Test, ::testing::ValuesIn(s3Depths()), depthName);
+INSTANTIATE_TEST_SUITE_P(Depths, BitBltWhiteboxHiColorTest, ::testing::ValuesIn(hiColorDepths()),
                          depthName);
+INSTANTIATE_TEST_SUITE_P(Depths, BitBltWhiteboxPaletteTest, ::testing::ValuesIn(paletteDepths()),
+                         depthName);
+// drv32k keeps no save-under store.
+INSTANTIATE_TEST_SUITE_P(Depths, SaveScreenStateTest, ::testing::ValuesIn(s3Depths()), depthName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BitBltWhiteboxS3Test);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BitBltWhiteboxHiColorTest);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BitBltWhiteboxPaletteTest);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SaveScreenStateTest);
 
 }  // namespace
 }  // namespace orvane::driver::blt_test

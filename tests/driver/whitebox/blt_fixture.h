@@ -12,6 +12,7 @@
 #include "driver/core/driver.h"
 #include "driver/core/entry_table.h"
 #include "platform/system/machine.h"
+#include "tests/driver/device_matrix.h"
 #include "tests/driver/full_queue.h"
 #include "tests/reference/blt_reference.h"
 
@@ -23,12 +24,28 @@ using api::FarPtr;
 using reference::PlainBitmap;
 using reference::PlainScreen;
 
-// Depths a case runs at in this build: 8 and 4 bits per pixel on the S3 builds, 16 on drv32k.
-// drv640 runs 8 bits per pixel only.
-inline std::vector<int> depthsOfThisBuild() {
-  if (kHiColor) return {16};
-  if (kBuild.screenWidth == 640) return {8};
-  return {8, 4};
+// Depths a case runs at in this build, from the device matrix: 8 and 4 bits per pixel on the
+// S3 builds, 16 on drv32k; drv640 runs 8 bits per pixel only. The filters keep those a rule
+// applies to: an empty list registers no case in this build.
+inline std::vector<int> depthsOfThisBuild(const devices::Filter& keep = {}) {
+  std::vector<int> v;
+  for (const devices::Device& d : devices::devicesOf(kBuild.name, [&](const devices::Device& d) {
+         return !d.halfMegabyte() && (!keep || keep(d));
+       }))
+    v.push_back(d.bpp);
+  return v;
+}
+inline std::vector<int> s3Depths() {
+  return depthsOfThisBuild([](const devices::Device& d) { return !d.hiColor(); });
+}
+inline std::vector<int> paletteDepths() {
+  return depthsOfThisBuild(&devices::Device::palette);
+}
+inline std::vector<int> sixteenColourDepths() {
+  return depthsOfThisBuild(&devices::Device::sixteen);
+}
+inline std::vector<int> hiColorDepths() {
+  return depthsOfThisBuild(&devices::Device::hiColor);
 }
 
 inline std::string depthName(const ::testing::TestParamInfo<int>& info) {

@@ -699,8 +699,10 @@ TEST_P(BltOpsTest, OpaqueFillWritesTheBackgroundColourInsideBothRectangles) {
   }
 }
 
-TEST_P(BltOpsTest, OpaqueFillOfFourBitsFromThreeToEight) {
-  if (bpp() != 4) GTEST_SKIP() << "4 bits per pixel only";
+// 4 bits per pixel only.
+class BltOpsSixteenTest : public BltOpsTest {};
+
+TEST_P(BltOpsSixteenTest, OpaqueFillOfFourBitsFromThreeToEight) {
   const MemBitmap b = makeBitmap(16, 1, 4);
   PlainBitmap before(16, 1, b.header.bmWidthBytes, 4);
   std::fill(before.bytes.begin(), before.bytes.end(), uint8_t{0x77});
@@ -775,6 +777,9 @@ TEST_P(BltOpsTest, TransferRoutinesAreBoundForTheDepth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, BltOpsTest, ::testing::ValuesIn(depthsOfThisBuild()), depthName);
+INSTANTIATE_TEST_SUITE_P(Depths, BltOpsSixteenTest, ::testing::ValuesIn(sixteenColourDepths()),
+                         depthName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BltOpsSixteenTest);
 
 }  // namespace
 }  // namespace orvane::driver::blt_test

@@ -120,8 +120,10 @@ TEST_P(BltTransferTest, GetCopiesTheScreenAndKeepsWhatLiesOutside) {
 
 // At 4 bits per pixel a row may start and end inside a byte: the other nibble keeps its value
 // on a read, and a write takes its first pixel from the low nibble.
-TEST_P(BltTransferTest, NibbleRowsOfEveryStartAndWidth) {
-  if (bpp() != 4) GTEST_SKIP() << "4 bits per pixel only";
+// 4 bits per pixel only.
+class BltTransferSixteenTest : public BltTransferTest {};
+
+TEST_P(BltTransferSixteenTest, NibbleRowsOfEveryStartAndWidth) {
   uint32_t noise = 200;
   for (int x = 0; x < 4; ++x)
     for (int w = 1; w <= 9; ++w) {
@@ -139,8 +141,7 @@ TEST_P(BltTransferTest, NibbleRowsOfEveryStartAndWidth) {
     }
 }
 
-TEST_P(BltTransferTest, ReadOfOnePixelAtAnEvenColumnChangesOneHighNibble) {
-  if (bpp() != 4) GTEST_SKIP() << "4 bits per pixel only";
+TEST_P(BltTransferSixteenTest, ReadOfOnePixelAtAnEvenColumnChangesOneHighNibble) {
   const MemBitmap b = makeBitmap(8, 1, 4);
   PlainBitmap before(8, 1, b.header.bmWidthBytes, 4);
   std::fill(before.bytes.begin(), before.bytes.end(), uint8_t{0x5A});
@@ -165,8 +166,10 @@ TEST_P(BltTransferTest, ReadOfOnePixelAtAnEvenColumnChangesOneHighNibble) {
 // A narrow, untranslated bitmap in one segment goes out as one command whose stream is the
 // bitmap as it lies, from the rectangle's first pixel to its last: height x bmWidthBytes less
 // what follows the rectangle on its last scan.
-TEST_P(BltTransferTest, BlockPathStreamsTheScansAsTheyLie) {
-  if (bpp() != 8) GTEST_SKIP() << "the block path is the 8-bit write's";
+// The block path is the 8-bit write's; only the 8-bit routines of the S3 builds translate.
+class BltTransfer8BitTest : public BltTransferTest {};
+
+TEST_P(BltTransfer8BitTest, BlockPathStreamsTheScansAsTheyLie) {
   struct Case {
     int bmWidth, sx, w, h;
   };
@@ -234,8 +237,7 @@ TEST_P(BltTransferTest, RowPathIssuesOneCommandPerRow) {
   expectEngineAtRest();
 }
 
-TEST_P(BltTransferTest, TranslationGoesThroughTheForwardAndInverseTables) {
-  if (bpp() != 8) GTEST_SKIP() << "only the 8-bit routines of the S3 builds translate";
+TEST_P(BltTransfer8BitTest, TranslationGoesThroughTheForwardAndInverseTables) {
   uint8_t forward[256], inverse[256];
   for (int i = 0; i < 256; ++i) {
     forward[i] = static_cast<uint8_t>(i * 7 + 3);
@@ -323,6 +325,12 @@ TEST_P(BltTransferTest, OnePixelWriteChangesItsOwnEnginePixelsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, BltTransferTest, ::testing::ValuesIn(depthsOfThisBuild()),
                          depthName);
+INSTANTIATE_TEST_SUITE_P(Depths, BltTransferSixteenTest, ::testing::ValuesIn(sixteenColourDepths()),
+                         depthName);
+INSTANTIATE_TEST_SUITE_P(Depths, BltTransfer8BitTest, ::testing::ValuesIn(paletteDepths()),
+                         depthName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BltTransferSixteenTest);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BltTransfer8BitTest);
 
 }  // namespace
 }  // namespace orvane::driver::blt_test

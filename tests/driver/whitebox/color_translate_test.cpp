@@ -49,8 +49,10 @@ class ColorStateTest : public ::testing::TestWithParam<bool> {
   std::unique_ptr<Driver> d;
 };
 
-TEST_P(ColorStateTest, TranslationToOneIndexAndBack) {
-  if constexpr (kHiColor) GTEST_SKIP() << "no palette";
+// drv32k has no palette.
+class ColorPaletteStateTest : public ColorStateTest {};
+
+TEST_P(ColorPaletteStateTest, TranslationToOneIndexAndBack) {
   setTranslation([](int) -> uint8_t { return 7; });
   EXPECT_TRUE(ds().color.translationFlags & kXlatActive);
   for (int i = 0; i < 256; ++i) {
@@ -65,8 +67,7 @@ TEST_P(ColorStateTest, TranslationToOneIndexAndBack) {
   for (int i = 0; i < 256; ++i) ASSERT_EQ(ds().color.paletteXlat[i], i) << i;
 }
 
-TEST_P(ColorStateTest, TranslatedCopiesOfPensAndDrawingModes) {
-  if constexpr (kHiColor) GTEST_SKIP() << "no palette";
+TEST_P(ColorPaletteStateTest, TranslatedCopiesOfPensAndDrawingModes) {
   setTranslation([](int i) { return static_cast<uint8_t>(i ^ 0x5A); });
   EXPECT_TRUE(TranslatePen(*d, FarPtr{}).isNull());
   EXPECT_TRUE(TranslateDrawMode(*d, FarPtr{}).isNull());
@@ -91,8 +92,7 @@ TEST_P(ColorStateTest, TranslatedCopiesOfPensAndDrawingModes) {
   for (int i = 0; i < 32; ++i) EXPECT_EQ(m[i], (i == 4 || i == 8) ? ((i + 1) ^ 0x5A) : i + 1) << i;
 }
 
-TEST_P(ColorStateTest, TranslatedCopiesOfBrushesByKind) {
-  if constexpr (kHiColor) GTEST_SKIP() << "no palette";
+TEST_P(ColorPaletteStateTest, TranslatedCopiesOfBrushesByKind) {
   setTranslation([](int i) { return static_cast<uint8_t>(i ^ 0x5A); });
   const FarPtr brush = s.allocate(87);
   uint8_t* b = mem().span(brush, 87);
@@ -125,8 +125,7 @@ TEST_P(ColorStateTest, TranslatedCopiesOfBrushesByKind) {
   }
 }
 
-TEST_P(ColorStateTest, PaletteBookkeeping) {
-  if constexpr (kHiColor) GTEST_SKIP() << "no palette";
+TEST_P(ColorPaletteStateTest, PaletteBookkeeping) {
   // Every pass corrupted: the range is given up on after four, and the count starts afresh.
   s.machine().board().injectDacFaults(1000);
   const FarPtr entry = bytes({0x10, 0x20, 0x30, 0});
@@ -144,9 +143,10 @@ TEST_P(ColorStateTest, PaletteBookkeeping) {
   }
 }
 
-TEST_P(ColorStateTest, UpdateColorsGivesUpTheLargeGlyphs) {
-  if constexpr (kHiColor) GTEST_SKIP() << "no palette";
-  if (ds().core.bitsPerPixel != 8) GTEST_SKIP() << "no palette pixels at 4 bits";
+// Palette pixels: none at 4 bits.
+class ColorPalettePixelsTest : public ColorStateTest {};
+
+TEST_P(ColorPalettePixelsTest, UpdateColorsGivesUpTheLargeGlyphs) {
   ds().core.scratchBandFlags = 3;
   const FarPtr t = s.allocate(512);
   s.call(gdi::ordinal::kUpdateColors, {int16_t{0}, int16_t{0}, int16_t{4}, int16_t{1}, t});
@@ -168,8 +168,28 @@ TEST_P(ColorStateTest, FarFormsOfTheColourRoutines) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Firmware, ColorStateTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "colors256" : "colors16"; });
+std::string firmwareName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "colors256" : "colors16";
+}
+// Both firmware settings, on the builds with a palette.
+std::vector<bool> paletteFirmware() {
+  if (kHiColor) return {};
+  return {false, true};
+}
+// The firmware settings under which this build runs 256 colours: drv640 runs them always.
+std::vector<bool> firmwareWithPalettePixels() {
+  if (kHiColor) return {};
+  if (kBuild.screenWidth == 640) return {false, true};
+  return {true};
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmware, ColorStateTest, ::testing::Bool(), firmwareName);
+INSTANTIATE_TEST_SUITE_P(Firmware, ColorPaletteStateTest, ::testing::ValuesIn(paletteFirmware()),
+                         firmwareName);
+INSTANTIATE_TEST_SUITE_P(Firmware, ColorPalettePixelsTest,
+                         ::testing::ValuesIn(firmwareWithPalettePixels()), firmwareName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ColorPaletteStateTest);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ColorPalettePixelsTest);
 
 }  // namespace
 }  // namespace orvane::driver

@@ -26,11 +26,18 @@ using pointertest::PointerDeviceCase;
 using pointertest::PointerView;
 using sweep::Interrupt;
 
-std::vector<PointerDeviceCase> devicesOfThisBuild() {
-  std::vector<PointerDeviceCase> v;
-  for (const PointerDeviceCase& c : pointertest::kDevices)
-    if (std::string(c.build) == kBuild.name) v.push_back(c);
+using SweepParam = std::tuple<PointerDeviceCase, Interrupt>;
+
+std::vector<SweepParam> sweepsOf(const devices::Filter& keep) {
+  std::vector<SweepParam> v;
+  for (const PointerDeviceCase& c : devices::devicesOf(kBuild.name, keep))
+    for (Interrupt i : {Interrupt::MoveCursor, Interrupt::CheckCursor}) v.emplace_back(c, i);
   return v;
+}
+
+std::string sweepName(const ::testing::TestParamInfo<SweepParam>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" +
+         sweep::interruptName(std::get<1>(info.param));
 }
 
 const DataSegment& dataSegmentOf(gdi::Session& s) {
@@ -59,7 +66,7 @@ struct RoutineCase {
   bool reachesNoPort = false;  // nothing to interleave with: an interrupt comes before or after
 };
 
-class InterruptSweep : public ::testing::TestWithParam<std::tuple<PointerDeviceCase, Interrupt>> {
+class InterruptSweep : public ::testing::TestWithParam<SweepParam> {
  protected:
   InterruptSweep()
       : shapeA(pointertest::randomShape(32, 32, 5, 7, 101)),
@@ -273,8 +280,9 @@ TEST_P(InterruptSweep, AnEngineCrtcReadModifyWrite) {
 
 // Reading the screen through the A000h window banks with CRTC 35h between engine bands: the
 // interrupt's CRTC accesses must find the index and the lock as they were.
-TEST_P(InterruptSweep, AStretchFromTheScreen) {
-  if constexpr (!kHiColor) GTEST_SKIP() << "STRETCHBLT is drv32k's";
+class InterruptSweepStretch : public InterruptSweep {};
+
+TEST_P(InterruptSweepStretch, AStretchFromTheScreen) {
   sweepAll({"STRETCHBLT from the screen",
             [this](gdi::Session& s) {
               startInCountdown(s);
@@ -298,14 +306,11 @@ TEST_P(InterruptSweep, AStretchFromTheScreen) {
             {&shapeA, 100, 90}});
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, InterruptSweep,
-                         ::testing::Combine(::testing::ValuesIn(devicesOfThisBuild()),
-                                            ::testing::Values(Interrupt::MoveCursor,
-                                                              Interrupt::CheckCursor)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  sweep::interruptName(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Devices, InterruptSweep, ::testing::ValuesIn(sweepsOf({})), sweepName);
+// STRETCHBLT is drv32k's.
+INSTANTIATE_TEST_SUITE_P(Devices, InterruptSweepStretch,
+                         ::testing::ValuesIn(sweepsOf(&devices::Device::hiColor)), sweepName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(InterruptSweepStretch);
 
 }  // namespace
 }  // namespace orvane::driver

@@ -49,13 +49,14 @@ TEST(BuildConfigTest, ScratchBandOfEachBuild) {
                                  {BuildId::drv800, 800, 600, 664, 350},
                                  {BuildId::drv640, 640, 480, 544, 470},
                                  {BuildId::drv32k, 640, 480, 64, 439}};
-  for (const Expected& e : kTable) {
-    if (e.id != kBuild.id) continue;
-    EXPECT_EQ(kBuild.screenWidth, e.width);
-    EXPECT_EQ(kBuild.screenHeight, e.height);
-    EXPECT_EQ(kBuild.scratchTop, e.scratchTop);
-    EXPECT_EQ(kBuild.scratchRows, e.scratchRows);
-  }
+  const Expected* row = nullptr;
+  for (const Expected& e : kTable)
+    if (e.id == kBuild.id) row = &e;
+  ASSERT_NE(row, nullptr) << kBuild.name << " has no row in the table";
+  EXPECT_EQ(kBuild.screenWidth, row->width);
+  EXPECT_EQ(kBuild.screenHeight, row->height);
+  EXPECT_EQ(kBuild.scratchTop, row->scratchTop);
+  EXPECT_EQ(kBuild.scratchRows, row->scratchRows);
 }
 
 // The device, started as Windows starts it, with the driver's state in view.
@@ -110,8 +111,10 @@ TEST_P(HardwareInitTest, EnginesHoldTheClipToTheModesGrid) {
   EXPECT_TRUE(m.board().violations().empty());
 }
 
-TEST_P(HardwareInitTest, ShadowAndReservedIndexListMatchTheDac) {
-  if constexpr (kHiColor) GTEST_SKIP() << "no palette";
+// drv32k has no palette.
+class HardwareInitPaletteTest : public HardwareInitTest {};
+
+TEST_P(HardwareInitPaletteTest, ShadowAndReservedIndexListMatchTheDac) {
   const ColorState& c = ds().color;
   const bool eight = ds().core.bitsPerPixel == 8;
   ASSERT_EQ(c.reservedDacCount, eight ? 20 : 16);
@@ -144,8 +147,14 @@ TEST_P(HardwareInitTest, DisableFreesTheCodeAliasAndAnotherEnableMakesANewOne) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Firmware, HardwareInitTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "colors256" : "colors16"; });
+std::string firmwareName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "colors256" : "colors16";
+}
+INSTANTIATE_TEST_SUITE_P(Firmware, HardwareInitTest, ::testing::Bool(), firmwareName);
+INSTANTIATE_TEST_SUITE_P(Firmware, HardwareInitPaletteTest,
+                         ::testing::ValuesIn(kHiColor ? std::vector<bool>{} : std::vector<bool>{false, true}),
+                         firmwareName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(HardwareInitPaletteTest);
 
 }  // namespace
 }  // namespace orvane::driver

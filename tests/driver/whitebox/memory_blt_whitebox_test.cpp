@@ -19,7 +19,7 @@ T val(T v) {
 
 constexpr uint16_t kBitBltOrdinal = 1;
 
-class MemoryBltWhiteboxTest : public BltFixture {
+class BitBltMemoryWhiteboxTest : public BltFixture {
  protected:
   FarPtr header(const MemBitmap& b) {
     const FarPtr at = allocate(sizeof(BITMAP));
@@ -84,7 +84,7 @@ class MemoryBltWhiteboxTest : public BltFixture {
 // The operation word selects a fast loop only with the index it belongs to: a string move for
 // SRCCOPY without phase, the stored line for pattern copies and constant fills (inverted
 // where the word's bit 5 is clear); everything else runs the index's logic.
-TEST_P(MemoryBltWhiteboxTest, TheOperationWordSelectsTheFastLoops) {
+TEST_P(BitBltMemoryWhiteboxTest, TheOperationWordSelectsTheFastLoops) {
   const MemBitmap a = makeBitmap(64, 4, 1), b = makeBitmap(64, 4, 1);
   struct Case {
     uint32_t rop;
@@ -113,7 +113,7 @@ TEST_P(MemoryBltWhiteboxTest, TheOperationWordSelectsTheFastLoops) {
 }
 
 // Edge masks, byte counts and the source shape of every format, frozen per call.
-TEST_P(MemoryBltWhiteboxTest, MasksBytesAndSourceShapes) {
+TEST_P(BitBltMemoryWhiteboxTest, MasksBytesAndSourceShapes) {
   const MemBitmap mono = makeBitmap(64, 4, 1), mono2 = makeBitmap(64, 4, 1);
   struct Case {
     int dstBits, srcBits, dx, sx, w;
@@ -150,7 +150,7 @@ TEST_P(MemoryBltWhiteboxTest, MasksBytesAndSourceShapes) {
 
 // The routine is reached through stackAliasSelector, made an executable alias of the stack
 // segment for the call; without the alias the call is refused and nothing drawn.
-TEST_P(MemoryBltWhiteboxTest, TheRoutineRunsThroughTheStackAlias) {
+TEST_P(BitBltMemoryWhiteboxTest, TheRoutineRunsThroughTheStackAlias) {
   const MemBitmap dst = makeBitmap(40, 8, 1), src = makeBitmap(40, 8, 1);
   const PlainBitmap before = scribble(dst, 1);
   scribble(src, 2);
@@ -172,8 +172,10 @@ TEST_P(MemoryBltWhiteboxTest, TheRoutineRunsThroughTheStackAlias) {
 
 // The store operation is installed in the loop's slot only when another one is needed:
 // two SRCPAINTs install the OR store once, an SRCAND between them changes it twice.
-TEST_P(MemoryBltWhiteboxTest, TheExpansionLoopInstallsItsOperationOnlyWhenItChanges) {
-  if (bpp() != 8) GTEST_SKIP() << "the fixed loops serve one byte a pixel";
+// The fixed loops serve one byte a pixel.
+class BitBltMemoryWhitebox8BitTest : public BitBltMemoryWhiteboxTest {};
+
+TEST_P(BitBltMemoryWhitebox8BitTest, TheExpansionLoopInstallsItsOperationOnlyWhenItChanges) {
   const MemBitmap dst = makeBitmap(40, 8, 8), src = makeBitmap(40, 8, 1);
   scribble(dst, 3);
   scribble(src, 4);
@@ -199,8 +201,11 @@ TEST_P(MemoryBltWhiteboxTest, TheExpansionLoopInstallsItsOperationOnlyWhenItChan
   EXPECT_EQ(kExpandStoreOps[s.expandLoopOp], 0xEE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, MemoryBltWhiteboxTest, ::testing::ValuesIn(depthsOfThisBuild()),
+INSTANTIATE_TEST_SUITE_P(Depths, BitBltMemoryWhiteboxTest,
+                         ::testing::ValuesIn(depthsOfThisBuild()), depthName);
+INSTANTIATE_TEST_SUITE_P(Depths, BitBltMemoryWhitebox8BitTest, ::testing::ValuesIn(paletteDepths()),
                          depthName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BitBltMemoryWhitebox8BitTest);
 
 }  // namespace
 }  // namespace orvane::driver::blt_test

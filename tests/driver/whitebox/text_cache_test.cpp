@@ -27,10 +27,7 @@ DataSegment& dataSegmentOf(system::Machine& m, uint16_t module) {
 
 // The devices of this build: 8 and 4 bits per pixel on the S3 builds that have both.
 std::vector<TextDevice> devicesOfThisBuild() {
-  std::vector<TextDevice> v;
-  for (const TextDevice& d : texttest::kTextDevices)
-    if (std::string(d.build) == kBuild.name) v.push_back(d);
-  return v;
+  return devices::devicesOf(kBuild.name, [](const TextDevice& d) { return !d.halfMegabyte(); });
 }
 
 constexpr int kH = kBuild.screenHeight;
@@ -39,7 +36,7 @@ constexpr int kBandTop = kHiColor ? 0 : kH;
 
 class TextCacheTest : public ::testing::TestWithParam<TextDevice> {
  protected:
-  TextCacheTest() : t(GetParam(), texttest::kBindings[0]) {}
+  TextCacheTest() : t(GetParam()) {}
   DataSegment& ds() { return dataSegmentOf(t.session().machine(), t.session().module()); }
   TextState& text() { return ds().text; }
 
@@ -270,11 +267,14 @@ TEST_P(TextCacheTest, AFifthStripEvictsTheLeastRecentlyUsedPlane) {
   drawAndCompare(big, TextSpec{5, 100, all.substr(60), {}, {}, 0, {}}, "evicting its own glyphs");
 }
 
-TEST_P(TextCacheTest, FontsTallerThanTheBandAreDrawnFromTheFont) {
+// Only where a font taller than the band still fits the screen's test.
+constexpr int kTallerThanTheBand = kBuild.scratchRows + 1;  // 183 in drv1024
+class TextCacheTallFontTest : public TextCacheTest {};
+
+TEST_P(TextCacheTallFontTest, FontsTallerThanTheBandAreDrawnFromTheFont) {
   const LoadedFont sys = t.load({"vgasys.fon", 0});
   draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
-  const int rows = kBuild.scratchRows + 1;  // 183 in drv1024
-  if (rows > 480) GTEST_SKIP() << "no font that tall fits this screen's test";
+  const int rows = kTallerThanTheBand;
   FontChoice tall{"vgasys.fon", 0, 1, 1, 65, 70};
   // Scale 16 rows up past the band; cut to a few codes so the font stays under 64 KB.
   tall.sy = (rows + 15) / 16;
@@ -494,7 +494,12 @@ TEST_P(TextCacheTest, AGlyphIsUploadedIntoOnePlaneARowACommand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TextCacheTest, ::testing::ValuesIn(devicesOfThisBuild()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         devices::deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, TextCacheTallFontTest,
+                         ::testing::ValuesIn(kTallerThanTheBand <= 480 ? devicesOfThisBuild()
+                                                                       : std::vector<TextDevice>{}),
+                         devices::deviceName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TextCacheTallFontTest);
 
 }  // namespace
 }  // namespace orvane::driver
