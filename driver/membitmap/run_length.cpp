@@ -384,14 +384,15 @@ RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
   if (c.width <= 0 || c.height <= 0 || c.x < 0 || c.y < 0) return {false, 0};
   if (c.width > d.ds.core.screenWidth || c.x + c.width > bm.bmWidth || c.y + c.height > bm.bmHeight)
     return {false, 0};
+  // The bitmap is staged through the engine: the screen must be the driver's, in every build.
+  if (d.ds.core.deviceEnabled != 1) return {false, 0};
   const bool rle4 = c.dib.compression == kBiRle4;
   const bool mono = bm.bmBitsPixel == 1;
   uint8_t table[kTableBytes];
   if constexpr (kHiColor) {
-    // The read-back table goes after the header; the screen must be the driver's.
+    // The read-back table goes after the header.
     const auto entries = static_cast<uint32_t>(ReadBackEntries(c.dib.bitCount));
-    if (d.ds.core.deviceEnabled != 1 ||
-        !SegmentHolds(d.mem, c.dib.info.selector(),
+    if (!SegmentHolds(d.mem, c.dib.info.selector(),
                       uint64_t{c.dib.info.offset()} + c.dib.header.biSize,
                       uint64_t{entries} * sizeof(RGBQUAD)))
       return {false, 0};

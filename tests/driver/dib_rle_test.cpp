@@ -403,6 +403,27 @@ TEST_P(MemoryDibBitsRunLengthGet, ATallBitmapTakesTheSaveUnderStoresRows) {
   expectNoViolations();
 }
 
+// While a DOS program has the screen the encoder cannot stage the bitmap: refused at once, the
+// DOS program's video memory and the engine left alone, at either depth and in both forms.
+TEST_P(MemoryDibBitsRunLengthGet, RefusedWhileADosProgramHasTheScreen) {
+  std::mt19937 rng(39);
+  const FarPtr bitmap = randomBitmap(64, 20, bpp(), rng);
+  s.switchOut();
+  const std::vector<uint8_t> dos(board().videoMemory().begin(), board().videoMemory().end());
+  for (const bool rle4 : {false, true}) {
+    SCOPED_TRACE(rle4 ? "RLE4" : "RLE8");
+    const uint32_t compression = rle4 ? driver::kBiRle4 : driver::kBiRle8;
+    const FarPtr hdr = info(64, 20, rle4 ? 4 : 8, std::vector<uint8_t>(1024), compression);
+    const FarPtr stream = place(std::vector<uint8_t>(4096, 0xCD));
+    EXPECT_EQ(memoryDibBits(bitmap, kGet, 0, 20, FarPtr{}, hdr), 0);
+    EXPECT_EQ(memoryDibBits(bitmap, kGet, 0, 20, stream, hdr), 0);
+    EXPECT_EQ(read(stream, 4096), std::vector<uint8_t>(4096, 0xCD));
+  }
+  EXPECT_TRUE(std::equal(dos.begin(), dos.end(), board().videoMemory().begin()));
+  s.switchIn();
+  expectNoViolations();
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsRunLengthGet, ::testing::ValuesIn(devices::s3Devices()),
                          deviceName);
 
