@@ -4,13 +4,16 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "gdi/blt.h"
 #include "gdi/draw_mode.h"
 #include "gdi/objects.h"
+#include "gdi/screenshot.h"
 #include "gdi/session.h"
 #include "tools/orvane/render/parse_context.h"
 #include "tools/orvane/render/program.h"
@@ -118,6 +121,58 @@ BENCHMARK_CAPTURE(BM_BuiltInScene, drv800_256, "drv800", 256)->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_BuiltInScene, drv800_16, "drv800", 16)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuiltInScene, drv640_256, "drv640", 256)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuiltInScene, drv32k, "drv32k", 256)->Unit(benchmark::kMillisecond);
+
+// The same desktop split where its time goes: start-up (the build loaded, GDIINFO and the
+// device enabled), set-up (the script read into steps), drawing (the steps run), encoding
+// (the monitor's frame made and encoded as the PNG `orvane render` writes). Counters are
+// milliseconds an iteration; encode_per_draw is the goal's ratio (at most 0.5).
+void BM_DesktopPhases(benchmark::State& state, const char* build, int firmware) {
+  using Clock = std::chrono::steady_clock;
+  tools::MachineOptions machine;
+  machine.build = build;
+  machine.firmwareColors = firmware;
+  const std::string text(tools::builtInScene());
+  double startup = 0, setup = 0, drawing = 0, encoding = 0, frameMs = 0;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const std::unique_ptr<gdi::Session> s = tools::startSession(machine);
+    const auto t1 = Clock::now();
+    const tools::render::Program program =
+        tools::render::parseScript(text, "desktop.orv", tools::render::deviceOf(*s));
+    const auto t2 = Clock::now();
+    std::ostringstream report;
+    tools::render::Renderer renderer(*s, program, report);
+    renderer.run();
+    const auto t3 = Clock::now();
+    const board::Frame frame = s->frame();
+    const auto t35 = Clock::now();
+    bytes = gdi::encodePng(frame).size();
+    const auto t4 = Clock::now();
+    frameMs += std::chrono::duration<double, std::milli>(t35 - t3).count();
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    startup += ms(t1 - t0);
+    setup += ms(t2 - t1);
+    drawing += ms(t3 - t2);
+    encoding += ms(t4 - t3);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["startup_ms"] = startup / n;
+  state.counters["setup_ms"] = setup / n;
+  state.counters["drawing_ms"] = drawing / n;
+  state.counters["encoding_ms"] = encoding / n;
+  state.counters["frame_ms"] = frameMs / n;
+  state.counters["encode_per_draw"] = encoding / drawing;
+  state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK_CAPTURE(BM_DesktopPhases, drv1024_256, "drv1024", 256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesktopPhases, drv1024_16, "drv1024", 16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesktopPhases, drv1024l_256, "drv1024l", 256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesktopPhases, drv1024l_16, "drv1024l", 16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesktopPhases, drv800_256, "drv800", 256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesktopPhases, drv800_16, "drv800", 16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesktopPhases, drv640_256, "drv640", 256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesktopPhases, drv32k, "drv32k", 256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

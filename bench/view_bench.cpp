@@ -11,11 +11,11 @@
 #include <random>
 #include <vector>
 
+#include "embed/view_loop.h"
 #include "gdi/desktop.h"
 #include "gdi/session.h"
 #include "platform/board/scan_out_tracker.h"
 #include "tools/orvane/view/frame_texture.h"
-#include "tools/orvane/view/view_loop.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ void BM_DesktopDragFrame(benchmark::State& state, const char* build, int firmwar
   system::MachineConfig config;
   config.board.want256Colors = firmware == 256;
   gdi::Session session(build, config);
-  tools::view::ViewLoop loop(session, false);
+  embed::ViewLoop loop(session, false);
   tools::view::FrameTexture texture(sdl().renderer);
   texture.update(loop.tracker(), loop.frame(0));
   const gdi::Box title = gdi::Desktop::titleBar(loop.desktop().windows().back());

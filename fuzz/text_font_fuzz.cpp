@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/core/entry_table.h"
 #include "driver/core/records.h"
+#include "driver/module/entry_table.h"
 #include "fuzz/fuzz_support.h"
 #include "gdi/session.h"
 

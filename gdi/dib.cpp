@@ -7,9 +7,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "driver/color/color_state.h"
 #include "gdi/draw_mode.h"
 #include "gdi/input_file.h"
+#include "gdi/memory_bitmap.h"
+#include "gdi/system_colors.h"
 
 namespace orvane::gdi {
 
@@ -153,9 +154,9 @@ std::vector<RGBQUAD> gdiTableFor(Session& s, int bitCount, bool mono) {
   if (bitCount == 1 || mono) {
     t = {black, white};
   } else if (bitCount == 4) {
-    for (int i = 0; i < driver::kReservedColorsMax; ++i) {
-      if (i >= 8 && i < 12) continue;
-      const driver::Rgb& c = driver::kReservedColors[i];
+    for (int i = 0; i < kSystemColorCount; ++i) {
+      if (!inSixteenColors(i)) continue;
+      const SystemColor& c = kSystemColors[i];
       t.push_back({c.blue, c.green, c.red, 0});
     }
   } else {
@@ -398,8 +399,8 @@ const std::vector<system::GdiStandIn::Rgb>& gdiPalette(Session& s) {
   auto& palette = s.machine().gdi().palette;
   if (palette.empty()) {
     palette.assign(kPaletteSize, {0, 0, 0});
-    for (int i = 0; i < driver::kReservedColorsMax; ++i) {
-      const driver::Rgb& c = driver::kReservedColors[i];
+    for (int i = 0; i < kSystemColorCount; ++i) {
+      const SystemColor& c = kSystemColors[i];
       palette[i < 10 ? i : 236 + i] = {c.red, c.green, c.blue};
     }
   }
@@ -423,13 +424,45 @@ uint16_t nearestPaletteIndex(Session& s, uint8_t red, uint8_t green, uint8_t blu
 
 // ---- the calls ----
 
+namespace {
+
+// The scans of one call as GDI hands them over: the bits of scan `start` (a huge offset where
+// the DIB spans segments); a run-length stream from its start.
+struct ScanBand {
+  uint16_t start = 0, count = 0;
+  api::FarPtr bits;
+};
+ScanBand bandOf(Session& s, const GdiDib& dib, uint16_t start, uint16_t count) {
+  const BITMAPINFOHEADER h = memoryOf(s).load<BITMAPINFOHEADER>(dib.info);
+  ScanBand b{start, count, dib.bits};
+  if (h.biCompression == driver::kBiRgb && !dib.bits.isNull())
+    b.bits = hugeOffset(s, dib.bits, start * scanBytes(h.biWidth, h.biBitCount));
+  return b;
+}
+
+// A DIB taller than the bitmap lines up with the bitmap's top: GDI drops the scans that fall
+// below it (scan s lands on row s - (biHeight - bmHeight) counted from the bottom). Empty when
+// none is left.
+std::optional<ScanBand> bandInBitmap(Session& s, api::FarPtr bitmap, const GdiDib& dib,
+                                     uint16_t start, uint16_t count) {
+  const BITMAPINFOHEADER h = memoryOf(s).load<BITMAPINFOHEADER>(dib.info);
+  const int below = h.biHeight - bitmapHeader(s, bitmap).bmHeight;
+  if (h.biCompression != driver::kBiRgb || below <= start) return bandOf(s, dib, start, count);
+  if (start + count <= below) return std::nullopt;
+  return bandOf(s, dib, static_cast<uint16_t>(below), static_cast<uint16_t>(start + count - below));
+}
+
+}  // namespace
+
 uint16_t setDIBits(Session& s, api::FarPtr bitmap, const GdiDib& dib, uint16_t start,
                    uint16_t count) {
+  const std::optional<ScanBand> band = bandInBitmap(s, bitmap, dib, start, count);
+  if (!band) return 0;
   const SetRecords r = setRecords(s, dib, isMono(s, bitmap));
   const api::FarPtr drawMode = drawModeFor(s);
-  const auto result =
-      static_cast<uint16_t>(s.call(ordinal::kDibBits, {bitmap, uint16_t{0}, start, count, dib.bits,
-                                                       r.info, drawMode, r.translate}));
+  const auto result = static_cast<uint16_t>(s.call(
+      ordinal::kDibBits,
+      {bitmap, uint16_t{0}, band->start, band->count, band->bits, r.info, drawMode, r.translate}));
   release(s, drawMode);
   if (r.info != dib.info) release(s, r.info);
   release(s, r.translate);
@@ -445,9 +478,10 @@ uint16_t setDIBitsToDevice(Session& s, const GdiDib& dib, int16_t x, int16_t y, 
     memoryOf(s).store(clipRect, *clip);
   }
   const api::FarPtr drawMode = drawModeFor(s);
-  const auto result = static_cast<uint16_t>(
-      s.call(ordinal::kPhysicalDibBits,
-             {s.pdevice(), x, y, start, count, clipRect, drawMode, dib.bits, r.info, r.translate}));
+  const ScanBand band = bandOf(s, dib, start, count);
+  const auto result = static_cast<uint16_t>(s.call(
+      ordinal::kPhysicalDibBits,
+      {s.pdevice(), x, y, start, count, clipRect, drawMode, band.bits, r.info, r.translate}));
   release(s, drawMode);
   release(s, clipRect);
   if (r.info != dib.info) release(s, r.info);
@@ -463,10 +497,16 @@ uint16_t getDIBits(Session& s, api::FarPtr bitmap, GdiDib& dib, uint16_t start, 
       palette ? gdiTableFor(s, h.biBitCount, mono) : std::vector<RGBQUAD>{};
   const api::FarPtr translate =
       palette ? getTranslate(s, h.biBitCount, mono, table) : api::FarPtr{};
+  const std::optional<ScanBand> band = bandInBitmap(s, bitmap, dib, start, count);
+  if (!band) {
+    release(s, translate);
+    return 0;
+  }
   const api::FarPtr drawMode = drawModeFor(s);
   auto get = [&](api::FarPtr bits) {
-    return static_cast<uint16_t>(s.call(ordinal::kDibBits, {bitmap, uint16_t{1}, start, count, bits,
-                                                            dib.info, drawMode, translate}));
+    return static_cast<uint16_t>(s.call(
+        ordinal::kDibBits,
+        {bitmap, uint16_t{1}, band->start, band->count, bits, dib.info, drawMode, translate}));
   };
   uint16_t result;
   if (h.biCompression != driver::kBiRgb) {
@@ -480,7 +520,7 @@ uint16_t getDIBits(Session& s, api::FarPtr bitmap, GdiDib& dib, uint16_t start, 
       result = get(dib.bits);
     }
   } else {
-    result = get(dib.bits);
+    result = get(band->bits);
   }
   if (result != 0 && palette) {
     const InfoView v = viewInfo(s, dib);

@@ -6,25 +6,27 @@ namespace orvane::gdi {
 
 Session::Session(const std::string& build, const system::MachineConfig& config, Startup startup)
     : build_(build), machine_(std::make_unique<system::Machine>(config)) {
-  start(machine_->loadLibrary(build), config, startup);
+  start(machine_->loadLibrary(build), startup);
 }
 
 Session::Session(const api::ModuleDescription& module, const std::string& build,
                  const system::MachineConfig& config, Startup startup)
     : build_(build), machine_(std::make_unique<system::Machine>(config)) {
-  start(machine_->loadModule(module), config, startup);
+  start(machine_->loadModule(module), startup);
 }
 
-void Session::start(uint16_t module, const system::MachineConfig& config, Startup startup) {
+void Session::start(uint16_t module, Startup startup) {
   module_ = module;
   if (module_ == 0) throw std::runtime_error(build_ + ": the driver refused to load");
   makeInterruptSources();
-  if (startup == Startup::Enabled) {
-    // As Windows would, a refused ENABLE ends the start with the reason, before any drawing.
-    if (requestGdiInfo() == 0) throw EnableRefused(capabilityRefusal(build_, config));
-    if (enableDevice() == 0)
-      throw EnableRefused(build_ + " did not enable the device on this machine");
-  }
+  if (startup == Startup::Enabled) enable();
+}
+
+void Session::enable() {
+  // As Windows would, a refused ENABLE ends the start with the reason, before any drawing.
+  if (requestGdiInfo() == 0) throw EnableRefused(capabilityRefusal(build_, machine_->config()));
+  if (enableDevice() == 0)
+    throw EnableRefused(build_ + " did not enable the device on this machine");
 }
 
 std::string capabilityRefusal(const std::string& build, const system::MachineConfig& config) {
@@ -43,7 +45,36 @@ uint32_t Session::call(uint16_t ordinal, std::initializer_list<api::CallArg> arg
   const api::FarPtr procedure = entry(ordinal);
   ++calls_;
   lastCall_ = ordinal;
-  return machine_->callFar(procedure, args);
+  return callObserved(*machine_, *observers_, ordinal, procedure,
+                      std::span<const api::CallArg>(args.begin(), args.size()), false);
+}
+
+uint32_t callObserved(system::Machine& machine, const std::vector<CallObserver*>& observers,
+                      uint16_t ordinal, api::FarPtr procedure, std::span<const api::CallArg> args,
+                      bool interrupt) {
+  if (observers.empty()) return machine.callFar(procedure, args);
+  const system::Procedure* p = machine.modules().procedure(procedure);
+  const EntryCall call{ordinal, p ? std::string_view(p->desc->name) : std::string_view("?"), args,
+                       interrupt};
+  // A copy: an observer may remove itself while it is told.
+  const std::vector<CallObserver*> told = observers;
+  for (CallObserver* o : told) o->entering(call);
+  const auto start = std::chrono::steady_clock::now();
+  uint32_t result = 0;
+  try {
+    result = machine.callFar(procedure, args);
+  } catch (...) {
+    const auto took = std::chrono::steady_clock::now() - start;
+    for (CallObserver* o : told) o->left(call, 0, took, true);
+    throw;
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  for (CallObserver* o : told) o->left(call, result, took, false);
+  return result;
+}
+
+void Session::removeObserver(CallObserver& observer) {
+  std::erase(*observers_, &observer);
 }
 
 std::string Session::entryName(uint16_t ordinal) {

@@ -4,8 +4,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "driver/core/records.h"
 #include "platform/api/far_ptr.h"
@@ -53,6 +56,37 @@ struct DosProgram {
   bool scribbleCursor = false;  // moves, recolours and re-addresses the hardware cursor
 };
 
+// One entry called: by GDI (Session::call), or by the mouse or the timer at interrupt time.
+struct EntryCall;
+class CallObserver;
+// A call into the driver that `observers` see; what Session::call and the interrupt sources
+// make.
+uint32_t callObserved(system::Machine& machine, const std::vector<CallObserver*>& observers,
+                      uint16_t ordinal, api::FarPtr procedure, std::span<const api::CallArg> args,
+                      bool interrupt);
+
+struct EntryCall {
+  uint16_t ordinal = 0;
+  std::string_view name;  // the entry's exported name
+  std::span<const api::CallArg> args;
+  bool interrupt = false;
+};
+
+// Sees the session's calls into the driver as they happen, and GDI's own work on the board
+// between them (Windows's switcher keeping the DAC). Tracers and the report page are these.
+class CallObserver {
+ public:
+  virtual ~CallObserver() = default;
+  virtual void entering(const EntryCall&) {}
+  // `result` is meaningless when `faulted` (the call ended in a protection fault or a
+  // protocol violation, which the session passes on).
+  virtual void left(const EntryCall&, uint32_t /*result*/, std::chrono::nanoseconds /*took*/,
+                    bool /*faulted*/) {}
+  // GDI itself is about to reach the board: `what` names it (a word, "switcher"); nothing
+  // until the next entering() belongs to any entry.
+  virtual void outside(std::string_view /*what*/) {}
+};
+
 // How far a session takes the driver when it is made.
 enum class Startup {
   LoadOnly,  // LibEntry only
@@ -91,6 +125,11 @@ class Session {
   uint16_t lastCall() const { return lastCall_; }
   std::string entryName(uint16_t ordinal);
 
+  // Observers see every call from now on, in the order they were added; each must outlive
+  // its registration.
+  void addObserver(CallObserver& observer) { observers_->push_back(&observer); }
+  void removeObserver(CallObserver& observer);
+
   // A zero-filled block of GDI's own memory, locked, for records passed to the driver.
   api::FarPtr allocate(uint32_t bytes);
 
@@ -98,6 +137,8 @@ class Session {
   uint32_t requestGdiInfo();
   // ENABLE for the device, into a PDEVICE of dpDEVICEsize bytes; returns ENABLE's result.
   uint32_t enableDevice();
+  // Both, as Windows starts the device: throws EnableRefused, saying why, when either fails.
+  void enable();
   void disable();
 
   const driver::GDIINFO& gdiInfo() const { return gdiInfo_; }
@@ -150,7 +191,7 @@ class Session {
 
  private:
   struct InterruptSources;
-  void start(uint16_t module, const system::MachineConfig& config, Startup startup);
+  void start(uint16_t module, Startup startup);
   void makeInterruptSources();
   // Motions and ticks posted and not yet delivered are given up.
   void forgetPostedInterrupts();
@@ -164,6 +205,9 @@ class Session {
   uint64_t calls_ = 0;
   uint16_t lastCall_ = 0;
   std::shared_ptr<InterruptSources> sources_;
+  // Shared with the interrupt sources, whose deliveries may outlive the session object.
+  std::shared_ptr<std::vector<CallObserver*>> observers_ =
+      std::make_shared<std::vector<CallObserver*>>();
   bool switchedOut_ = false;
   std::array<uint8_t, 768> switcherDac_{};
 };

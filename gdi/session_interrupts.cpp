@@ -9,7 +9,8 @@ namespace orvane::gdi {
 // delivery, so that a new one joins the one already posted. Deliveries hold it by shared
 // pointer, so they stay valid whatever happens to the session object.
 struct Session::InterruptSources {
-  explicit InterruptSources(system::Machine& m) : machine(m) {}
+  InterruptSources(system::Machine& m, std::shared_ptr<std::vector<CallObserver*>> o)
+      : machine(m), observers(std::move(o)) {}
 
   void deliverMove() {
     int16_t x, y;
@@ -28,10 +29,14 @@ struct Session::InterruptSources {
     }
     tick();
   }
-  void move(int16_t x, int16_t y) { machine.callFar(moveCursor, {x, y}); }
-  void tick() { machine.callFar(checkCursor, {}); }
+  void move(int16_t x, int16_t y) {
+    const api::CallArg args[] = {x, y};
+    callObserved(machine, *observers, ordinal::kMoveCursor, moveCursor, args, true);
+  }
+  void tick() { callObserved(machine, *observers, ordinal::kCheckCursor, checkCursor, {}, true); }
 
   system::Machine& machine;
+  std::shared_ptr<std::vector<CallObserver*>> observers;
   api::FarPtr moveCursor, checkCursor;
   std::mutex mutex;
   bool movePosted = false;
@@ -47,7 +52,7 @@ void Session::forgetPostedInterrupts() {
 }
 
 void Session::makeInterruptSources() {
-  sources_ = std::make_shared<InterruptSources>(*machine_);
+  sources_ = std::make_shared<InterruptSources>(*machine_, observers_);
   // The mouse driver and the timer hold the entries' addresses; looking them up here leaves
   // KERNEL's record of GetProcAddress calls to the driver's own binding.
   const system::ModuleTable& modules = machine_->modules();

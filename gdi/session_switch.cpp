@@ -15,7 +15,9 @@ constexpr uint16_t kDacData = 0x3C9;
 constexpr uint16_t kCrtcIndex = 0x3D4;
 constexpr uint16_t kCrtcData = 0x3D5;
 
-void notify(system::Machine& m, uint16_t function) {
+// The driver's switch handler answers these, inside the interrupt.
+void notify(system::Machine& m, const std::vector<CallObserver*>& observers, uint16_t function) {
+  for (CallObserver* o : observers) o->outside("INT2Fh");
   api::Regs r;
   r.ax = function;
   m.interrupt(system::Machine::kMultiplexVector, r);
@@ -40,10 +42,12 @@ void Session::switchOut(const DosProgram& program) {
   if (switchedOut_) throw std::logic_error("the session is switched out already");
   system::Machine& m = *machine_;
   api::Ports& ports = m.ports();
+  for (CallObserver* o : *observers_) o->outside("switcher");
   ports.out8(kDacReadIndex, 0);
   ports.insb(kDacData, switcherDac_.data(), switcherDac_.size());
-  notify(m, 0x4001);
+  notify(m, *observers_, 0x4001);
 
+  for (CallObserver* o : *observers_) o->outside("DOS");
   api::Regs mode;
   mode.ax = 0x0003;
   m.interrupt(system::Machine::kVideoVector, mode);
@@ -63,10 +67,11 @@ void Session::switchIn() {
   if (!switchedOut_) throw std::logic_error("the session is not switched out");
   system::Machine& m = *machine_;
   api::Ports& ports = m.ports();
+  for (CallObserver* o : *observers_) o->outside("switcher");
   ports.out8(kDacWriteIndex, 0);
   ports.outsb(kDacData, switcherDac_.data(), switcherDac_.size());
   switchedOut_ = false;
-  notify(m, 0x4002);
+  notify(m, *observers_, 0x4002);
 }
 
 }  // namespace orvane::gdi

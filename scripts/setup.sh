@@ -11,6 +11,8 @@ packages=(
   python3-pil imagemagick
   # orvane view: the window (SDL2), and for its smoke test a real X server and window capture
   libsdl2-dev xvfb x11-apps
+  # The test of render --report's page: a real browser, headless
+  chromium
 )
 
 missing=()

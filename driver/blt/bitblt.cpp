@@ -4,6 +4,7 @@
 
 #include "driver/blt/blt_classify.h"
 #include "driver/blt/blt_record.h"
+#include "driver/blt/blt_state.h"
 #include "driver/blt/engine_blt.h"
 #include "driver/blt/memory_format.h"
 #include "driver/blt/memory_path.h"
@@ -69,16 +70,6 @@ uint16_t engineStrips(Driver& d, const BitBltRecord& r) {
   return 1;
 }
 
-// A memory operand that the engine's host transfers walk is checked as the memory path checks
-// its operands: a header may claim more bits than its block holds.
-bool engineOperandsFit(Driver& d, const BitBltRecord& r) {
-  const auto fits = [&](uint32_t device, const BltSurface& s) {
-    return (s.flags & surface_flag::kScreen) || memoryOperandFits(d, FarPtr::fromRaw(device), s);
-  };
-  return fits(r.lpDstDev, r.dst) &&
-         (!(r.bltClass & blt_class::kUsesSource) || fits(r.lpSrcDev, r.src));
-}
-
 // Steps after the stack reservation; the caller runs the exit step.
 uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
   if (d.ds.core.deviceEnabled != 1) return 0;
@@ -94,9 +85,17 @@ uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
   if (r.lpDstDev == 0) return 0;
   if (usesSource && FarPtr::fromRaw(r.lpSrcDev).isNull()) return 0;
   classifyOperands(d, r);
+  // Every memory operand is checked against its bits before any path runs, the engine's
+  // transfers included, so that none reads or writes past the block GDI handed over.
+  if (!(r.dst.flags & surface_flag::kScreen) &&
+      !memoryOperandFits(d, FarPtr::fromRaw(r.lpDstDev), r.dst))
+    return 0;
+  if (usesSource && !(r.src.flags & surface_flag::kScreen) &&
+      !memoryOperandFits(d, FarPtr::fromRaw(r.lpSrcDev), r.src))
+    return 0;
 
-  // Clipping: against the source, and a memory destination against its own bitmap, so that
-  // nothing is drawn outside the objects GDI passed.
+  // Clipping: against the source, a memory destination against its own bitmap, so that
+  // nothing is drawn outside the objects GDI passed, and the screen against what is visible.
   int dx = r.dstX, dy = r.dstY, sx = r.srcX, sy = r.srcY, w = r.width, h = r.height;
   if (usesSource) {
     clipAxis(sx, dx, w, r.src.width);
@@ -105,6 +104,12 @@ uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
   if (!(r.dst.flags & surface_flag::kScreen)) {
     clipAxis(dx, sx, w, r.dst.width);
     clipAxis(dy, sy, h, r.dst.height);
+  } else {
+    // The screen destination to the visible screen, the source moving with it: no engine
+    // work is spent beyond it, and nothing lands in the off-screen memory beside or below it
+    // (in drv32k, the plane of the visible pixels' high bytes).
+    clipAxis(dx, sx, w, d.ds.core.screenWidth);
+    clipAxis(dy, sy, h, d.ds.core.screenHeight);
   }
   if (w <= 0 || h <= 0) return 1;
   r.dstX = static_cast<int16_t>(dx);
@@ -115,16 +120,12 @@ uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
   r.height = static_cast<int16_t>(h);
 
   // Dispatch.
-  const bool screen = r.bltClass & (blt_class::kDstScreen | blt_class::kSrcScreen);
+  const bool dstScreen = r.bltClass & blt_class::kDstScreen;
   const bool dstColor = r.bltClass & blt_class::kDstColor;
-  if (screen || (kHiColor && dstColor)) {
-    if (!engineOperandsFit(d, r)) return 0;
-    return hasNoEnginePlan(r.rop3) ? PlanlessBlt(d, r, record) : engineStrips(d, r);
-  }
-  if (!dstColor && (r.bltClass & blt_class::kSrcColor)) {
-    if (!engineOperandsFit(d, r)) return 0;
+  if (!dstScreen && !dstColor && (r.bltClass & blt_class::kSrcColor)) {
     if (isSrcCopy(r.rop)) return engineStrips(d, r);
-    // Reduce the colour source to monochrome first, then combine monochrome with monochrome.
+    // Reduce the colour source (a bitmap or the screen) to monochrome first, then combine
+    // monochrome with monochrome: the engine would combine colours and reduce only the result.
     const FarPtr temp = makeTempMonoBitmap(d, r, r.width, r.height);
     if (temp.isNull()) return 0;
     EngineBltArgs a = argsOf(r);
@@ -140,7 +141,11 @@ uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
     r.src.flags = 0;
     r.bltClass &= static_cast<uint8_t>(
         ~(blt_class::kSrcColor | blt_class::kSrcScreen | blt_class::kConverts));
+    return RunMemoryPath(d, r, record);
   }
+  const bool screen = r.bltClass & (blt_class::kDstScreen | blt_class::kSrcScreen);
+  if (screen || (kHiColor && dstColor))
+    return hasNoEnginePlan(r.rop3) ? PlanlessBlt(d, r, record) : engineStrips(d, r);
   return RunMemoryPath(d, r, record);
 }
 

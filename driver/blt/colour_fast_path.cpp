@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "driver/blt/blt_state.h"
 #include "driver/blt/memory_format.h"
 #include "driver/blt/memory_rows.h"
 #include "driver/blt/memory_scans.h"
@@ -346,4 +347,4 @@ uint16_t ColourFastPath(Driver& d, BitBltRecord& rec) {
   return 1;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

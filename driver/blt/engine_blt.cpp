@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "driver/blt/blt_state.h"
 #include "driver/blt/engine_ops.h"
 #include "driver/blt/engine_rop_plan.h"
 #include "driver/blt/piece_order.h"
@@ -382,4 +383,4 @@ uint32_t EngineBltFar(api::CallContext& ctx) {
   return EngineBlt(d, a) == EngineBltResult::kDrawn ? 1 : 0;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

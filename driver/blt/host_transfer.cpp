@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/blt/huge_bitmap.h"
+#include "driver/bitmaps/huge_bitmap.h"
+#include "driver/color/color_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

@@ -1,6 +1,7 @@
 #include "driver/blt/memory_format.h"
 
-#include "driver/membitmap/bitmap_rows.h"
+#include <algorithm>
+#include <optional>
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -20,14 +21,24 @@ bool memoryOperandFits(Driver& d, api::FarPtr device, const BltSurface& s) {
   const auto widthBytes = static_cast<uint32_t>(s.widthBytes);
   if (widthBytes * 8 < static_cast<uint32_t>(s.width) * f.bits) return false;
   const uint32_t scan = widthBytes * f.planes;
-  const uint32_t offset = api::FarPtr::fromRaw(s.bits).offset();
-  const bool segmentsHoldScans =
-      s.segmentStep == 0
-          ? offset + scan * static_cast<uint32_t>(s.height) <= kSegmentBytes
-          : s.scansPerSegment > 0 &&
-                offset + scan * static_cast<uint32_t>(s.scansPerSegment) <= kSegmentBytes;
-  // The block GDI handed over may still be shorter than the header says.
-  return segmentsHoldScans && BitmapRowsInside(d.mem, d.mem.load<BITMAP>(device), 0, s.height - 1);
+  const api::FarPtr bits = api::FarPtr::fromRaw(s.bits);
+  const uint32_t offset = bits.offset();
+  const auto height = static_cast<uint32_t>(s.height);
+  // The scans of each segment must lie in what the selector maps.
+  auto segmentHolds = [&](uint16_t selector, uint32_t scans) {
+    const std::optional<uint32_t> limit = d.mem.segmentLimit(selector);
+    return limit && offset + scans * scan - 1 <= *limit;
+  };
+  if (s.segmentStep == 0)
+    return offset + scan * height <= kSegmentBytes && segmentHolds(bits.selector(), height);
+  const auto perSegment = static_cast<uint32_t>(s.scansPerSegment);
+  if (perSegment == 0 || offset + scan * perSegment > kSegmentBytes) return false;
+  const uint32_t segments = (height + perSegment - 1) / perSegment;
+  for (uint32_t k = 0; k < segments; ++k) {
+    const auto selector = static_cast<uint16_t>(bits.selector() + k * s.segmentStep);
+    if (!segmentHolds(selector, std::min(perSegment, height - k * perSegment))) return false;
+  }
+  return true;
 }
 
 void buildPatternLines(PixelFormat f, const uint8_t* pattern, int firstByte, PatternLines& lines) {
@@ -52,4 +63,4 @@ void buildPatternLines(PixelFormat f, const uint8_t* pattern, int firstByte, Pat
       }
 }
 
-}  // namespace orvane::driver::inline ORVANE_BUILD_NAME
+}  // namespace orvane::driver::ORVANE_BUILD_NAME

@@ -24,8 +24,8 @@ inline PixelFormat formatOf(const Driver& d, const BltSurface& s) {
 
 // Whether a memory operand can be walked as the record says: a colour bitmap in the device's
 // format, scans that hold its width, and every scan (each segment's of a huge bitmap) inside
-// a 64 KB segment and inside the block the bits lie in. A header that fails this is refused
-// rather than read past.
+// a 64 KB segment and inside the block its selector maps (LSL). A header that fails this is
+// refused rather than read past.
 bool memoryOperandFits(Driver& d, api::FarPtr device, const BltSurface& s);
 
 // The pattern as the row kernels take it: for each plane and pattern row, line[j] is the

@@ -1,8 +1,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/bitmaps/huge_bitmap.h"
+#include "driver/blt/blt_state.h"
 #include "driver/blt/engine_ops.h"
-#include "driver/blt/huge_bitmap.h"
 #include "driver/blt/op_support.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {

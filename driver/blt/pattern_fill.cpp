@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/blt/blt_state.h"
 #include "driver/blt/engine_ops.h"
 #include "driver/blt/op_support.h"
 

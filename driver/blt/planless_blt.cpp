@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "driver/bitmaps/huge_bitmap.h"
 #include "driver/blt/blt_classify.h"
 #include "driver/blt/engine_blt.h"
 #include "driver/blt/engine_rop_plan.h"
-#include "driver/blt/huge_bitmap.h"
 #include "driver/blt/memory_path.h"
 #include "driver/blt/piece_order.h"
 #include "driver/blt/rop3_table.h"
@@ -176,4 +176,4 @@ uint16_t PlanlessBlt(Driver& d, BitBltRecord& r, FarPtr record) {
   return drawn ? 1 : 0;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

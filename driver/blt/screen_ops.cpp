@@ -1,3 +1,4 @@
+#include "driver/blt/blt_state.h"
 #include "driver/blt/engine_ops.h"
 #include "driver/blt/op_support.h"
 

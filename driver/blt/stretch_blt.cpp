@@ -6,15 +6,16 @@
 #include <cstring>
 #include <optional>
 
+#include "driver/bitmaps/bitmap_rows.h"
+#include "driver/bitmaps/dib_format.h"
+#include "driver/bitmaps/huge_object.h"
 #include "driver/blt/bitblt.h"
+#include "driver/blt/blt_state.h"
 #include "driver/blt/engine_blt.h"
 #include "driver/blt/stretch_axis.h"
 #include "driver/blt/stretch_source.h"
-#include "driver/core/entry_table.h"
+#include "driver/core/procedure_address.h"
 #include "driver/core/stack_reserve.h"
-#include "driver/membitmap/bitmap_rows.h"
-#include "driver/membitmap/dib_format.h"
-#include "driver/membitmap/huge_object.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

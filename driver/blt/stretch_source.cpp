@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/blt/huge_bitmap.h"
-#include "driver/membitmap/huge_object.h"
+#include "driver/bitmaps/huge_bitmap.h"
+#include "driver/bitmaps/huge_object.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/bitmaps/huge_bitmap.h"
 #include "driver/blt/engine_ops.h"
-#include "driver/blt/huge_bitmap.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -112,4 +112,4 @@ uint32_t IntersectRectFar(api::CallContext& ctx) {
   return overlap ? 1 : 0;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "driver/color/brush_tables.h"
+#include "driver/color/color_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -99,4 +100,4 @@ void ColorDither(const DataSegment& ds, uint8_t red, uint8_t green, uint8_t blue
     }
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -8,18 +8,17 @@
 #include "driver/color/realize_object.h"
 #include "driver/color/update_colors.h"
 #include "driver/core/entry_row.h"
-#include "driver/hicolor/color15.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // The colour subsystem's exported entries, and the far forms of its colour routines for code
-// in other segments (ordinal 0: reached by address only).
+// in other segments (ordinal 0: reached by address only). drv32k's far colour routine is its
+// own room's (hicolor/hicolor_entries.h).
 inline constexpr auto kColorEntries = [] {
   if constexpr (kHiColor) {
-    return std::array<EntryRow, 3>{{
+    return std::array<EntryRow, 2>{{
         {{2, "COLORINFO", COLORINFO, 12}, false},
         {{10, "REALIZEOBJECT", REALIZEOBJECT, 18}, false},
-        {{0, "RGBToColor15", RGBToColor15Far, 4}, false},
     }};
   } else {
     return std::array<EntryRow, 8>{{
@@ -35,4 +34,4 @@ inline constexpr auto kColorEntries = [] {
   }
 }();
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

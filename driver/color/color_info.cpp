@@ -1,9 +1,9 @@
 #include "driver/color/color_info.h"
 
 #include "driver/color/color_match.h"
+#include "driver/color/color_model15.h"
 #include "driver/color/physical_objects.h"
 #include "driver/core/driver.h"
-#include "driver/hicolor/color15.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -55,4 +55,4 @@ uint32_t COLORINFO(api::CallContext& ctx) {
   }
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "driver/color/color_state.h"
 #include "driver/core/driver.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -74,4 +75,4 @@ uint32_t MatchColorFar(api::CallContext& ctx) {
   return static_cast<uint32_t>(m.index | m.mono << 8);
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

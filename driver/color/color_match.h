@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "driver/color/color_state.h"
 #include "driver/core/data_segment.h"
 #include "platform/api/platform.h"
 
@@ -50,4 +51,4 @@ bool IsLightIndex(const DataSegment& ds, uint8_t index);
 // in AL and the monochrome bit in AH.
 uint32_t MatchColorFar(api::CallContext& ctx);
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -43,8 +43,11 @@ struct ColorState {
   // The DAC index of each reserved colour, as the hardware initialisation loaded them.
   uint8_t reservedDacIndex[kReservedColorsMax];
   uint8_t reservedDacCount;
-  // What the driver last wrote to each DAC component (6-bit values).
+  // What the driver last wrote to each DAC component (6-bit values); while a DOS program has
+  // the screen, what GDI set is kept here only.
   uint8_t dacShadow[768];
+  // One bit an entry: set while away, to be put into the DAC on the way back.
+  uint8_t dacPending[32];
   uint8_t paletteXlat[256];
   uint8_t paletteXlatInverse[256];
   uint8_t translationFlags;

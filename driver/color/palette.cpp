@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "driver/color/color_state.h"
 #include "driver/core/driver.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -33,6 +34,17 @@ void writeRange(Driver& d, int start, int n, const uint8_t* palette) {
   }
 }
 
+// While a DOS program has the screen the DAC is its own: the entries are kept for the way back.
+void keepRange(Driver& d, int start, int n, const uint8_t* palette) {
+  ColorState& color = d.ds.color;
+  for (int k = 0; k < n; ++k) {
+    const int i = start + k;
+    for (int c = 0; c < 3; ++c)
+      color.dacShadow[i * 3 + c] = static_cast<uint8_t>(palette[k * kPaletteEntryBytes + c] >> 2);
+    color.dacPending[i >> 3] = static_cast<uint8_t>(color.dacPending[i >> 3] | 1 << (i & 7));
+  }
+}
+
 bool readsBackAsWritten(Driver& d, int start, int n) {
   api::Ports& ports = d.ports();
   ports.out8(port::kDacReadIndex, static_cast<uint8_t>(start));
@@ -54,6 +66,10 @@ uint32_t SETPALETTE(api::CallContext& ctx) {
   const int n = entriesInDac(start, count);
   if (n == 0) return 0;
   const uint8_t* palette = d.mem.span(lpPalette, static_cast<uint32_t>(n * kPaletteEntryBytes));
+  if (d.ds.core.deviceEnabled != 1) {
+    keepRange(d, start, n, palette);
+    return 0;
+  }
   ColorState& color = d.ds.color;
   // A range that does not read back as written is written again, four times in all.
   for (;;) {
@@ -92,6 +108,14 @@ uint32_t GETPALETTE(api::CallContext& ctx) {
   const int n = entriesInDac(start, count);
   if (n == 0) return 0;
   uint8_t* out = d.mem.span(lpPalette, static_cast<uint32_t>(n * kPaletteEntryBytes));
+  if (d.ds.core.deviceEnabled != 1) {
+    // The DAC holds the DOS program's colours: GDI's are the ones kept.
+    for (int k = 0; k < n; ++k)
+      for (int c = 0; c < 3; ++c)
+        out[k * kPaletteEntryBytes + c] =
+            static_cast<uint8_t>(color.dacShadow[(start + k) * 3 + c] << 2);
+    return 0;
+  }
   api::Ports& ports = d.ports();
   for (int k = 0; k < n; ++k) {
     ports.out8(port::kDacReadIndex, static_cast<uint8_t>(start + k));
@@ -135,4 +159,18 @@ uint32_t GETPALTRANS(api::CallContext& ctx) {
   return 0;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+void WritePendingPaletteEntries(Driver& d) {
+  ColorState& color = d.ds.color;
+  api::Ports& ports = d.ports();
+  for (int i = 0; i < kDacEntries; ++i) {
+    if (!(color.dacPending[i >> 3] & 1 << (i & 7))) continue;
+    ports.out8(port::kDacWriteIndex, static_cast<uint8_t>(i));
+    for (int c = 0; c < 3; ++c) {
+      ports.out8(port::kDacData, color.dacShadow[i * 3 + c]);
+      ports.in8(port::kIoDelay);
+    }
+  }
+  std::fill(std::begin(color.dacPending), std::end(color.dacPending), 0);
+}
+
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

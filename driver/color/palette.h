@@ -17,4 +17,8 @@ uint32_t SETPALTRANS(api::CallContext& ctx);
 // GETPALTRANS(lpTranslate): the translation as 256 16-bit entries.
 uint32_t GETPALTRANS(api::CallContext& ctx);
 
+class Driver;
+// The switch back from a DOS program: the entries GDI set while away go into the DAC.
+void WritePendingPaletteEntries(Driver& d);
+
 }  // namespace orvane::driver::ORVANE_BUILD_NAME

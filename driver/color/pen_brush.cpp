@@ -5,6 +5,7 @@
 #include "driver/color/brush_tables.h"
 #include "driver/color/color_dither.h"
 #include "driver/color/color_match.h"
+#include "driver/color/color_state.h"
 #include "driver/color/mono_dither.h"
 #include "driver/color/pattern_bitmap.h"
 #include "driver/color/physical_objects.h"
@@ -160,4 +161,4 @@ bool S3Brushes::pattern(Driver& d, api::FarPtr lpBitmap, uint8_t* out, BrushOrig
   return patternBrush(d, lpBitmap, out, origin);
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -3,10 +3,10 @@
 #include <type_traits>
 
 #include "driver/color/brush_tables.h"
+#include "driver/color/color_model15.h"
 #include "driver/color/pen_brush.h"
 #include "driver/color/physical_objects.h"
 #include "driver/core/driver.h"
-#include "driver/hicolor/pen_brush15.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -80,4 +80,4 @@ uint32_t REALIZEOBJECT(api::CallContext& ctx) {
   return RealizeBrushOf<ThisBuildsBrushes>(d, lpInObj, out, origin) ? 1 : 0;
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

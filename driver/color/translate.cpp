@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "driver/color/color_state.h"
 #include "driver/color/physical_objects.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -57,4 +58,4 @@ api::FarPtr TranslateBrush(Driver& d, api::FarPtr lpBrush) {
   return d.far(copy);
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/core/driver.h"
+#include "driver/core/line_buffer.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -55,7 +56,7 @@ uint32_t UPDATECOLORS(api::CallContext& ctx) {
   setMixes(e, mix::kSourceHost | mix::kReplace);
 
   // The row lives in the large-font directory, which is why the call gives up the large glyphs.
-  uint8_t* line = reinterpret_cast<uint8_t*>(d.ds.text.largeFontDir);
+  uint8_t* line = LineBuffer(d);
   const int words = (width + 1) / 2;
   uint16_t units[kLineBufferBytes / 2];
   for (int y = top; width > 0 && y < bottom; ++y) {

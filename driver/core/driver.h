@@ -27,13 +27,12 @@ class Driver {
         platform(ctx.platform),
         mem(ctx.platform.memory()),
         kernel(ctx.platform.kernel()),
-        ds(*reinterpret_cast<DataSegment*>(mem.span(api::FarPtr(ctx.ds, 0), sizeof(DataSegment)))),
+        ds(DataSegment::at(mem.span(api::FarPtr(ctx.ds, 0), kSegmentMap.bytes))),
         engine(ctx.platform.ports(), engineGridOf(ds.core)) {}
 
   // A far pointer to a field of the data segment.
   api::FarPtr far(const void* field) const {
-    return api::FarPtr(ctx.ds, static_cast<uint16_t>(static_cast<const uint8_t*>(field) -
-                                                     reinterpret_cast<const uint8_t*>(&ds)));
+    return api::FarPtr(ctx.ds, static_cast<uint16_t>(static_cast<const uint8_t*>(field) - ds.base));
   }
   api::Ports& ports() { return platform.ports(); }
 
@@ -41,7 +40,7 @@ class Driver {
   api::Platform& platform;
   api::MemoryAccess& mem;
   api::Kernel& kernel;
-  DataSegment& ds;
+  DataSegment ds;
   Engine engine;
 };
 

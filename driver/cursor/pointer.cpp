@@ -1,6 +1,7 @@
 #include "driver/cursor/pointer.h"
 
 #include "driver/cursor/pointer_pattern.h"
+#include "driver/cursor/pointer_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/cursor/pointer_state.h"
+
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {

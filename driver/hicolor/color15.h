@@ -3,23 +3,13 @@
 #include <cstdint>
 
 #include "driver/builds/this_build.h"
+#include "driver/color/color_model15.h"
 #include "platform/api/platform.h"
 
 // The 32768-colour build's colours: 5 bits each of red (bits 14-10), green (9-5) and blue
-// (4-0), worked out by arithmetic instead of a palette.
+// (4-0), worked out by arithmetic instead of a palette. What colour's code calls of it is
+// declared in color/color_model15.h; this room defines it.
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
-
-struct Color15 {
-  uint16_t pixel;
-  uint8_t blue;   // the 5-bit blue value; no routine reads it
-  uint8_t light;  // 1: becomes white in monochrome
-
-  // The four bytes of the physical colour GDI keeps.
-  uint32_t physical() const {
-    return static_cast<uint32_t>(pixel) | static_cast<uint32_t>(blue) << 16 |
-           static_cast<uint32_t>(light) << 24;
-  }
-};
 
 // A component's five bits: c shifted right by 3, except that 4-7 become 1 so very dark
 // components still show.
@@ -32,14 +22,6 @@ constexpr uint8_t FiveBits(uint8_t c) {
 constexpr uint16_t RGBToPixel15(uint8_t red, uint8_t green, uint8_t blue) {
   return static_cast<uint16_t>(FiveBits(red) << 10 | FiveBits(green) << 5 | FiveBits(blue));
 }
-
-Color15 RGBToColor15(uint8_t red, uint8_t green, uint8_t blue);
-inline Color15 RGBToColor15(uint32_t logical) {
-  return RGBToColor15(static_cast<uint8_t>(logical), static_cast<uint8_t>(logical >> 8),
-                      static_cast<uint8_t>(logical >> 16));
-}
-uint32_t Color15ToRGB(uint16_t pixel);
-bool IsLight15(uint16_t pixel);
 
 // The far form for code in other segments: a logical colour in, the physical colour out.
 uint32_t RGBToColor15Far(api::CallContext& ctx);

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/bitmaps/bitmap_rows.h"
+#include "driver/bitmaps/dib_bits_args.h"
+#include "driver/bitmaps/dib_format.h"
+#include "driver/bitmaps/huge_object.h"
 #include "driver/core/driver.h"
 #include "driver/hicolor/dib_colors15.h"
 #include "driver/hicolor/dib_scans15.h"
-#include "driver/membitmap/bitmap_rows.h"
-#include "driver/membitmap/dib_bits_args.h"
-#include "driver/membitmap/dib_format.h"
-#include "driver/membitmap/huge_object.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdint>
 
+#include "driver/bitmaps/dib_format.h"
 #include "driver/core/driver.h"
 #include "driver/core/records.h"
 #include "driver/hicolor/color15.h"
 #include "driver/hicolor/dib15_state.h"
-#include "driver/membitmap/dib_format.h"
 
 // The colours of DIBs in the 32768-colour build: the set tables built per call from a DIB's
 // colour table, and the fixed tables a get reduces 16-bit pixels to.

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "driver/membitmap/dib_pixels.h"
+#include "driver/bitmaps/dib_pixels.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

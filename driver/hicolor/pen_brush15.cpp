@@ -1,6 +1,5 @@
-#include "driver/hicolor/pen_brush15.h"
-
 #include "driver/color/brush_tables.h"
+#include "driver/color/color_model15.h"
 #include "driver/color/mono_dither.h"
 #include "driver/color/pattern_bitmap.h"
 #include "driver/color/physical_objects.h"
@@ -108,4 +107,4 @@ bool HiColorBrushes::pattern(Driver& d, api::FarPtr lpBitmap, uint8_t* out, Brus
   return patternBrush(d, lpBitmap, out, origin);
 }
 
-}  // namespace orvane::driver::ORVANE_BUILD_NAME
+}  // namespace orvane::driver::inline ORVANE_BUILD_NAME

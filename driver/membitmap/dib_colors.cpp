@@ -1,7 +1,11 @@
 #include "driver/membitmap/dib_colors.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "driver/color/color_state.h"
+#include "driver/membitmap/dib_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -103,9 +107,20 @@ int ColorTableEntriesWritten(const DataSegment& ds, const DibFormat& f) {
   return sixteenColors(ds) && f.packed() ? f.tableEntries : 0;
 }
 
+bool CoverGetPixels(Driver& d, DibFormat& f) {
+  if (ColorTableEntriesWritten(d.ds, f) == 0) return true;
+  const int used = std::min(f.colors, kSixteen);
+  if (f.tableEntries < used) {
+    f.tableEntries = used;
+    f.header.biClrUsed = used == f.colors ? 0 : static_cast<uint32_t>(used);
+  }
+  return ColorTableInside(d, f, sizeof(RGBQUAD));
+}
+
 void WriteGetColorTable(Driver& d, const DibFormat& f) {
   const int entries = ColorTableEntriesWritten(d.ds, f);
   if (entries == 0) return;
+  d.mem.store<uint32_t>(f.info + offsetof(BITMAPINFOHEADER, biClrUsed), f.header.biClrUsed);
   auto* quads =
       reinterpret_cast<RGBQUAD*>(d.mem.span(ColorTableAt(f), static_cast<uint32_t>(entries) * 4));
   std::memset(quads, 0, static_cast<size_t>(entries) * 4);

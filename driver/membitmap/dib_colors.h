@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "driver/bitmaps/dib_format.h"
 #include "driver/color/color_match.h"
 #include "driver/core/driver.h"
-#include "driver/membitmap/dib_format.h"
 
 // Colours of DIB pixels: the scan translation tables built once per call, the colour tables
 // written on gets at 16 colours, and the per-pixel colour of 24-bit pixels.
@@ -50,6 +50,11 @@ void BuildReservedWideTable(const DataSegment& ds, uint8_t* wide);
 // DIBs), and the writing itself; the caller has checked the room.
 int ColorTableEntriesWritten(const DataSegment& ds, const DibFormat& f);
 void WriteGetColorTable(Driver& d, const DibFormat& f);
+// A get's table must hold every value its pixels take (2 for 1-bit DIBs, 16 otherwise): a
+// shorter biClrUsed is raised to that (0 when it is the format's count) in `f`, where the
+// header's object holds the entries, and WriteGetColorTable stores it with the table. False
+// when the object does not hold them (or not the table at all): the get is refused.
+bool CoverGetPixels(Driver& d, DibFormat& f);
 
 // The device colour of 24-bit pixels: at 256 colours GDI's routine 449 (ordinal 449 of the
 // module "GDI"), fetched once and called for every pixel with the colour and lpTranslate; at

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "driver/bitmaps/huge_object.h"
 #include "driver/membitmap/dib_colors.h"
-#include "driver/membitmap/huge_object.h"
 #include "platform/api/memory_access.h"
 
 // The scan routines of MEMORYDIBBITS: one DIB scan against one bitmap scan, chosen once per

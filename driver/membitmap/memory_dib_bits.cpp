@@ -5,15 +5,15 @@
 #include <optional>
 #include <vector>
 
+#include "driver/bitmaps/bitmap_rows.h"
+#include "driver/bitmaps/dib_bits_args.h"
+#include "driver/bitmaps/dib_format.h"
+#include "driver/bitmaps/dib_pixels.h"
+#include "driver/bitmaps/huge_object.h"
 #include "driver/core/driver.h"
 #include "driver/core/stack_reserve.h"
-#include "driver/membitmap/bitmap_rows.h"
-#include "driver/membitmap/dib_bits_args.h"
 #include "driver/membitmap/dib_colors.h"
-#include "driver/membitmap/dib_format.h"
-#include "driver/membitmap/dib_pixels.h"
 #include "driver/membitmap/dib_scans.h"
-#include "driver/membitmap/huge_object.h"
 #include "driver/membitmap/run_length.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -28,15 +28,17 @@ bool isIdentity(const uint8_t* table) {
   return true;
 }
 
-uint32_t convert(Driver& d, const DibBitsArgs& a, const BITMAP& bm, const DibFormat& f) {
+uint32_t convert(Driver& d, const DibBitsArgs& a, const BITMAP& bm, DibFormat f) {
   const bool mono = bm.bmBitsPixel == 1;
   const bool sixteen = d.ds.core.bitsPerPixel == 4;
   const int w = std::min<int>(f.width, bm.bmWidth);
   const int scans = std::min<int>(a.cScans, bm.bmHeight);
 
-  // Scan s lands on row biHeight - 1 - s; rows outside the bitmap are skipped.
+  // Scan s lands on row biHeight - 1 - s: a DIB taller than the bitmap lines up with the
+  // bitmap's top, and every scan passed that falls outside the bitmap is skipped. cScans is
+  // not cut to bmHeight first, which would drop scans that land inside.
   const int sFirst = std::max<int>(a.iStart, f.height - bm.bmHeight);
-  const int sEnd = std::min<int>(a.iStart + scans, f.height);
+  const int sEnd = std::min<int>(a.iStart + a.cScans, f.height);
   const int converted = std::max(0, sEnd - sFirst);
 
   uint8_t table[kTableBytes];
@@ -48,8 +50,7 @@ uint32_t convert(Driver& d, const DibBitsArgs& a, const BITMAP& bm, const DibFor
       const uint32_t bytes = getKind == GetTable::WideTranslate ? kWideTableBytes : kTableBytes;
       if (a.lpTranslate.isNull() || !SegmentHolds(d.mem, a.lpTranslate, bytes)) return 0;
     }
-    const int written = ColorTableEntriesWritten(d.ds, f);
-    if (written > 0 && !ColorTableInside(d, f, sizeof(RGBQUAD))) return 0;
+    if (!CoverGetPixels(d, f)) return 0;
   } else if (f.packed()) {
     if (!ColorTableInside(d, f, sixteen ? sizeof(RGBQUAD) : sizeof(uint16_t))) return 0;
   }
@@ -59,6 +60,9 @@ uint32_t convert(Driver& d, const DibBitsArgs& a, const BITMAP& bm, const DibFor
   StackReservation stackTable(d.platform, wideOnStack ? kWideTableBytes : 0);
   if (!stackTable.ok()) return 0;
 
+  // The bitmap's rows the call converts must lie in their segments.
+  if (converted > 0 && !BitmapRowsInside(d.mem, bm, f.height - sEnd, f.height - 1 - sFirst))
+    return 0;
   const uint32_t dibBytes = static_cast<uint32_t>(sEnd - a.iStart) * f.scanBytes;
   if (!a.lpDIBits.isNull() && converted > 0 &&
       !ObjectHolds(d.mem, d.kernel.ahIncr(), a.lpDIBits, dibBytes))

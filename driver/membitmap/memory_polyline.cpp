@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/bitmaps/memory_bitmap.h"
 #include "driver/membitmap/line_rule.h"
-#include "driver/membitmap/memory_bitmap.h"
 #include "driver/membitmap/rop2.h"
 #include "driver/membitmap/routine_set.h"
 #include "driver/membitmap/row_fill.h"

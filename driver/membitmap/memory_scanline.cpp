@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/membitmap/memory_bitmap.h"
+#include "driver/bitmaps/memory_bitmap.h"
 #include "driver/membitmap/rop2.h"
 #include "driver/membitmap/routine_set.h"
 #include "driver/membitmap/row_fill.h"

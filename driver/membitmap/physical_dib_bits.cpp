@@ -5,12 +5,12 @@
 #include <optional>
 #include <vector>
 
+#include "driver/bitmaps/dib_format.h"
+#include "driver/bitmaps/dib_pixels.h"
+#include "driver/bitmaps/huge_object.h"
 #include "driver/core/driver.h"
 #include "driver/hicolor/dib_colors15.h"
 #include "driver/membitmap/dib_colors.h"
-#include "driver/membitmap/dib_format.h"
-#include "driver/membitmap/dib_pixels.h"
-#include "driver/membitmap/huge_object.h"
 #include "driver/membitmap/run_length.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {

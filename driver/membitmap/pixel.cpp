@@ -1,6 +1,6 @@
 #include "driver/membitmap/pixel.h"
 
-#include "driver/membitmap/memory_bitmap.h"
+#include "driver/bitmaps/memory_bitmap.h"
 #include "driver/membitmap/rop2.h"
 #include "driver/membitmap/routine_set.h"
 #include "driver/output/output_args.h"

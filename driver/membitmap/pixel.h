@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "driver/builds/this_build.h"
+#include "driver/output/pixel_args.h"
 #include "platform/api/platform.h"
 
 // Set or get one pixel, on the screen or in a memory bitmap. PIXEL hands its arguments over
@@ -15,26 +16,6 @@
 //                 two-plane bitmaps and monochrome ones.
 //   PIXEL4 (222): 4-bit and monochrome bitmaps.
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
-
-inline constexpr uint16_t kPixelArgBytes = 16;
-
-struct PixelArgs {
-  api::FarPtr dest;
-  int16_t x, y;
-  uint32_t color;
-  api::FarPtr drawMode;  // null: read
-};
-
-inline PixelArgs readPixelArgs(const api::CallContext& ctx) {
-  api::FrameArgs args(ctx);
-  PixelArgs a;
-  a.dest = args.farPtr();
-  a.x = args.sword();
-  a.y = args.sword();
-  a.color = args.dword();
-  a.drawMode = args.farPtr();
-  return a;
-}
 
 uint32_t PIXEL8(api::CallContext& ctx);
 uint32_t PIXEL4(api::CallContext& ctx);

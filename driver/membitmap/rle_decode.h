@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/membitmap/huge_object.h"
+#include "driver/bitmaps/huge_object.h"
 #include "platform/api/memory_access.h"
 
 // Decoding RLE8 and RLE4 streams into spans: the pixels between two position codes, gathered

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "driver/bitmaps/memory_bitmap.h"
 #include "driver/builds/this_build.h"
 #include "driver/color/object_layout.h"
-#include "driver/membitmap/memory_bitmap.h"
 
 // The two sets of memory routines: the one for the 8-bit ordinals (in the 32768-colour build,
 // its 16-bit layout) and the one for the 4-bit ordinals. Each takes monochrome bitmaps and its

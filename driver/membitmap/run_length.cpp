@@ -5,15 +5,18 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/bitmaps/bitmap_rows.h"
+#include "driver/bitmaps/dib_pixels.h"
+#include "driver/bitmaps/huge_object.h"
 #include "driver/blt/engine_blt.h"
-#include "driver/core/entry_table.h"
+#include "driver/color/color_state.h"
+#include "driver/core/procedure_address.h"
 #include "driver/core/stack_reserve.h"
 #include "driver/cursor/save_screen.h"
+#include "driver/cursor/save_screen_state.h"
 #include "driver/hicolor/dib_colors15.h"
-#include "driver/membitmap/bitmap_rows.h"
 #include "driver/membitmap/dib_colors.h"
-#include "driver/membitmap/dib_pixels.h"
-#include "driver/membitmap/huge_object.h"
+#include "driver/membitmap/dib_state.h"
 #include "driver/membitmap/rle_decode.h"
 #include "driver/membitmap/rle_encode.h"
 
@@ -311,7 +314,9 @@ void readStagedRows15(Driver& d, int top, int rows, int width, bool rle4, RleEnc
   }
 }
 
-// The DRAWMODE a monochrome bitmap is staged with: black text, white background.
+// The DRAWMODE a monochrome bitmap is staged with: black text, a white background whose index
+// reads back as the uncompressed get reads a 1 bit: 1 at 256 colours (GDI's table makes it
+// white; 255 would stand for the last palette entry), 15 at 16 colours.
 FarPtr monoStagingDrawMode(Driver& d) {
   DRAWMODE& m = d.ds.dib.monoStagingDrawMode;
   m = DRAWMODE{};
@@ -320,7 +325,7 @@ FarPtr monoStagingDrawMode(Driver& d) {
   if constexpr (kHiColor) {
     m.bkColor = RGBToColor15(0xFF, 0xFF, 0xFF).physical();
   } else {
-    const uint8_t white = d.ds.core.bitsPerPixel == 4 ? 0x0F | kLightFlag : d.ds.core.maxColorIndex;
+    const uint8_t white = d.ds.core.bitsPerPixel == 4 ? 0x0F | kLightFlag : 1;
     m.bkColor = static_cast<uint32_t>(white | 1u << 8);
   }
   m.TextColor = 0;
@@ -330,7 +335,8 @@ FarPtr monoStagingDrawMode(Driver& d) {
 // Copies the bitmap's rows to column 0 of the scratch band, band after band from the bottom
 // up, through EngineBlt's far entry, and encodes each band from there. The end of bitmap written
 // after one band is taken back when the next follows.
-bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, RleEncoder& encoder) {
+bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, bool mayReclaim,
+                    RleEncoder& encoder) {
   const FarPtr engineBlt = procedureAddress(d.ctx.cs, EngineBltFar);
   CoreState& core = d.ds.core;
   // A band shorter than the bitmap takes back the save-under store's rows; the saved area is
@@ -338,7 +344,7 @@ bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, Rle
   // rows a band, and has no store to reclaim.
   int band = kStagingRows15, stagingTop = kStagingTop15;
   if constexpr (!kHiColor) {
-    if (core.scratchRows < c.height && ReclaimSavedRows(d))
+    if (mayReclaim && core.scratchRows < c.height && ReclaimSavedRows(d))
       d.ds.saveScreen.ssbState = ssb_state::kLost;
     band = core.scratchRows;
     stagingTop = core.scratchTop;
@@ -381,6 +387,8 @@ bool StageAndEncode(Driver& d, const RunLengthCall& c, const uint8_t* table, Rle
 
 RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
   const BITMAP& bm = c.bitmap;
+  // The bitmap is staged on the board, which is not the driver's while DOS has the screen.
+  if (d.ds.core.deviceEnabled != 1) return {false, 0};
   if (c.width <= 0 || c.height <= 0 || c.x < 0 || c.y < 0) return {false, 0};
   if (c.width > d.ds.core.screenWidth || c.x + c.width > bm.bmWidth || c.y + c.height > bm.bmHeight)
     return {false, 0};
@@ -388,6 +396,7 @@ RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
   if (d.ds.core.deviceEnabled != 1) return {false, 0};
   const bool rle4 = c.dib.compression == kBiRle4;
   const bool mono = bm.bmBitsPixel == 1;
+  DibFormat dib = c.dib;  // the colour table a get writes may grow to cover its pixels
   uint8_t table[kTableBytes];
   if constexpr (kHiColor) {
     // The read-back table goes after the header.
@@ -401,13 +410,19 @@ RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
     if (ReadsTranslate(kind) &&
         (c.translate.isNull() || !SegmentHolds(d.mem, c.translate, kTableBytes)))
       return {false, 0};
-    if (ColorTableEntriesWritten(d.ds, c.dib) > 0 && !ColorTableInside(d, c.dib, sizeof(RGBQUAD)))
-      return {false, 0};
+    if (!CoverGetPixels(d, dib)) return {false, 0};
     BuildGetTable(d, c.dib, mono, kind, c.translate, table);
   }
 
+  // A refusal for a block too short must leave the save-under store alone, and the stream's
+  // length is known only once it is encoded: the store's rows are taken only when the block
+  // holds the longest stream the area can give (2 bytes a pixel, 2 a row, 2 at the end). A
+  // shorter block is encoded in the band as it is.
+  const uint64_t longest = uint64_t{static_cast<uint32_t>(c.height)} * (2u * c.width + 2) + 2;
+  const bool mayReclaim =
+      c.stream.isNull() || ObjectBytesFrom(d.mem, d.kernel.ahIncr(), c.stream, longest) == longest;
   RleEncoder encoder(rle4);
-  if (!StageAndEncode(d, c, table, encoder)) return {false, 0};
+  if (!StageAndEncode(d, c, table, mayReclaim, encoder)) return {false, 0};
   const std::vector<uint8_t>& out = encoder.bytes();
   const auto bytes = static_cast<uint32_t>(out.size());
   if (!c.stream.isNull() && !ObjectHolds(d.mem, d.kernel.ahIncr(), c.stream, bytes))
@@ -416,7 +431,7 @@ RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
   if constexpr (kHiColor)
     WriteReadBackTable(d, c.dib, false);
   else
-    WriteGetColorTable(d, c.dib);
+    WriteGetColorTable(d, dib);
   if (!c.stream.isNull())
     HugeCursor(c.stream, d.kernel.ahIncr())
         .forEachPiece(d.mem, bytes, [&](uint8_t* p, uint32_t n, uint32_t at) {

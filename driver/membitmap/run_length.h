@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "driver/bitmaps/dib_format.h"
 #include "driver/core/driver.h"
-#include "driver/membitmap/dib_format.h"
 
 // The one run-length routine behind both DIB entries: RLE8 and RLE4 streams decoded into a
 // memory bitmap or onto the screen, and encoded from a memory bitmap through the scratch band.

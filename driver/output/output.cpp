@@ -1,9 +1,11 @@
 #include "driver/output/output.h"
 
+#include "driver/color/color_state.h"
 #include "driver/color/object_layout.h"
 #include "driver/color/translate.h"
-#include "driver/membitmap/pixel.h"
 #include "driver/output/output_args.h"
+#include "driver/output/output_state.h"
+#include "driver/output/pixel_args.h"
 #include "driver/output/screen_area.h"
 #include "driver/output/screen_polygon.h"
 #include "driver/output/screen_polyline.h"

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "driver/core/entry_row.h"
-#include "driver/membitmap/pixel.h"
 #include "driver/output/output.h"
 #include "driver/output/output_args.h"
+#include "driver/output/pixel_args.h"
 #include "driver/output/scanlr.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {

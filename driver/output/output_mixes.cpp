@@ -1,7 +1,8 @@
 #include "driver/output/output_mixes.h"
 
+#include "driver/blt/blt_state.h"
 #include "driver/blt/engine_ops.h"
-#include "driver/core/entry_table.h"
+#include "driver/core/procedure_address.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

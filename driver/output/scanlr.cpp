@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "driver/bitmaps/memory_bitmap.h"
 #include "driver/color/object_layout.h"
-#include "driver/membitmap/memory_bitmap.h"
+#include "driver/core/line_buffer.h"
 #include "driver/text/text_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -185,7 +186,7 @@ uint32_t screenScan(Driver& d, const ScanArgs& a) {
   const int first = a.left ? 0 : a.x;
   const int n = a.left ? a.x + 1 : core.screenWidth - a.x;
   // UPDATECOLORS' line buffer: the large-font directory's storage.
-  uint8_t* line = reinterpret_cast<uint8_t*>(d.ds.text.largeFontDir);
+  uint8_t* line = LineBuffer(d);
   readRow(d, first, a.y, n, line);
   const int start = a.left ? n - 1 : 0, edge = a.left ? 0 : n - 1;
   int found;

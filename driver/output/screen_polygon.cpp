@@ -7,6 +7,7 @@
 
 #include "driver/color/object_layout.h"
 #include "driver/output/output_mixes.h"
+#include "driver/output/output_state.h"
 #include "driver/output/screen_area.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {

@@ -2,19 +2,23 @@
 
 #include <cstdint>
 
-// A line segment cut to the screen area 0 <= x <= W, 0 <= y <= H, one unit beyond the last
-// column and row (the engine clip removes the rest). An end outside is moved onto the boundary
-// its code names first (x < 0, x > W, y > H, y < 0), along the segment as it now is, the
-// quotient truncated toward zero. Coordinates are 32-bit and products 64-bit, so points
-// anywhere in GDI's 16-bit space are cut right; at most four moves are made.
+// A line segment cut to the screen area -1 <= x <= W, -1 <= y <= H, one unit beyond the
+// screen on every side (the engine clip removes the rest), so that an end moved onto the area's
+// edge is never a visible pixel, which the last-pixel-off rule would drop. An end outside is
+// moved onto the boundary its code names first (x < -1, x > W, y > H, y < -1), along the
+// segment as it now is, the quotient truncated toward zero. Coordinates are 32-bit and
+// products 64-bit, so points anywhere in GDI's 16-bit space are cut right; at most four moves
+// are made.
 namespace orvane::driver {
 
 struct Segment32 {
   int32_t x0, y0, x1, y1;
 };
 
+inline constexpr int32_t kAreaLow = -1;
+
 inline int areaCode(int32_t x, int32_t y, int32_t w, int32_t h) {
-  return (x < 0 ? 1 : 0) | (x > w ? 2 : 0) | (y > h ? 4 : 0) | (y < 0 ? 8 : 0);
+  return (x < kAreaLow ? 1 : 0) | (x > w ? 2 : 0) | (y > h ? 4 : 0) | (y < kAreaLow ? 8 : 0);
 }
 
 // False when nothing of the segment lies in the area.
@@ -31,11 +35,11 @@ inline bool clipToArea(Segment32& s, int32_t w, int32_t h) {
     const int64_t dy = int64_t{first ? s.y1 : s.y0} - y;
     const int code = first ? c0 : c1;
     if (code & 3) {
-      const int32_t to = (code & 1) ? 0 : w;
+      const int32_t to = (code & 1) ? kAreaLow : w;
       y = static_cast<int32_t>(y + dy * (to - x) / dx);
       x = to;
     } else {
-      const int32_t to = (code & 4) ? h : 0;
+      const int32_t to = (code & 4) ? h : kAreaLow;
       x = static_cast<int32_t>(x + dx * (to - y) / dy);
       y = to;
     }

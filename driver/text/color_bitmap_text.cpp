@@ -5,8 +5,9 @@
 #include "driver/blt/engine_blt.h"
 #include "driver/blt/engine_ops.h"
 #include "driver/color/color_state.h"
-#include "driver/core/entry_table.h"
+#include "driver/core/procedure_address.h"
 #include "driver/text/screen_text.h"
+#include "driver/text/text_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 

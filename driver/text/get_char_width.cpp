@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "driver/core/driver.h"
-#include "driver/core/enable.h"
+#include "driver/core/win_flags.h"
 #include "driver/text/text_call.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {

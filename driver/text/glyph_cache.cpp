@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/cursor/save_screen_state.h"
+#include "driver/text/text_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -97,15 +98,29 @@ void readIdentity(const FontView& font, FontIdentity& id) {
   std::memcpy(id.header, font.info() + fontinfo::kPoints, kIdentityHeaderBytes);
 }
 
+bool sameIdentity(const FontIdentity& a, const FontIdentity& b) {
+  return a.faceLength == b.faceLength && std::memcmp(a.face, b.face, kFaceBytes) == 0 &&
+         std::memcmp(a.header, b.header, kIdentityHeaderBytes) == 0;
+}
+
 // Stores the font's identity; true when it differs from the one kept.
 bool isNewFont(const FontView& font, FontIdentity& kept) {
   FontIdentity now;
   readIdentity(font, now);
-  if (now.faceLength == kept.faceLength && std::memcmp(now.face, kept.face, kFaceBytes) == 0 &&
-      std::memcmp(now.header, kept.header, kIdentityHeaderBytes) == 0)
-    return false;
+  if (sameIdentity(now, kept)) return false;
   kept = now;
   return true;
+}
+
+// The tag and the point size, and then the whole identity: after a screen switch another font
+// of the same size may have become the system font while the former one keeps its tag.
+bool isSystemFont(const FontView& font, const TextState& t) {
+  if (font.info()[fontinfo::kType + 1] != kSystemFontTag ||
+      font.infoWord(fontinfo::kPoints) != t.systemFontPoints)
+    return false;
+  FontIdentity now;
+  readIdentity(font, now);
+  return sameIdentity(now, t.systemIdentity);
 }
 
 // The full scratch band, as the hardware initialisation leaves it.
@@ -242,9 +257,10 @@ GlyphSet PrepareGlyphs(Driver& d, const FontView& font, const TextRun& run, bool
     if (height <= cache::kSmallFontRows) {
       info[fontinfo::kType + 1] = kSystemFontTag;
       t.systemFontPoints = points;
+      readIdentity(font, t.systemIdentity);
     }
   }
-  if (info[fontinfo::kType + 1] == kSystemFontTag && points == t.systemFontPoints) {
+  if (isSystemFont(font, t)) {
     if (height <= cache::kSmallFontRows && t.systemFontReload == 1) loadSystemFont(d, font);
     if (t.systemFontLoaded != 0)
       return GlyphSet{GlyphSource::System, t.systemFontDir, kSystemFontEntries};

@@ -5,6 +5,7 @@
 #include "driver/core/driver.h"
 #include "driver/text/font_view.h"
 #include "driver/text/text_call.h"
+#include "driver/text/text_state.h"
 
 // The glyph cache in off-screen memory: one bit deep, each of the planes 1, 2, 4 and 8 a page
 // of its own. The system font is loaded whole into the small band; the small-font cache shares

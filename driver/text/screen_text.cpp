@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/text/glyph_cache.h"
+#include "driver/text/text_state.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
@@ -40,18 +41,20 @@ Spacing spacingOf(const DRAWMODE& dm) {
   return s;
 }
 
-// One justification step of the screen loops.
+// One justification step of the screen loops, the extent's: a pixel more (less) whenever the
+// error term falls to 0 or below. GDI lays text out by the extent, so the screen must not
+// disagree with it, nor with a monochrome bitmap, by a pixel.
 void justify(int& pen, int& err, const Spacing& s) {
-  err = static_cast<int16_t>(err - s.breakRem);
+  int pixel = 0;
   if (s.breakRem >= 0) {
-    if (err < 0) {
-      ++pen;
-      err = static_cast<int16_t>(err + s.breakCount);
-    }
-  } else if (err >= 0) {
-    --pen;
-    err = static_cast<int16_t>(err - s.breakCount);
+    err = static_cast<int16_t>(err - s.breakRem);
+    if (err <= 0) pixel = 1;
+  } else {
+    err = static_cast<int16_t>(err + s.breakRem);
+    if (err <= 0) pixel = -1;
   }
+  if (pixel != 0) err = static_cast<int16_t>(err + s.breakCount);
+  pen += pixel;
 }
 
 // Draws the string of one call for one pass (the 32768-colour build makes a second one for the
@@ -117,22 +120,29 @@ class StringPass {
     e_.out(port::kMultifunction, mf::kPixelControl | pixel_control::kVideoMemorySelects);
   }
 
-  // The parts of the effective rectangle around a simple string's cells.
+  // The parts of the effective rectangle around a simple string's cells, each cut to the
+  // rectangle: cells that lie beside or beyond it must not stretch a part past its edges.
   void sideFills(const RECT& eff, int x, int pen) {
     e_.WaitQueue(2);
     e_.out(port::kMultifunction, mf::kPixelControl | pixel_control::kForegroundOnly);
     e_.out(port::kForegroundMix, mix::kSourceBackground | mix::kReplace);
-    const int fullH = eff.bottom - eff.top;
-    const int fullW = eff.right - eff.left;
-    fill(eff.left, eff.top, x - eff.left, fullH);
-    fill(pen, eff.top, eff.right - pen, fullH);
-    fill(eff.left, eff.top, fullW, y_ - eff.top);
-    fill(eff.left, y_ + font_.height(), fullW, eff.bottom - (y_ + font_.height()));
+    const int bottom = y_ + font_.height();
+    fillInside(eff, eff.left, eff.top, x, eff.bottom);
+    fillInside(eff, pen, eff.top, eff.right, eff.bottom);
+    fillInside(eff, eff.left, eff.top, eff.right, y_);
+    fillInside(eff, eff.left, bottom, eff.right, eff.bottom);
   }
 
  private:
   uint16_t minorCount() const {
     return static_cast<uint16_t>(mf::kMinorAxisCount | ((font_.height() - 1) & 0x0FFF));
+  }
+
+  void fillInside(const RECT& eff, int left, int top, int right, int bottom) {
+    left = std::max<int>(left, eff.left);
+    top = std::max<int>(top, eff.top);
+    fill(left, top, std::min<int>(right, eff.right) - left,
+         std::min<int>(bottom, eff.bottom) - top);
   }
 
   void fill(int x, int y, int w, int h) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "driver/core/line_buffer.h"
 #include "driver/core/records.h"
 
 // What the text subsystem keeps between calls: the glyph directories of its three caches in
@@ -56,11 +57,6 @@ struct LargeCachePos {
 inline constexpr int kSystemFontEntries = 224;
 inline constexpr int kFontDirEntries = 256;
 inline constexpr uint8_t kSystemFontTag = 0x53;  // high byte of the system font's dfType
-// The large-font directory doubles as a line buffer for UPDATECOLORS and SCANLR.
-inline constexpr int kLineBufferBytes = kFontDirEntries * static_cast<int>(sizeof(GlyphDirEntry));
-
-// The glyph cache's bit of scratchBandFlags (bit 0 is the save-under store's kSsbOwnsRows).
-inline constexpr uint16_t kLargeGlyphsInBand = 0x0002;
 
 struct TextState {
   GlyphDirEntry systemFontDir[kSystemFontEntries];
@@ -69,6 +65,8 @@ struct TextState {
   GlyphDirEntry largeFontDir[kFontDirEntries];
   FontIdentity smallIdentity;
   FontIdentity largeIdentity;
+  // The system font's identity: a former system font keeps its tag and may share its points.
+  FontIdentity systemIdentity;
   uint8_t systemFontLoaded;   // FFh once loaded
   uint16_t systemFontReload;  // 1: load it (again) at its next use
   uint16_t systemFontPoints;
@@ -86,6 +84,7 @@ struct TextState {
   DRAWMODE stagingDrawMode;
 };
 static_assert(std::is_trivially_copyable_v<TextState> && std::is_standard_layout_v<TextState>);
+// The large-font directory doubles as the line buffer of UPDATECOLORS and SCANLR.
 static_assert(sizeof(TextState::largeFontDir) == kLineBufferBytes);
 
 }  // namespace orvane::driver

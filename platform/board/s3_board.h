@@ -24,6 +24,14 @@ struct BoardSettings {
   bool strict = true;                    // a protocol violation raises at the offending access
 };
 
+// Sees what reaches the board other than through its ports: the video BIOS's mode sets and
+// what DOS and the BIOS put on the text screen. With the access log it is all a trace needs
+// to bring a fresh board to the same frame.
+class BoardListener : public TextConsole::Listener {
+ public:
+  virtual void modeSet(uint16_t mode, bool done) = 0;
+};
+
 // The emulated S3 86C911 board: engine, CRT controller, DAC, video memory, scan-out.
 class S3Board : public IoDevice {
   struct State;
@@ -90,6 +98,8 @@ class S3Board : public IoDevice {
   void stopAccessLog();
   const std::vector<PortAccess>& accessLog() const;
   std::vector<PortAccess> takeAccessLog();
+  // One listener at a time; nullptr removes it.
+  void setListener(BoardListener* listener);
 
   // Inspection without side effects (no status read, no queue entry retired).
   const EngineRegisters& engineRegisters() const;

@@ -12,10 +12,20 @@ class TextConsole {
  public:
   static constexpr int kColumns = 80;
 
+  // Sees what is put on the text screen, for a trace of everything that reaches the board.
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    virtual void consoleReset(int rows) = 0;
+    virtual void consolePut(char c) = 0;
+  };
+  void setListener(Listener* listener) { listener_ = listener; }
+
   TextConsole() : TextConsole(25) {}
   explicit TextConsole(int rows) { reset(rows); }
 
   void reset(int rows) {
+    if (listener_) listener_->consoleReset(rows);
     rows_ = rows;
     cells_.assign(static_cast<size_t>(rows_) * kColumns, ' ');
     row_ = col_ = 0;
@@ -23,6 +33,7 @@ class TextConsole {
   }
 
   void put(char c) {
+    if (listener_) listener_->consolePut(c);
     written_.push_back(c);
     switch (c) {
       case '\r': col_ = 0; return;
@@ -69,6 +80,7 @@ class TextConsole {
   int row_ = 0, col_ = 0;
   std::vector<char> cells_;
   std::string written_;
+  Listener* listener_ = nullptr;
 };
 
 }  // namespace orvane::board

@@ -172,7 +172,7 @@ uint16_t Machine::loadModule(const api::ModuleDescription& description, void* li
 }
 
 uint16_t Machine::loadLibrary(const std::string& name) {
-  const LoadedLibrary lib = openModuleLibrary(name);
+  const LoadedLibrary lib = openModuleLibrary(name, config_.driverFolder);
   return loadModule(*lib.description, lib.handle);
 }
 

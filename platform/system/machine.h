@@ -35,6 +35,9 @@ struct MachineConfig {
   bool userExportsRepaint = true;  // USER's ordinal 275; some USERs lack it
   uint16_t stackBytes = memory::TaskStack::kDefaultBytes;
   uint16_t stackLimit = memory::TaskStack::kDefaultLimit;
+  // Where loadLibrary finds the driver modules; empty for orvane/ beside the platform library.
+  // The environment variable ORVANE_DRIVER_DIR, when set, has the last word.
+  std::string driverFolder;
 };
 
 // One PC: memory, heap, the task's stack, interrupts, the I/O bus with the board on it, the

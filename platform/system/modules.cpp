@@ -6,15 +6,26 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
-#ifndef ORVANE_DRIVER_DIR
-#define ORVANE_DRIVER_DIR "."
+#ifndef ORVANE_DRIVER_SUBDIR
+#define ORVANE_DRIVER_SUBDIR "orvane"
 #endif
 
 namespace orvane::system {
 
 namespace {
+
+// The folder of the file this code was loaded from: the platform library, or the program it
+// was linked into.
+std::filesystem::path ownFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&ownFolder), &info) == 0 || !info.dli_fname ||
+      !*info.dli_fname)
+    return std::filesystem::current_path();
+  return std::filesystem::absolute(info.dli_fname).parent_path();
+}
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -139,15 +150,21 @@ std::optional<std::span<const uint8_t>> ModuleTable::resource(const Module& modu
   return std::nullopt;
 }
 
-LoadedLibrary openModuleLibrary(const std::string& name) {
+std::filesystem::path driverFolder(const std::string& configured) {
+  const char* environment = std::getenv("ORVANE_DRIVER_DIR");
+  if (environment && *environment) return environment;
+  if (!configured.empty()) return configured;
+  return ownFolder() / ORVANE_DRIVER_SUBDIR;
+}
+
+LoadedLibrary openModuleLibrary(const std::string& name, const std::string& folder) {
   // The name picks a file in the driver folder and nothing else.
   if (name.empty() || name.size() > 32 || !std::all_of(name.begin(), name.end(), [](char c) {
         return std::islower(static_cast<unsigned char>(c)) ||
                std::isdigit(static_cast<unsigned char>(c));
       }))
     throw std::runtime_error("not a module name: '" + name + "'");
-  const char* dir = std::getenv("ORVANE_DRIVER_DIR");
-  const std::string path = std::string(dir && *dir ? dir : ORVANE_DRIVER_DIR) + "/" + name + ".so";
+  const std::string path = (driverFolder(folder) / (name + ".so")).string();
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) throw std::runtime_error("cannot load " + path + ": " + dlerror());
   using DescribeFn = const api::ModuleDescription* (*)();

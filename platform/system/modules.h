@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,13 +67,17 @@ class ModuleTable {
   std::map<uint32_t, Procedure> procedures_;
 };
 
-// Loads a module library by build name ("drv1024") from the driver folder: the environment
-// variable ORVANE_DRIVER_DIR, else the folder the project was built into.
+// The folder module libraries are loaded from: the environment variable ORVANE_DRIVER_DIR when
+// it is set, else `configured` when it is not empty, else orvane/ beside the platform library
+// (lib/orvane/ in the build tree as in an installation).
+std::filesystem::path driverFolder(const std::string& configured);
+
+// Loads a module library by build name ("drv1024") from the driver folder.
 struct LoadedLibrary {
   void* handle;
   const api::ModuleDescription* description;
 };
-LoadedLibrary openModuleLibrary(const std::string& name);
+LoadedLibrary openModuleLibrary(const std::string& name, const std::string& folder = {});
 void closeModuleLibrary(void* handle);
 
 }  // namespace orvane::system

@@ -104,6 +104,16 @@ TEST_P(BitBltOntoScreen, FromTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Devices, BitBltOntoScreen, ::testing::ValuesIn(devices::fullBoards()),
                          deviceName);
 
+// The monochrome value of a colour pattern cell drawn into a monochrome bitmap: the fixed
+// monoOfIndex table of the S3 builds (1 for indices 7, 8, 9, 246-248, 250, 251, 254, 255, the
+// same at 16 colours), the light flag in the 32768-colour build.
+bool monoPatternBit(bool hiColor, uint16_t cell) {
+  if (hiColor) return cell == 0x7FFF;
+  for (int i : {7, 8, 9, 246, 247, 248, 250, 251, 254, 255})
+    if (cell == i) return true;
+  return false;
+}
+
 // Into memory bitmaps.
 class BitBltIntoBitmap : public BitBltRopTest {
  protected:
@@ -143,6 +153,31 @@ class BitBltIntoBitmap : public BitBltRopTest {
     }
     EXPECT_TRUE(board().violations().empty());
   }
+
+  // Every raster operation that reads the source from a screen of screenPixel(rng, bk) values
+  // into a monochrome bitmap, with a pattern of black and white cells: source bits are 1 where
+  // the screen has the background colour.
+  template <typename ScreenPixel>
+  void monochromeFromTheScreen(uint32_t noise, ScreenPixel screenPixel) {
+    uint16_t cells[8][8];
+    std::mt19937 rng(noise);
+    for (auto& row : cells)
+      for (uint16_t& c : row) c = rng() % 2 ? white() : 0;
+    const PatternBrush brush = colorPatternBrush(cells, 2 + noise % 4, 7 - noise % 5);
+    const DrawMode dm = drawMode(kWhite, kBlack);
+    ASSERT_EQ(dm.bk & white(), white());
+    Bitmap dst = randomBitmap(70, 50, 1, noise + 1);
+    PlainScreen before = scribbleScreen(noise + 2);
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < screenWidth(); ++x) setPixel(before, x, y, screenPixel(rng, dm.bk));
+    setScreen(before);
+    sweep(dst, s.pdevice(), {50, 10, 300, 300}, brush, dm.record, true, before,
+          [&](uint8_t index, int x, int y, int sx, int sy) {
+            return static_cast<uint16_t>(rop3Bit(index, monoPatternBit(hiColor(), brush.at(x, y)),
+                                                 pixel(before, sx, sy) == dm.bk,
+                                                 dst.pixels.get(x, y)));
+          });
+  }
 };
 
 // From the screen: the operations that read the source (the others are transfers between
@@ -160,28 +195,41 @@ TEST_P(BitBltIntoBitmap, ColourBitmapFromTheScreen) {
       });
 }
 
-// Into a monochrome bitmap the engine works on colours: the bitmap is expanded to the DRAWMODE
-// colours and read back as "background colour or not". With black and white everywhere the
-// result is the truth table of the monochrome bits.
+// Into a monochrome bitmap the screen's colours are first reduced to bits, 1 where a pixel is
+// the background colour, and the raster operation works on those bits.
 TEST_P(BitBltIntoBitmap, MonochromeBitmapFromABlackAndWhiteScreen) {
-  uint16_t cells[8][8];
-  std::mt19937 rng(31);
-  for (auto& row : cells)
-    for (uint16_t& c : row) c = rng() % 2 ? white() : 0;
-  const PatternBrush brush = colorPatternBrush(cells, 2, 7);
+  monochromeFromTheScreen(
+      31, [&](std::mt19937& rng, uint16_t) { return rng() % 2 ? white() : uint16_t{0}; });
+}
+
+// A screen of many colours: only pixels of the background colour become 1 bits, whatever the
+// raster operation.
+TEST_P(BitBltIntoBitmap, MonochromeBitmapFromAColourScreen) {
+  const uint16_t colourMask = hiColor() ? 0x7FFF : pixelMask();
+  monochromeFromTheScreen(34, [&](std::mt19937& rng, uint16_t bk) {
+    return rng() % 3 ? static_cast<uint16_t>(rng() & colourMask) : bk;
+  });
+}
+
+// A row of white, 0, 1, 2, 3, 4, white, 0 read with NOTSRCCOPY and SRCINVERT into a
+// monochrome bitmap whose background colour is white.
+TEST_P(BitBltIntoBitmap, MonochromeBitmapFromScreenPixelsBesideWhite) {
   const DrawMode dm = drawMode(kWhite, kBlack);
-  ASSERT_EQ(dm.bk & white(), white());
-  Bitmap dst = randomBitmap(70, 50, 1, 32);
-  PlainScreen before = scribbleScreen(33);
-  for (int y = 0; y < 400; ++y)
-    for (int x = 0; x < screenWidth(); ++x) setPixel(before, x, y, rng() % 2 ? white() : 0);
+  PlainScreen before = scribbleScreen(37);
+  const uint16_t row[8] = {dm.bk, 0, 1, 2, 3, 4, dm.bk, 0};
+  for (int x = 0; x < 8; ++x) setPixel(before, 40 + x, 30, row[x]);
   setScreen(before);
-  sweep(dst, s.pdevice(), {50, 10, 300, 300}, brush, dm.record, true, before,
-        [&](uint8_t index, int x, int y, int sx, int sy) {
-          return static_cast<uint16_t>(rop3Bit(index, brush.at(x, y) == white(),
-                                               pixel(before, sx, sy) == white(),
-                                               dst.pixels.get(x, y)));
-        });
+  for (const auto& [rop, expected] : {std::pair<uint32_t, uint8_t>{0x00330008, 0x7D},
+                                      std::pair<uint32_t, uint8_t>{0x00660046, 0x7D}}) {
+    SCOPED_TRACE(testing::Message() << "ROP " << std::hex << rop);
+    Bitmap dst = randomBitmap(8, 1, 1, 38);
+    dst.pixels.bytes[0] = rop == 0x00660046 ? 0xFF : 0x00;
+    gdi::writeBitmapBits(s, dst.gdi, dst.pixels.bytes);
+    ASSERT_EQ(bitBlt({dst.gdi.header, 0, 0, s.pdevice(), 40, 30, 8, 1, rop, FarPtr{}, dm.record}),
+              1);
+    // NOTSRCCOPY onto 0 bits, SRCINVERT onto 1 bits: both give NOT source.
+    EXPECT_EQ(gdi::readBitmapBits(s, dst.gdi)[0], expected);
+  }
 }
 
 // The 32768-colour build draws every colour destination with the engine, memory-to-memory

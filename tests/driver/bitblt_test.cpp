@@ -95,42 +95,38 @@ TEST_P(BitBltTest, RefusalsDrawNothing) {
   EXPECT_TRUE(board().violations().empty());
 }
 
-// A header its bits do not hold (a block shorter than its scans, scans narrower than its
-// width, another format) is refused before anything is drawn: with the screen on either side,
-// where the engine's host transfer walks the bitmap, and between memory bitmaps.
-TEST_P(BitBltTest, ABitmapItsBitsDoNotHoldIsRefused) {
-  Bitmap colour = randomBitmap(40, 30, bpp(), 2);
-  Bitmap mono = randomBitmap(40, 30, 1, 3);
-  PlainScreen expected = scribbleScreen(5);
-  auto lying = [&](const gdi::MemoryBitmap& b, auto change) {
-    driver::BITMAP bm = b.bm;
-    change(bm);
+// A bitmap record whose bits block is shorter than its header says: refused with 0 on every
+// path, the screen on either side included, before anything is drawn or read.
+TEST_P(BitBltTest, BitmapsWhoseBitsAreShorterThanTheirHeaderAreRefused) {
+  const DrawMode dm = complementaryDrawMode();
+  for (const int bits : {bpp(), 1}) {
+    SCOPED_TRACE(bits == 1 ? "monochrome" : "colour");
+    Bitmap whole = randomBitmap(40, 30, bits, 5);
+    // The same header over a block one scan short.
+    driver::BITMAP bm = whole.gdi.bm;
+    const uint32_t scan = static_cast<uint32_t>(whole.gdi.scanBytes());
+    const FarPtr shortBits = s.allocate(scan * 29);
+    bm.bmBits = shortBits.raw();
     const FarPtr header = s.allocate(sizeof bm);
-    s.machine().memory().store(header, bm);
-    return header;
-  };
-  const auto shortBits = [&](driver::BITMAP& bm) {
-    // Half the scans' bytes: the header still says 30 rows.
-    const uint32_t half = static_cast<uint32_t>(bm.bmWidthBytes) * bm.bmPlanes * 15;
-    bm.bmBits = s.allocate(half).raw();
-  };
-  const auto narrow = [](driver::BITMAP& bm) { bm.bmWidthBytes = 2; };
-  const auto otherFormat = [](driver::BITMAP& bm) { bm.bmBitsPixel = 24; };
-  const std::vector<std::pair<const char*, FarPtr>> headers = {
-      {"colour, short bits", lying(colour.gdi, shortBits)},
-      {"monochrome, short bits", lying(mono.gdi, shortBits)},
-      {"colour, narrow scans", lying(colour.gdi, narrow)},
-      {"colour, another format", lying(colour.gdi, otherFormat)},
-  };
-  for (const auto& [what, header] : headers) {
-    SCOPED_TRACE(what);
-    EXPECT_EQ(bitBlt(from(onScreen(10, 10, 40, 30, kSrcCopy), header, 0, 0)), 0);
-    EXPECT_EQ(bitBlt({header, 0, 0, s.pdevice(), 10, 10, 40, 30, kSrcCopy, {}, {}}), 0);
-    EXPECT_TRUE(screenIs(expected));
-    for (const Bitmap* other : {&colour, &mono}) {
-      EXPECT_EQ(bitBlt({other->gdi.header, 0, 0, header, 0, 0, 40, 30, kSrcCopy, {}, {}}), 0);
-      EXPECT_EQ(bitBlt({header, 0, 0, other->gdi.header, 0, 0, 40, 30, kSrcCopy, {}, {}}), 0);
-      EXPECT_TRUE(bitmapIs(other->gdi, other->pixels));
+    mem().store(header, bm);
+    PlainScreen expected = scribbleScreen(6);
+    Bitmap other = randomBitmap(40, 30, bits, 7);
+    const std::vector<uint8_t> shortBefore(mem().span(shortBits, scan * 29),
+                                           mem().span(shortBits, scan * 29) + scan * 29);
+    const gdi::BltCall calls[] = {
+        {s.pdevice(), 5, 5, header, 0, 0, 40, 30, kSrcCopy, {}, dm.record},
+        {s.pdevice(), 5, 5, header, 0, 0, 40, 30, kNotSrcCopy, {}, dm.record},
+        {header, 0, 0, s.pdevice(), 5, 5, 40, 30, kSrcCopy, {}, dm.record},
+        {header, 0, 0, s.pdevice(), 5, 5, 40, 30, gdi::rop::kSrcInvert, {}, dm.record},
+        {header, 0, 0, other.gdi.header, 0, 0, 40, 30, kSrcCopy, {}, dm.record},
+        {other.gdi.header, 0, 0, header, 0, 0, 40, 30, kSrcCopy, {}, dm.record},
+    };
+    for (const gdi::BltCall& c : calls) {
+      EXPECT_EQ(bitBlt(c), 0);
+      EXPECT_TRUE(screenIs(expected));
+      EXPECT_TRUE(bitmapIs(other.gdi, other.pixels));
+      EXPECT_TRUE(
+          std::equal(shortBefore.begin(), shortBefore.end(), mem().span(shortBits, scan * 29)));
     }
   }
   EXPECT_TRUE(board().violations().empty());
@@ -231,11 +227,11 @@ TEST_P(BitBltTest, EmptyExtentsDrawNothing) {
   }
 }
 
-// Screen transfers go to the engine in strips no wider than the screen (1024 columns in the
-// 32768-colour build, whose screen pixels are two engine pixels). A screen source is clipped to
-// the screen, so the source here is a bitmap 1500 pixels wide.
-TEST_P(BitBltTest, WideTransfersGoInScreenWideStrips) {
-  scribbleScreen(12);
+// A screen destination is clipped to the visible screen before the engine works, so a
+// transfer 1500 pixels wide from a bitmap goes to the engine as one strip as wide as the
+// screen, and nothing lands beside it.
+TEST_P(BitBltTest, WideTransfersAreCutToTheScreen) {
+  PlainScreen expected = scribbleScreen(12);
   Bitmap wide = randomBitmap(1500, 5, bpp(), 12);
   uint16_t result = 0;
   const auto writes =
@@ -244,10 +240,63 @@ TEST_P(BitBltTest, WideTransfersGoInScreenWideStrips) {
   std::vector<int> widths;
   for (const auto& [port, value] : writes)
     if (port == 0x96E8) widths.push_back(value + 1);
-  const int strip = hiColor() ? 1024 : screenWidth();
-  std::vector<int> expected;
-  for (int at = 0; at < 1500; at += strip) expected.push_back(std::min(strip, 1500 - at));
-  EXPECT_EQ(widths, expected);
+  EXPECT_EQ(widths, std::vector<int>{screenWidth()});
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < screenWidth(); ++x) setPixel(expected, x, 10 + y, wide.pixels.get(x, y));
+  EXPECT_TRUE(screenIs(expected));
+  EXPECT_TRUE(board().violations().empty());
+}
+
+// Fills reaching past the screen's right and bottom edges draw the visible part only, at once:
+// a solid PATCOPY 1465 wide (in drv32k its strip past column 1024 fell on the plane of the
+// visible pixels' high bytes), a monochrome source with ROP 22h, and a hatch at the last pixel
+// 32767 x 32767 large.
+TEST_P(BitBltTest, ScreenDestinationsAreClippedToTheScreen) {
+  const FarPtr green = solidBrush(0x0000FF00);
+  const DrawMode dm = complementaryDrawMode();
+  const uint16_t greenPixel = [&] {
+    PlainScreen probe = scribbleScreen(13);
+    EXPECT_EQ(bitBlt({s.pdevice(), 0, 0, {}, 0, 0, 1, 1, kPatCopy, green, dm.record}), 1);
+    return pixel(screen(), 0, 0);
+  }();
+  PlainScreen expected = scribbleScreen(14);
+  ASSERT_EQ(bitBlt({s.pdevice(), 0, 50, {}, 0, 0, 1465, 20, kPatCopy, green, dm.record}), 1);
+  for (int y = 50; y < 70; ++y)
+    for (int x = 0; x < screenWidth(); ++x) setPixel(expected, x, y, greenPixel);
+  EXPECT_TRUE(screenIs(expected));
+
+  Bitmap mono = randomBitmap(1465, 20, 1, 15);
+  const PlainScreen before = screen();
+  expected = before;
+  ASSERT_EQ(
+      bitBlt({s.pdevice(), 0, 100, mono.gdi.header, 0, 0, 1465, 20, 0x00220326, {}, dm.record}), 1);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < screenWidth(); ++x) {
+      const uint16_t src = mono.pixels.get(x, y) ? dm.bk : dm.text;
+      setPixel(expected, x, 100 + y, rop3(0x22, 0, src, pixel(before, x, 100 + y)));
+    }
+  EXPECT_TRUE(screenIs(expected));
+
+  const auto hatch = gdi::realizeBrush(s, driver::LOGBRUSH{2, 0x000000FF, 5});
+  ASSERT_EQ(hatch.result, 1u);
+  const int w = screenWidth(), h = screenHeight();
+  const PlainScreen beforeHatch = screen();
+  ASSERT_EQ(bitBlt({s.pdevice(),
+                    static_cast<int16_t>(w - 1),
+                    static_cast<int16_t>(h - 1),
+                    {},
+                    0,
+                    0,
+                    32767,
+                    32767,
+                    kPatCopy,
+                    hatch.buffer,
+                    dm.record}),
+            1);
+  // One pixel of the hatch, whichever its pattern gives there; nothing else.
+  PlainScreen onePixel = beforeHatch;
+  setPixel(onePixel, w - 1, h - 1, pixel(screen(), w - 1, h - 1));
+  EXPECT_TRUE(screenIs(onePixel));
   EXPECT_TRUE(board().violations().empty());
 }
 

@@ -171,6 +171,47 @@ TEST_P(PaletteTest, ARangeThatReadsBackWrongIsWrittenAgainFourTimesAtMost) {
   }
 }
 
+// While a DOS program has the screen its DAC is left alone: GDI's new entries are kept,
+// read back from what was kept, and put into the DAC when Windows has the screen again.
+TEST_P(PaletteTest, EntriesSetWhileADosProgramHasTheScreenComeBackWithWindows) {
+  std::vector<std::array<uint8_t, 4>> before, changed;
+  for (int i = 0; i < 40; ++i) {
+    before.push_back({static_cast<uint8_t>(i * 5), static_cast<uint8_t>(200 - i), 17, 0});
+    changed.push_back({static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3), 99, 0});
+  }
+  setPalette(20, 40, entries(before));
+  s.switchOut();
+  std::vector<std::array<uint8_t, 4>> dos;
+  for (int i = 0; i < 256; ++i) dos.push_back(dac(i));
+  const uint64_t accesses = s.machine().interrupts().portAccesses();
+  // Entries 30-39 of GDI's 20-59 change while away.
+  setPalette(30, 10, entries({changed.begin() + 10, changed.begin() + 20}));
+  EXPECT_EQ(s.machine().interrupts().portAccesses(), accesses);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(dac(i), dos[static_cast<size_t>(i)]) << i;
+  const FarPtr out = filled(40, 0x5A);
+  getPalette(20, 40, out);
+  const auto got = read(out, 40);
+  for (int i = 0; i < 40; ++i)
+    for (int c = 0; c < 3; ++c) {
+      const auto& want =
+          i >= 10 && i < 20 ? changed[static_cast<size_t>(i)] : before[static_cast<size_t>(i)];
+      ASSERT_EQ(got[static_cast<size_t>(i)][c], want[c] & 0xFC) << i << " " << c;
+    }
+  s.switchIn();
+  for (int i = 0; i < 40; ++i)
+    for (int c = 0; c < 3; ++c) {
+      const auto& want =
+          i >= 10 && i < 20 ? changed[static_cast<size_t>(i)] : before[static_cast<size_t>(i)];
+      ASSERT_EQ(dac(20 + i)[c], want[c] >> 2) << i << " " << c;
+    }
+  // And the next trip leaves them as they are.
+  s.switchOut();
+  s.switchIn();
+  for (int i = 0; i < 10; ++i)
+    ASSERT_EQ(dac(30 + i)[0], changed[static_cast<size_t>(10 + i)][0] >> 2);
+  EXPECT_TRUE(board().violations().empty());
+}
+
 TEST_P(PaletteTest, TranslationTableRoundTrip) {
   const FarPtr table = s.allocate(512);
   const FarPtr out = s.allocate(512);

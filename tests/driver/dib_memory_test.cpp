@@ -119,8 +119,10 @@ class MemoryDibBitsConverts : public MemoryDibBits {
     EXPECT_EQ(memoryDibBits(bitmap, kSet, static_cast<uint16_t>(c.start),
                             static_cast<uint16_t>(count), bits, hdr, translate),
               c.bmHeight);
+    // Every scan passed that lands in the bitmap: a DIB taller than the bitmap lines up with
+    // the bitmap's top, its lowest scans falling below the bitmap.
     const int w = std::min(c.dibWidth, c.bmWidth);
-    for (int sc = c.start; sc < c.start + std::min(count, c.bmHeight); ++sc) {
+    for (int sc = c.start; sc < std::min(c.start + count, c.dibHeight); ++sc) {
       const int row = reference::dibScanOfRow(c.dibHeight, sc);
       if (row < 0 || row >= c.bmHeight) continue;
       std::vector<uint8_t> values;
@@ -159,7 +161,7 @@ class MemoryDibBitsConverts : public MemoryDibBits {
     const int w = std::min(c.dibWidth, c.bmWidth);
     const int scans = std::min(count, c.bmHeight);
     std::vector<uint8_t> expected(scan * count, 0xCD);
-    for (int k = 0; k < scans; ++k) {
+    for (int k = 0; k < count && c.start + k < c.dibHeight; ++k) {
       const int row = reference::dibScanOfRow(c.dibHeight, c.start + k);
       if (row < 0 || row >= c.bmHeight) continue;
       PlainDib one(c.dibWidth, 1, c.dibBits);
@@ -220,6 +222,8 @@ TEST_P(MemoryDibBitsConverts, PartialBandsAndRowsOutsideTheBitmap) {
     checkGet({f.dibBits, f.mono, 10, 8, 12, 8, 1, 5, 3}, rng);
     checkSet({f.dibBits, f.mono, 10, 9, 12, 6, 0, 0, 9}, rng);  // taller than the bitmap
     checkGet({f.dibBits, f.mono, 10, 9, 12, 6, 0, 0, 9}, rng);
+    checkSet({f.dibBits, f.mono, 10, 16, 12, 8, 0, 1, 12}, rng);  // a band of a taller one
+    checkGet({f.dibBits, f.mono, 10, 16, 12, 8, 0, 1, 12}, rng);
     checkSet({f.dibBits, f.mono, 10, 6, 12, 8, 0, 4, 4}, rng);  // past the DIB's top
     checkGet({f.dibBits, f.mono, 10, 6, 12, 8, 0, 4, 4}, rng);
   }
@@ -335,6 +339,112 @@ TEST_P(MemoryDibBits, TheDescriptionsOwnNumbers) {
   expectNoViolations();
 }
 
+// Recorded on a real GDI: a 16-high DIB set from scan 1 for 12 scans into an 8-high bitmap
+// puts the buffer's scans 7-11 on the bitmap's bottom five rows and leaves the top three.
+TEST_P(MemoryDibBits, ADibTallerThanItsBitmapLinesUpWithTheBitmapsTop) {
+  std::mt19937 rng(15);
+  const FarPtr bitmap = randomBitmap(16, 8, 1, rng);
+  const PlainBitmap before = bitmapBytes(bitmap);
+  // Black and white: the bits are copied.
+  const std::vector<uint8_t> table = sixteen()
+                                         ? std::vector<uint8_t>{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0}
+                                         : std::vector<uint8_t>{0, 0, 1, 0};
+  const std::vector<uint8_t> buffer = randomBytes(12 * 4, rng);
+  EXPECT_EQ(memoryDibBits(bitmap, kSet, 1, 12, place(buffer), info(16, 16, 1, table)), 8);
+  const PlainBitmap after = bitmapBytes(bitmap);
+  for (int row = 0; row < 8; ++row)
+    for (int b = 0; b < 2; ++b) {
+      const uint8_t want =
+          row < 3 ? before.scan(row)[b] : buffer[static_cast<size_t>((14 - row) * 4 + b)];
+      EXPECT_EQ(after.scan(row)[b], want) << "row " << row << " byte " << b;
+    }
+  expectNoViolations();
+}
+
+// GDI's three DIB calls with START > 0 hand the driver the bits of scan START, and GDI drops
+// the scans of a DIB taller than the bitmap that fall below it.
+class GdiDibCalls : public MemoryDibBits {
+ protected:
+  // A black-and-white 1-bit DIB, 16 pixels wide, with random bits.
+  gdi::Dib blackAndWhite(int height, std::mt19937& rng) {
+    gdi::Dib dib = gdi::makeDib(16, height, 1);
+    dib.setColor(1, {0xFF, 0xFF, 0xFF, 0});
+    for (uint8_t& b : dib.bits) b = static_cast<uint8_t>(rng());
+    return dib;
+  }
+  static uint16_t scanWord(const std::vector<uint8_t>& bits, int scan) {
+    return static_cast<uint16_t>(bits[static_cast<size_t>(4 * scan)] << 8 |
+                                 bits[static_cast<size_t>(4 * scan + 1)]);
+  }
+  uint16_t rowWord(FarPtr bitmap, int row) {
+    const std::vector<uint8_t> scan = gdi::bitmapScan(s, bitmap, row);
+    return static_cast<uint16_t>(scan[0] << 8 | scan[1]);
+  }
+};
+
+TEST_P(GdiDibCalls, SetDIBitsFromAScanAboveTheFirst) {
+  std::mt19937 rng(16);
+  for (const int dibHeight : {8, 16}) {
+    SCOPED_TRACE(::testing::Message() << dibHeight << " scans high");
+    const gdi::Dib dib = blackAndWhite(dibHeight, rng);
+    const FarPtr bitmap = randomBitmap(16, 8, 1, rng);
+    std::vector<uint16_t> rows;
+    for (int r = 0; r < 8; ++r) rows.push_back(rowWord(bitmap, r));
+    // Scans 1 ... 12 of the 16-high DIB, or 2 ... 4 of the 8-high one.
+    const int start = dibHeight == 16 ? 1 : 2, count = dibHeight == 16 ? 12 : 3;
+    EXPECT_NE(gdi::setDIBits(s, bitmap, gdi::placeDib(s, dib), static_cast<uint16_t>(start),
+                             static_cast<uint16_t>(count)),
+              0);
+    for (int sc = start; sc < start + count; ++sc) {
+      const int row = dibHeight - 1 - sc;
+      if (row < 8) rows[static_cast<size_t>(row)] = scanWord(dib.bits, sc);
+    }
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(rowWord(bitmap, r), rows[static_cast<size_t>(r)]) << r;
+  }
+  expectNoViolations();
+}
+
+TEST_P(GdiDibCalls, GetDIBitsIntoAScanAboveTheFirst) {
+  std::mt19937 rng(17);
+  const FarPtr bitmap = randomBitmap(16, 8, 1, rng);
+  gdi::Dib want = gdi::makeDib(16, 8, 1);
+  gdi::GdiDib placed = gdi::placeDib(s, want);
+  EXPECT_NE(gdi::getDIBits(s, bitmap, placed, 2, 3), 0);
+  const gdi::Dib got = gdi::readDib(s, placed);
+  for (int sc = 0; sc < 8; ++sc) {
+    const uint16_t expected = sc >= 2 && sc < 5 ? rowWord(bitmap, 7 - sc) : 0;
+    EXPECT_EQ(scanWord(got.bits, sc), expected) << "scan " << sc;
+  }
+  expectNoViolations();
+}
+
+TEST_P(GdiDibCalls, SetDIBitsToDeviceFromAScanAboveTheFirst) {
+  std::mt19937 rng(18);
+  const gdi::Dib dib = blackAndWhite(8, rng);
+  for (uint8_t& b : board().videoMemory()) b = 0x11;
+  EXPECT_EQ(gdi::setDIBitsToDevice(s, gdi::placeDib(s, dib), 40, 30, 2, 3, std::nullopt), 3);
+  const uint8_t white = sixteen() ? 15 : 255;
+  const int gw = board().gridWidth();
+  for (int y = 30; y < 38; ++y)
+    for (int x = 40; x < 56; ++x) {
+      const int sc = 7 - (y - 30);
+      const bool drawn = sc >= 2 && sc < 5;
+      const int bit = (scanWord(dib.bits, sc) >> (15 - (x - 40))) & 1;
+      const auto vram = board().videoMemory();
+      const uint8_t v =
+          sixteen()
+              ? static_cast<uint8_t>((x & 1) ? vram[static_cast<size_t>(y * gw / 2 + x / 2)] & 0x0F
+                                             : vram[static_cast<size_t>(y * gw / 2 + x / 2)] >> 4)
+              : vram[static_cast<size_t>(y * gw + x)];
+      const uint8_t expected = drawn ? (bit ? white : 0) : (sixteen() ? 1 : 0x11);
+      ASSERT_EQ(v, expected) << "(" << x << ", " << y << ")";
+    }
+  expectNoViolations();
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, GdiDibCalls, ::testing::ValuesIn(devices::s3Devices()),
+                         deviceName);
+
 // The colour rules of 16-colour mode.
 class MemoryDibBitsSixteen : public MemoryDibBits {};
 
@@ -382,6 +492,77 @@ TEST_P(MemoryDibBits, ColorTablesShorterThanTheirFormat) {
   std::vector<uint8_t> full = randomBytes(sixteen() ? 64 : 32, rng);
   EXPECT_EQ(
       memoryDibBits(bitmap, kSet, 0, 1, place(bits), info(8, 1, 4, full, driver::kBiRgb, 300)), 1);
+  expectNoViolations();
+}
+
+// A get at 16 colours writes the colour table; with biClrUsed short of the format's count its
+// pixels would name entries the table lacks. The whole table is written where the block holds
+// it (biClrUsed then 0), else the get is refused with nothing written.
+// (At 256 colours GDI writes the colour table.)
+TEST_P(MemoryDibBitsSixteen, AGetsShortColourTableCoversItsPixels) {
+  const FarPtr bitmap = gdi::createMemoryBitmap(s, 8, 1, 4).header;
+  for (int x = 0; x < 8; ++x) gdi::setBitmapPixel(s, bitmap, x, 0, 15 - x);
+  const auto colors = reference::sixteenColors();
+  struct Case {
+    int bits, clrUsed;
+    uint32_t compression;
+  };
+  for (const Case c :
+       {Case{4, 4, driver::kBiRgb}, Case{1, 1, driver::kBiRgb}, Case{4, 3, driver::kBiRle4}}) {
+    SCOPED_TRACE(::testing::Message() << c.bits << " bits, biClrUsed " << c.clrUsed);
+    const int entries = 1 << c.bits;
+    for (const bool room : {false, true}) {
+      const FarPtr hdr =
+          info(8, 1, c.bits, std::vector<uint8_t>(4u * (room ? entries : c.clrUsed), 0xAB),
+               c.compression, static_cast<uint32_t>(c.clrUsed));
+      const driver::BITMAPINFOHEADER before = header(hdr);
+      const FarPtr bits = place(std::vector<uint8_t>(64, 0xCD));
+      const uint16_t result = memoryDibBits(bitmap, kGet, 0, 1, bits, hdr);
+      if (!room) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(read(bits, 64), std::vector<uint8_t>(64, 0xCD));
+        EXPECT_EQ(read(hdr + 40, 4u * c.clrUsed), std::vector<uint8_t>(4u * c.clrUsed, 0xAB));
+        EXPECT_EQ(header(hdr).biSizeImage, before.biSizeImage);
+        continue;
+      }
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(header(hdr).biClrUsed, 0u);
+      std::vector<uint8_t> table;
+      for (int i = 0; i < entries; ++i) {
+        const auto& rgb = c.bits == 1 ? (i ? colors[15].color : colors[0].color) : colors[i].color;
+        table.insert(table.end(), {rgb.b, rgb.g, rgb.r, 0});
+      }
+      EXPECT_EQ(read(hdr + 40, 4u * entries), table);
+    }
+  }
+  expectNoViolations();
+}
+
+// A bitmap whose bits block is shorter than its header says is refused before a row is
+// written or read.
+TEST_P(MemoryDibBits, ABitmapWhoseBitsAreShortIsRefused) {
+  std::mt19937 rng(19);
+  for (const bool mono : {false, true}) {
+    const FarPtr whole = randomBitmap(24, 10, mono ? 1 : bpp(), rng);
+    driver::BITMAP bm = gdi::bitmapHeader(s, whole);
+    const uint32_t scan = static_cast<uint32_t>(bm.bmWidthBytes);
+    const std::vector<uint8_t> shortBits = randomBytes(scan * 9, rng);
+    const FarPtr bitsAt = place(shortBits);
+    bm.bmBits = bitsAt.raw();
+    const FarPtr header = s.allocate(sizeof bm);
+    mem().store(header, bm);
+    const std::vector<uint8_t> dibBits = randomBytes(24 * 10, rng);
+    const FarPtr dib = place(dibBits);
+    const FarPtr translate = place(randomBytes(256, rng));
+    for (const uint16_t get : {kSet, kGet}) {
+      SCOPED_TRACE(::testing::Message() << (mono ? "mono " : "colour ") << (get ? "get" : "set"));
+      EXPECT_EQ(memoryDibBits(header, get, 0, 10, dib, info(24, 10, 8, std::vector<uint8_t>(1024)),
+                              translate),
+                0);
+      EXPECT_EQ(read(bitsAt, scan * 9), shortBits);
+      EXPECT_EQ(read(dib, 240), dibBits);
+    }
+  }
   expectNoViolations();
 }
 

@@ -315,8 +315,9 @@ class MemoryDibBitsRunLengthGet : public MemoryDibBitsRunLength {
       translate = randomBytes(256, rng);
       lpTranslate = place(translate);
     }
-    // A monochrome bitmap is staged black and white: 0 and the device's white.
-    const uint8_t white = sixteen() ? 15 : 255;
+    // A monochrome bitmap's bits read as the uncompressed get reads them: 0 and 1 at 256
+    // colours (then through the table of RLE4), 0 and 15 at 16.
+    const uint8_t white = sixteen() ? 15 : 1;
     std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(bm.bmHeight));
     for (int y = 0; y < bm.bmHeight; ++y)
       for (int x = 0; x < bm.bmWidth; ++x) {
@@ -403,24 +404,73 @@ TEST_P(MemoryDibBitsRunLengthGet, ATallBitmapTakesTheSaveUnderStoresRows) {
   expectNoViolations();
 }
 
-// While a DOS program has the screen the encoder cannot stage the bitmap: refused at once, the
-// DOS program's video memory and the engine left alone, at either depth and in both forms.
-TEST_P(MemoryDibBitsRunLengthGet, RefusedWhileADosProgramHasTheScreen) {
+// The compressed and the uncompressed get of one monochrome bitmap give the same picture.
+TEST_P(MemoryDibBitsRunLengthGet, MonochromeBitmapsReadAsTheUncompressedGetReadsThem) {
   std::mt19937 rng(39);
-  const FarPtr bitmap = randomBitmap(64, 20, bpp(), rng);
-  s.switchOut();
-  const std::vector<uint8_t> dos(board().videoMemory().begin(), board().videoMemory().end());
-  for (const bool rle4 : {false, true}) {
-    SCOPED_TRACE(rle4 ? "RLE4" : "RLE8");
-    const uint32_t compression = rle4 ? driver::kBiRle4 : driver::kBiRle8;
-    const FarPtr hdr = info(64, 20, rle4 ? 4 : 8, std::vector<uint8_t>(1024), compression);
-    const FarPtr stream = place(std::vector<uint8_t>(4096, 0xCD));
-    EXPECT_EQ(memoryDibBits(bitmap, kGet, 0, 20, FarPtr{}, hdr), 0);
-    EXPECT_EQ(memoryDibBits(bitmap, kGet, 0, 20, stream, hdr), 0);
-    EXPECT_EQ(read(stream, 4096), std::vector<uint8_t>(4096, 0xCD));
+  const int width = 45, height = 7;
+  const FarPtr bitmap = randomBitmap(width, height, 1, rng);
+  const std::vector<uint8_t> translate = randomBytes(256, rng);
+  const FarPtr lpTranslate = place(translate);
+  for (int bits : {8, 4}) {
+    SCOPED_TRACE(bits == 8 ? "RLE8" : "RLE4");
+    const int entries = 1 << bits;
+    const int scan = (width * bits + 31) / 32 * 4;
+    const FarPtr plainInfo = info(width, height, bits, std::vector<uint8_t>(4u * entries));
+    const FarPtr plain = place(std::vector<uint8_t>(static_cast<size_t>(scan) * height));
+    ASSERT_EQ(memoryDibBits(bitmap, kGet, 0, height, plain, plainInfo, lpTranslate), height);
+    const std::vector<uint8_t> plainBits = read(plain, static_cast<uint32_t>(scan * height));
+    const FarPtr rleInfo = info(width, height, bits, std::vector<uint8_t>(4u * entries),
+                                bits == 8 ? driver::kBiRle8 : driver::kBiRle4);
+    ASSERT_EQ(memoryDibBits(bitmap, kGet, 0, height, FarPtr{}, rleInfo, lpTranslate), height);
+    const uint32_t size = header(rleInfo).biSizeImage;
+    const FarPtr stream = place(std::vector<uint8_t>(size));
+    ASSERT_EQ(memoryDibBits(bitmap, kGet, 0, height, stream, rleInfo, lpTranslate), height);
+    const RleImage img = reference::decodeRle(read(stream, size), bits == 4, width, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        // DIB scan 0 is the bottom row.
+        const uint8_t b = plainBits[static_cast<size_t>((height - 1 - y) * scan + x * bits / 8)];
+        const int want = bits == 8 ? b : (x & 1 ? b & 0x0F : b >> 4);
+        ASSERT_EQ(img.at(x, y), want) << "pixel (" << x << ", " << y << ")";
+      }
   }
-  EXPECT_TRUE(std::equal(dos.begin(), dos.end(), board().videoMemory().begin()));
-  s.switchIn();
+  expectNoViolations();
+}
+
+// While a DOS program has the screen the encoder refuses and leaves the board alone.
+TEST_P(MemoryDibBitsRunLengthGet, RefusedWhileADosProgramHasTheScreen) {
+  std::mt19937 rng(40);
+  for (bool mono : {false, true})
+    for (bool rle4 : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << (rle4 ? "RLE4 " : "RLE8 ") << (mono ? "mono" : "colour"));
+      const FarPtr bitmap = randomBitmap(64, 16, mono ? 1 : bpp(), rng);
+      const FarPtr hdr = info(64, 16, rle4 ? 4 : 8, std::vector<uint8_t>(rle4 ? 64 : 1024, 0xAB),
+                              rle4 ? driver::kBiRle4 : driver::kBiRle8);
+      const FarPtr stream = place(std::vector<uint8_t>(4096, 0xCD));
+      s.switchOut({.scribbleMemory = true});
+      const auto vram = board().videoMemory();
+      const std::vector<uint8_t> dos(vram.begin(), vram.end());
+      EXPECT_EQ(memoryDibBits(bitmap, kGet, 0, 16, stream, hdr, place(randomBytes(256, rng))), 0);
+      EXPECT_TRUE(std::equal(dos.begin(), dos.end(), board().videoMemory().begin()));
+      EXPECT_EQ(read(stream, 4096), std::vector<uint8_t>(4096, 0xCD));
+      s.switchIn();
+    }
+  expectNoViolations();
+}
+
+// A block too short for the stream is refused before the save-under store's rows are taken.
+TEST_P(MemoryDibBitsRunLengthGet, AShortBlockLeavesTheSavedAreaAlone) {
+  std::mt19937 rng(41);
+  const driver::RECT area{10, 10, 210, 110};
+  ASSERT_EQ(gdi::saveScreenBitmap(s, area, gdi::kSaveScreen), 1);
+  const int tallRows = 1014 - (screenHeight() + 64) - 100 + 1;
+  const FarPtr tall = randomBitmap(64, tallRows, bpp(), rng);
+  const FarPtr hdr = info(64, tallRows, 8, std::vector<uint8_t>(1024), driver::kBiRle8);
+  const FarPtr shortStream = place(std::vector<uint8_t>(16, 0xCD));
+  EXPECT_EQ(memoryDibBits(tall, kGet, 0, static_cast<uint16_t>(tallRows), shortStream, hdr), 0);
+  EXPECT_EQ(read(shortStream, 16), std::vector<uint8_t>(16, 0xCD));
+  EXPECT_EQ(gdi::saveScreenBitmap(s, area, gdi::kRestoreScreen), 1);
   expectNoViolations();
 }
 

@@ -547,6 +547,15 @@ TEST_P(MemoryOutputTest, ScanLRFindsTheFirstPixelThatMeetsTheCondition) {
   }
 }
 
+// What SCANLR must answer, searched pixel by pixel: the first pixel from x on, rightwards or
+// (style bit 1) leftwards, that is (style bit 0) or is not `value`; FFFFh when none is.
+uint32_t searchedFrom(const PlainBitmap& p, int x, int y, uint16_t style, uint16_t value) {
+  const int step = (style & 2) ? -1 : 1;
+  for (int i = x; i >= 0 && i < p.width; i += step)
+    if ((p.get(i, y) == value) == bool(style & 1)) return static_cast<uint32_t>(i);
+  return 0xFFFF;
+}
+
 // Every start and direction on random rows, against a search pixel by pixel.
 TEST_P(MemoryOutputTest, ScanLRMatchesASearchPixelByPixel) {
   for (const bool mono : {false, true}) {
@@ -563,20 +572,36 @@ TEST_P(MemoryOutputTest, ScanLRMatchesASearchPixelByPixel) {
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 77; ++x)
         for (uint16_t style = 0; style < 4; ++style) {
-          int expected = -1;
-          const int step = (style & 2) ? -1 : 1;
-          for (int i = x; i >= 0 && i < 77; i += step)
-            if ((p.get(i, y) == 1) == bool(style & 1)) {
-              expected = i;
-              break;
-            }
           const uint32_t color = mono ? 0xFF : 1;
           ASSERT_EQ(gdi::scanLR(s, b.header, static_cast<int16_t>(x), static_cast<int16_t>(y),
                                 color, style),
-                    expected < 0 ? 0xFFFF : expected)
+                    searchedFrom(p, x, y, style, 1))
               << (mono ? "mono " : "") << x << "," << y << " style " << style;
         }
   }
+}
+
+// In a bitmap of odd width, colours whose bytes differ: a pixel matches only with both its
+// bytes (in drv32k the high plane lies bmWidthBytes after the low one, not bmWidth).
+TEST_P(MemoryOutputTest, ScanLRComparesWholePixelsInBitmapsOfOddWidth) {
+  const MemBitmap b = bitmap(77, 2, false);
+  std::mt19937 rng(6);
+  const uint16_t mask = hiColor() ? 0xFFFF : (bpp() == 4 ? 0x0F : 0xFF);
+  const uint16_t colours[] = {
+      static_cast<uint16_t>(0x1234 & mask), static_cast<uint16_t>(0x3412 & mask),
+      static_cast<uint16_t>(0x3434 & mask), static_cast<uint16_t>(0x1212 & mask)};
+  PlainBitmap p = read(b);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 77; ++x) p.set(x, y, colours[rng() % 4]);
+  write(b, p);
+  for (const uint16_t colour : colours)
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 77; ++x)
+        for (uint16_t style = 0; style < 4; ++style)
+          ASSERT_EQ(gdi::scanLR(s, b.header, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                colour, style),
+                    searchedFrom(p, x, y, style, colour))
+              << std::hex << colour << std::dec << " from " << x << "," << y << " style " << style;
 }
 
 // In a monochrome bitmap byte 0 of 00h or FFh is the colour; any other colour is taken by its

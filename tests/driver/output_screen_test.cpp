@@ -235,6 +235,9 @@ TEST_P(ScreenOutputTest, HorizontalSegmentsStopShortOfTheirLastPoint) {
       {{100, 100}, {2000, 100}, 100, w - 1},
       {{2000, 100}, {100, 100}, 101, w - 1},
       {{-30000, 7}, {30000, 7}, 0, w - 1},
+      // Leaving through the left edge: column 0 is drawn, the end moved past it is not.
+      {{10, 5}, {-50, 5}, 0, 10},
+      {{-50, 5}, {10, 5}, 0, 9},
   };
   const gdi::Pen p = pen(rgbA);
   for (const RowCase& c : cases) {
@@ -274,6 +277,31 @@ TEST_P(ScreenOutputTest, SegmentCutAtTheLeftStillSetsItsFirstPixel) {
   modelPolyline(model, {{100, 100}, {-50, 400}}, 13, penValue(p));
   EXPECT_EQ(pixel(screen(), 100, 100), penValue(p));
   expectScreen(model);
+}
+
+// A segment leaving through the top or the left edge sets its pixel on row 0 or column 0:
+// the end moved onto the edge lies one unit outside the screen, so the last pixel left off is
+// not a visible one.
+TEST_P(ScreenOutputTest, SegmentsLeavingThroughTheTopOrLeftKeepTheirEdgePixel) {
+  struct EdgeCase {
+    POINT a, b;
+    POINT edge;  // must be set
+  };
+  const EdgeCase cases[] = {
+      {{100, 100}, {100, -50}, {100, 0}}, {{10, 5}, {-50, 5}, {0, 5}},
+      {{30, 20}, {-10, -20}, {10, 0}},    {{40, 3}, {-200, 9}, {0, 5}},
+      {{7, 60}, {2, -300}, {6, 0}},
+  };
+  const gdi::Pen p = pen(rgbA);
+  for (const EdgeCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y);
+    PlainScreen model = scribbleScreen(6);
+    EXPECT_EQ(paint.polyline(screenDevice(), {c.a, c.b}, &p, drawMode(13)).result, 1);
+    EXPECT_EQ(pixel(screen(), c.edge.x, c.edge.y), penValue(p));
+    modelPolyline(model, {c.a, c.b}, 13, penValue(p));
+    expectScreen(model);
+  }
+  expectDefaultClip();
 }
 
 // Every segment between two points of a 9 x 9 grid around each corner of the screen, both

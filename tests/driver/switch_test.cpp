@@ -131,11 +131,10 @@ TEST_P(SwitchTest, WhileAwayDrawingAndThePointerAreRefused) {
   s.postTimerTick();
   s.pump();
   gdi::checkCursor(s);
-  // The S3 builds match colours against a DAC they own only while the screen is theirs.
+  // The S3 builds match colours against a DAC they own only while the screen is theirs;
+  // drv32k's colours are arithmetic and are realized whether or not the device is enabled.
   driver::LOGPEN pen{0, {1, 0}, 0x0000FF};
-  if (!hiColor()) {
-    EXPECT_EQ(gdi::realizePen(s, pen).result, 0u);
-  }
+  EXPECT_EQ(gdi::realizePen(s, pen).result, hiColor() ? 1u : 0u);
   if (device().bpp == 8) {
     const FarPtr table = s.allocate(512);
     EXPECT_EQ(s.call(gdi::ordinal::kUpdateColors,

@@ -41,6 +41,17 @@ gdi::DrawModeSettings justified(int16_t rem) {
   return m;
 }
 
+gdi::DrawModeSettings justifiedBy(int16_t tBreakExtra, int16_t breakExtra, int16_t err, int16_t rem,
+                                  int16_t count) {
+  gdi::DrawModeSettings m = mode(gdi::kTransparent);
+  m.tBreakExtra = tBreakExtra;
+  m.breakExtra = breakExtra;
+  m.breakErr = err;
+  m.breakRem = rem;
+  m.breakCount = count;
+  return m;
+}
+
 const FontChoice kSans8{"sserife.fon", 0};
 const FontChoice kSans12{"sserife.fon", 2};
 const FontChoice kCourier{"coure.fon", 0};
@@ -74,6 +85,12 @@ const Scene kScenes[] = {
      {8, 100, "boxed", {}, Rect{2, 96, 120, 118}, 2, {}}},
     {"JustifiedPositive", kSans8, justified(2), {10, 120, "a b c d e f", {}, {}, 0, {}}},
     {"JustifiedNegative", kSans8, justified(-2), {10, 140, "a b c d e f", {}, {}, 0, {}}},
+    // Breaks 6 2 2 1 2: the error term reaches 0 at the second break, which the extent (29
+    // wide) counts as a pixel.
+    {"JustifiedAsTheExtentMeasures",
+     kSans8,
+     justifiedBy(6, 2, 2, 1, 2),
+     {10, 150, "a b c", {}, {}, 0, {}}},
     {"Widths",
      kSans8,
      mode(gdi::kOpaque),
@@ -111,6 +128,14 @@ const Scene kScenes[] = {
      FontChoice{"vgasys.fon", 0, 1, 12},
      justified(2),
      {20, 260, "x y z", {}, {}, 0, {}}},
+    {"OpaqueRectangleAboveLeftOfTheText",
+     kSans8,
+     mode(gdi::kTransparent),
+     {300, 100, "AB", {}, Rect{0, 0, 100, 20}, 2, {}}},
+    {"OpaqueRectangleBelowRightOfTheText",
+     kSans8,
+     mode(gdi::kTransparent),
+     {5, 5, "AB", {}, Rect{200, 150, 300, 200}, 2, {}}},
     {"CountZeroOpaque",
      kSans8,
      mode(gdi::kTransparent),
@@ -265,6 +290,27 @@ TEST_P(TextPaletteTest, TranslatedColoursDrawThroughThePaletteTranslation) {
   t.expectScreen(expected, "translated");
   // The caller's record keeps its colours.
   EXPECT_EQ(t.modeOf(dm).text, reference::TextMode{}.text + t.modeOf(dm).text);
+}
+
+// After a screen switch another font of the same point size becomes the system font; the
+// former one, still tagged in its dfType, is drawn with its own glyphs and advances.
+TEST_P(TextTest, AFormerSystemFontKeepsItsOwnGlyphs) {
+  const LoadedFont system = t.load({"vgasys.fon", 0});
+  const LoadedFont sans = t.load({"sserife.fon", 1});
+  ASSERT_EQ(system.ref.points, sans.ref.points);
+  const FarPtr dm = t.drawMode(mode(gdi::kOpaque));
+  t.text(system, dm, TextSpec{0, 0, "System", {}, {}, 0, {}});
+  t.session().switchOut();
+  t.session().switchIn();
+  t.text(sans, dm, TextSpec{0, 20, "Sans Serif", {}, {}, 0, {}});
+  for (const LoadedFont* f : {&system, &sans}) {
+    const TextSpec spec{10, 60, "The quick brown fox", {}, {}, 0, {}};
+    Canvas expected = t.scribble(12);
+    reference::screenText(expected, f->ref, spec, t.modeOf(dm), t.geometry());
+    EXPECT_EQ(t.text(*f, dm, spec), 0u);
+    t.expectScreen(expected, f == &system ? "the former system font" : "the system font");
+  }
+  t.expectEngineAtRest();
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TextTest, ::testing::ValuesIn(textDevices()), textParamName);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "gdi/session.h"
+#include "tests/oracles/image_oracles.h"
 #include "tests/support/scratch.h"
 
 namespace orvane::gdi {
@@ -53,6 +54,78 @@ TEST(ScreenshotTest, ErrorsAreReported) {
   std::ofstream(junk) << "not a png";
   EXPECT_THROW(readPng(junk.string()), std::runtime_error);
   std::filesystem::remove(junk);
+}
+
+// A frame of `colors` colours in bands and a sprinkle, so that runs and single pixels both
+// occur; over 256 colours every pixel is its own.
+board::Frame frameOf(int width, int height, int colors) {
+  board::Frame f{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int k = colors > 256 ? (y * width + x) % colors : ((x / 7) * 31 + y * 3 + (x * y) % 5) % colors;
+      f.set(x, y, {static_cast<uint8_t>(k * 37), static_cast<uint8_t>(k * 91 >> 2), static_cast<uint8_t>(k)});
+    }
+  return f;
+}
+
+void expectSamePixels(const board::Frame& f, const oracle::Pixels& p, const char* reader) {
+  ASSERT_EQ(p.width, f.width) << reader;
+  ASSERT_EQ(p.height, f.height) << reader;
+  int wrong = 0;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x) {
+      const board::Rgb c = f.at(x, y);
+      if (p.at(x, y) != std::array<uint8_t, 3>{c.r, c.g, c.b} && wrong++ < 3)
+        ADD_FAILURE() << reader << " reads (" << x << ", " << y << ") differently";
+    }
+  EXPECT_EQ(wrong, 0) << reader;
+}
+
+TEST(ScreenshotTest, PalettePngsAsFewBitsAsTheColoursNeedAndRgbBeyond) {
+  // IHDR's bit depth and colour type sit at bytes 24 and 25 of every PNG.
+  struct Case {
+    int colors, bits, colorType;
+  };
+  for (const Case& c : {Case{1, 1, 3}, Case{2, 1, 3}, Case{3, 2, 3}, Case{16, 4, 3}, Case{17, 8, 3},
+                        Case{256, 8, 3}, Case{257, 8, 2}, Case{5000, 8, 2}}) {
+    SCOPED_TRACE(c.colors);
+    // An odd width: packed rows end inside a byte.
+    const board::Frame f = frameOf(77, 61, c.colors);
+    const std::vector<uint8_t> png = encodePng(f);
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(png[24], c.bits);
+    EXPECT_EQ(png[25], c.colorType);
+    expectSamePixels(f, oracle::pillow(png, ".png"), "Pillow");
+    expectSamePixels(f, oracle::imageMagick(png, ".png"), "ImageMagick");
+  }
+}
+
+TEST(ScreenshotTest, ScreensOfEveryDepthReadBackTheSame) {
+  struct Case {
+    const char* build;
+    bool want256;
+    int bits, colorType;
+  };
+  for (const Case& c : {Case{"drv800", false, 4, 3}, Case{"drv640", true, 8, 3},
+                        Case{"drv32k", true, 8, 2}}) {
+    SCOPED_TRACE(c.build);
+    system::MachineConfig config;
+    config.board.want256Colors = c.want256;
+    Session s(c.build, config);
+    // Every pixel value the depth has, side by side along the rows (drv32k: 640 x 480 of
+    // them), drawn into video memory as the engine would leave it.
+    board::S3Board& b = s.machine().board();
+    auto vram = b.videoMemory();
+    for (int y = 0; y < b.gridHeight(); ++y)
+      for (int x = 0; x < b.gridWidth() * b.gridBitsPerPixel() / 8; ++x)
+        vram[static_cast<size_t>(y) * b.gridWidth() * b.gridBitsPerPixel() / 8 + x] =
+            static_cast<uint8_t>(x * 7 + y * 13 + (x >> 10) * y * 5);
+    const board::Frame f = b.frame();
+    const std::vector<uint8_t> png = encodePng(f);
+    EXPECT_EQ(png[24], c.bits);
+    EXPECT_EQ(png[25], c.colorType);
+    expectSamePixels(f, oracle::pillow(png, ".png"), "Pillow");
+  }
 }
 
 }  // namespace

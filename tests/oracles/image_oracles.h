@@ -67,9 +67,9 @@ inline void require(const char* tool, const char* what) {
 }
 
 // ImageMagick's `convert FILE txt:-`: one line per pixel, "x,y: (r,g,b) ...".
-inline Pixels imageMagick(const std::vector<uint8_t>& file) {
+inline Pixels imageMagick(const std::vector<uint8_t>& file, const char* suffix = ".bmp") {
   require(ORVANE_IMAGEMAGICK, "ImageMagick");
-  TempFile f(file);
+  TempFile f(file, suffix);
   const std::string text =
       run(std::string(ORVANE_IMAGEMAGICK) + " '" + f.path() + "' -alpha off -depth 8 txt:-");
   Pixels px;
@@ -90,9 +90,9 @@ inline Pixels imageMagick(const std::vector<uint8_t>& file) {
 }
 
 // Pillow: the file converted to RGB, as width, height and hexadecimal bytes.
-inline Pixels pillow(const std::vector<uint8_t>& file) {
+inline Pixels pillow(const std::vector<uint8_t>& file, const char* suffix = ".bmp") {
   require(ORVANE_PYTHON3, "Python 3 with Pillow");
-  TempFile f(file);
+  TempFile f(file, suffix);
   const std::string text =
       run(std::string(ORVANE_PYTHON3) +
           " -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert(\"RGB\");"

@@ -65,12 +65,14 @@ struct Segment {
   int64_t x0, y0, x1, y1;
 };
 
-// The segment cut to 0 <= x <= w, 0 <= y <= h: an end outside moves onto the boundary its
-// code names first (x < 0, x > w, y > h, y < 0) along the segment as it then is, the quotient
-// truncated toward zero; false when nothing is left.
+// The segment cut to -1 <= x <= w, -1 <= y <= h, one unit outside the screen on every side
+// (so no end moved onto the boundary is a visible pixel the last-pixel-off rule would drop):
+// an end outside moves onto the boundary its code names first (x < -1, x > w, y > h, y < -1)
+// along the segment as it then is, the quotient truncated toward zero; false when nothing is
+// left.
 inline bool clipToScreenArea(Segment& s, int64_t w, int64_t h) {
   auto code = [&](int64_t x, int64_t y) {
-    return (x < 0 ? 1 : 0) | (x > w ? 2 : 0) | (y > h ? 4 : 0) | (y < 0 ? 8 : 0);
+    return (x < -1 ? 1 : 0) | (x > w ? 2 : 0) | (y > h ? 4 : 0) | (y < -1 ? 8 : 0);
   };
   for (int round = 0; round < 8; ++round) {
     const int c0 = code(s.x0, s.y0), c1 = code(s.x1, s.y1);
@@ -82,8 +84,8 @@ inline bool clipToScreenArea(Segment& s, int64_t w, int64_t h) {
     const int64_t ox = first ? s.x1 : s.x0, oy = first ? s.y1 : s.y0;
     const int c = first ? c0 : c1;
     if (c & 1) {
-      y += (oy - y) * (0 - x) / (ox - x);
-      x = 0;
+      y += (oy - y) * (-1 - x) / (ox - x);
+      x = -1;
     } else if (c & 2) {
       y += (oy - y) * (w - x) / (ox - x);
       x = w;
@@ -91,8 +93,8 @@ inline bool clipToScreenArea(Segment& s, int64_t w, int64_t h) {
       x += (ox - x) * (h - y) / (oy - y);
       y = h;
     } else {
-      x += (ox - x) * (0 - y) / (oy - y);
-      y = 0;
+      x += (ox - x) * (-1 - y) / (oy - y);
+      y = -1;
     }
   }
   return false;

@@ -173,18 +173,24 @@ inline void paintGlyph(Canvas& c, const RefFont& f, int index, int cx, int cy, c
     }
 }
 
-// The screen loops' justification step.
-inline void screenJustify(int& pen, int& err, const TextMode& m) {
-  err -= m.breakRem;
+// The justification step of the generic engine and the extents: one pixel more (less)
+// whenever the error term falls to 0 or below.
+inline int genericJustify(int& err, const TextMode& m) {
+  int pixel = 0;
   if (m.breakRem >= 0) {
-    if (err < 0) {
-      ++pen;
-      err += m.breakCount;
-    }
-  } else if (err >= 0) {
-    --pen;
-    err -= m.breakCount;
+    err -= m.breakRem;
+    if (err <= 0) pixel = 1;
+  } else {
+    err += m.breakRem;
+    if (err <= 0) pixel = -1;
   }
+  if (pixel) err += m.breakCount;
+  return pixel;
+}
+
+// The screen loops take the same step, so that the screen lays text out as GDI measured it.
+inline void screenJustify(int& pen, int& err, const TextMode& m) {
+  pen += genericJustify(err, m);
 }
 
 struct ScreenGeometry {
@@ -222,11 +228,12 @@ inline void screenText(Canvas& c, const RefFont& f, const TextSpec& s, const Tex
       pen += f.width(index);
     }
     if (s.options & 2) {
+      // The parts of the effective rectangle beside the cells: none reaches outside it.
       const int bottom = s.y + f.height;
-      c.fill(Rect{eff.left, eff.top, s.x, eff.bottom} & textClip, m.bk);
-      c.fill(Rect{pen, eff.top, eff.right, eff.bottom} & textClip, m.bk);
-      c.fill(Rect{eff.left, eff.top, eff.right, s.y} & textClip, m.bk);
-      c.fill(Rect{eff.left, bottom, eff.right, eff.bottom} & textClip, m.bk);
+      c.fill(Rect{eff.left, eff.top, s.x, eff.bottom} & eff & textClip, m.bk);
+      c.fill(Rect{pen, eff.top, eff.right, eff.bottom} & eff & textClip, m.bk);
+      c.fill(Rect{eff.left, eff.top, eff.right, s.y} & eff & textClip, m.bk);
+      c.fill(Rect{eff.left, bottom, eff.right, eff.bottom} & eff & textClip, m.bk);
     }
     return;
   }
@@ -279,20 +286,6 @@ inline void screenText(Canvas& c, const RefFont& f, const TextSpec& s, const Tex
 }
 
 // ---- the generic engine: extents and monochrome bitmaps ----
-
-// Its justification step: one pixel more (less) whenever the error term falls to 0 or below.
-inline int genericJustify(int& err, const TextMode& m) {
-  int pixel = 0;
-  if (m.breakRem >= 0) {
-    err -= m.breakRem;
-    if (err <= 0) pixel = 1;
-  } else {
-    err += m.breakRem;
-    if (err <= 0) pixel = -1;
-  }
-  if (pixel) err += m.breakCount;
-  return pixel;
-}
 
 struct Laid {
   std::vector<int> cells;  // left edge of each character, from 0

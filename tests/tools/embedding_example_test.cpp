@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "embed/view_loop.h"
 #include "gdi/desktop.h"
 #include "gdi/session.h"
 #include "tests/tools/view_test_support.h"
-#include "tools/orvane/view/view_loop.h"
 
 namespace orvane::tools::view_test {
 namespace {

@@ -1,12 +1,17 @@
-# The first C++ block of a Markdown file, as a source file a test includes, so that the
-# example in the document is the code the test runs.
+# The C++ block of a Markdown file whose fence names it (```cpp NAME), as a source file a test
+# includes, so that the example in the document is the code the test runs. The document
+# includes headers as an embedder does, from the installed package (<orvane/gdi/session.h>);
+# in the tree they are "gdi/session.h".
 file(READ "${INPUT}" text)
-string(FIND "${text}" "```cpp\n" start)
+set(fence "```cpp ${NAME}\n")
+string(FIND "${text}" "${fence}" start)
 if(start EQUAL -1)
-  message(FATAL_ERROR "${INPUT} has no C++ block")
+  message(FATAL_ERROR "${INPUT} has no block ${fence}")
 endif()
-math(EXPR start "${start} + 7")
+string(LENGTH "${fence}" skip)
+math(EXPR start "${start} + ${skip}")
 string(SUBSTRING "${text}" ${start} -1 rest)
 string(FIND "${rest}" "```" end)
 string(SUBSTRING "${rest}" 0 ${end} code)
+string(REGEX REPLACE "#include <orvane/([^>]*)>" "#include \"\\1\"" code "${code}")
 file(WRITE "${OUTPUT}" "// Generated from ${INPUT}; edit the document instead.\n${code}")

@@ -44,7 +44,14 @@ TEST(InfoCommandTest, Drv1024On256ColourFirmware) {
   EXPECT_EQ(f.at("dpBitsPixel"), "8");
   EXPECT_EQ(f.at("dpNumBrushes"), "-1");
   EXPECT_EQ(f.at("dpNumColors"), "20");
-  EXPECT_EQ(f.at("dpRaster"), std::to_string(0x2D9 + 0x100 + 0x400));
+  EXPECT_EQ(f.at("dpRaster"), std::to_string(0x2D9 + 0x100 + 0x400) +
+                                "  (RC_BITBLT RC_BITMAP64 RC_GDI20_OUTPUT RC_SAVEBITMAP "
+                                "RC_DI_BITMAP RC_PALETTE RC_DIBTODEV RC_BIGFONT)");
+  EXPECT_EQ(f.at("dpText"), std::to_string(0x2004) + "  (TC_CP_STROKE TC_RA_ABLE)");
+  EXPECT_EQ(f.at("dpPolygonals"),
+            std::to_string(0x8B) + "  (PC_POLYGON PC_RECTANGLE PC_SCANLINE PC_INTERIORS)");
+  EXPECT_EQ(f.at("dpLines"), "2  (LC_POLYLINE)");
+  EXPECT_EQ(f.at("dpCurves"), "0");
   EXPECT_EQ(f.at("dpMLoVpt"), "1024 -768");
   EXPECT_EQ(f.at("dpTwpVpt"), "508 -508");
   EXPECT_EQ(f.at("dpPalColors"), "256");
@@ -66,7 +73,10 @@ TEST(InfoCommandTest, Drv32kOnA286) {
   const auto f = fieldsOf(lines);
   EXPECT_EQ(f.at("dpPlanes"), "2");
   EXPECT_EQ(f.at("dpNumBrushes"), "32767");
-  EXPECT_EQ(f.at("dpRaster"), std::to_string(0xAD9));
+  EXPECT_EQ(f.at("dpRaster"), std::to_string(0xAD9) +
+                                "  (RC_BITBLT RC_BITMAP64 RC_GDI20_OUTPUT RC_SAVEBITMAP "
+                                "RC_DI_BITMAP RC_DIBTODEV RC_STRETCHBLT)");
+  EXPECT_EQ(f.at("dpPolygonals"), std::to_string(0x8A) + "  (PC_RECTANGLE PC_SCANLINE PC_INTERIORS)");
   EXPECT_EQ(f.at("dpTwpVpt"), "318 -318");
   EXPECT_EQ(f.at("dpPalResolution"), "0");
   EXPECT_EQ(f.at("depth"), "16");

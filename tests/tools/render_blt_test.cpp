@@ -173,7 +173,7 @@ TEST_P(ScriptBltTest, ARefusedCallIsReportedWithItsLineAndRenderingGoesOn) {
   EXPECT_EQ(run.err, scratch("script.orv") +
                          ":2: BITBLT refused the call (returned 0); "
                          "rendering goes on\n");
-  EXPECT_NE(run.out.find(", 1 refused\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(", 1 refused, 0 simulated, "), std::string::npos) << run.out;
   const Pixels p = dumped(file);
   ASSERT_TRUE(p.complete());
   EXPECT_EQ(p.at(7, 7), pixel(255, 0, 0));

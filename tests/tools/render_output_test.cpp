@@ -61,7 +61,7 @@ TEST_P(RenderOutputTest, LinesAndShapesInABitmap) {
       "dump bm " +
       dump + "\n");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find(", 0 refused, 1 simulated\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(", 0 refused, 1 simulated, "), std::string::npos) << run.out;
   const std::vector<uint8_t> got = readBytes(dump);
   ASSERT_EQ(got.size(), static_cast<size_t>(40 * 20 * (bpp() == 16 ? 2 : 1)));
   std::vector<uint32_t> model(40 * 20, 0);
@@ -132,7 +132,7 @@ TEST_P(RenderOutputTest, SimulationOffLeavesRefusedShapesUndrawn) {
       "expect -1\n"
       "rect bm none white 0 0 8 8\n");
   ASSERT_EQ(off.status, 0) << off.err;
-  EXPECT_NE(off.out.find(", 1 refused\n"), std::string::npos) << off.out;
+  EXPECT_NE(off.out.find(", 1 refused, 0 simulated, "), std::string::npos) << off.out;
   EXPECT_NE(off.err.find(":6: OUTPUT refused the call (returned -1); rendering goes on"),
             std::string::npos)
       << off.err;
@@ -142,7 +142,7 @@ TEST_P(RenderOutputTest, SimulationOffLeavesRefusedShapesUndrawn) {
       "simulate on\n"
       "rect bm none white 0 0 8 8\n");
   ASSERT_EQ(on.status, 0) << on.err;
-  EXPECT_NE(on.out.find(", 0 refused, 1 simulated\n"), std::string::npos) << on.out;
+  EXPECT_NE(on.out.find(", 0 refused, 1 simulated, "), std::string::npos) << on.out;
 }
 
 // Styled and wide pens draw as GDI draws them, here on the screen row and column they cover.
@@ -204,7 +204,7 @@ TEST_P(RenderOutputTest, ARepaintDrawsTheShapesAgainAsTheyWereFirstDrawn) {
       "expect 0\n");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find(", 0 refused, 1 simulated\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(", 0 refused, 1 simulated, "), std::string::npos) << run.out;
   EXPECT_EQ(readBytes(after), readBytes(before));
 }
 

@@ -67,7 +67,12 @@ TEST_P(SceneTest, DrawsTheDesktopWithoutARefusalAndWithItsColours) {
   ASSERT_EQ(runRender(request, in, out, err), 0) << err.str();
   EXPECT_EQ(err.str(), "");
   const std::string size = std::to_string(b.width) + "x" + std::to_string(b.height);
-  EXPECT_EQ(out.str().rfind(request.output + " " + size + ", ", 0), 0u) << out.str();
+  const std::string depth = b.bpp == 16 ? "32768" : std::to_string(1 << b.bpp);
+  EXPECT_EQ(out.str().rfind(request.output + ": " + b.machine.build + " " + size + " " + depth +
+                                " colours, ",
+                            0),
+            0u)
+      << out.str();
   // Shapes the driver left to GDI are counted apart, as simulated.
   EXPECT_NE(out.str().find(" calls, 0 refused"), std::string::npos) << out.str();
 

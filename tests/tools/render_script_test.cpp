@@ -99,7 +99,7 @@ TEST(ScriptParseTest, ErrorsNameTheLineAndWhatWasExpectedAndNothingIsDrawn) {
       {"save 0 0 10", 1, "save: expected B before the end of the line (save L T R B)"},
       {"discard now", 1, "discard: expected the end of the line, not 'now'"},
       {"dump screen", 1,
-       "dump: expected FILE before the end of the line (dump screen|pointer|NAME|DIB FILE)"},
+       "dump: expected FILE before the end of the line (dump screen|pointer|dac|NAME|DIB FILE)"},
       {"dump none x", 1,
        "dump: expected screen or NAME, 'screen' or a bitmap made above with "
        "'bitmap', not 'none'"},
@@ -400,7 +400,7 @@ TEST(ScriptResultTest, ExpectFailsTheRenderWithItsLineAndThePngIsStillWritten) {
   // The render stops at the failure: the palette line never ran, entry 0 is still black.
   ASSERT_TRUE(std::filesystem::exists(bad.png));
   EXPECT_EQ(gdi::readPng(bad.png).at(5, 5), (board::Rgb{0, 0, 0}));
-  EXPECT_EQ(bad.out.substr(bad.out.find(' ')), " 1024x768, 5 calls, 0 refused\n");
+  EXPECT_EQ(summaryOf(bad.out), "drv1024 1024x768 256 colours, 5 calls, 0 refused, 0 simulated");
 
   const RenderRun none = renderScript("# nothing yet\nexpect 1\n");
   EXPECT_EQ(none.status, 1);
@@ -476,14 +476,18 @@ TEST(RenderCommandTest, SummaryLineCountsEveryDriverCall) {
     const char* summary;
   };
   for (const Case& c :
-       {Case{{"drv1024", 256}, "# nothing\n", " 1024x768, 2 calls, 0 refused\n"},
-        Case{{"drv32k", 256}, "brush b solid 1 2 3\n", " 640x480, 5 calls, 0 refused\n"},
+       {Case{{"drv1024", 256}, "# nothing\n",
+             "drv1024 1024x768 256 colours, 2 calls, 0 refused, 0 simulated"},
+        Case{{"drv32k", 256}, "brush b solid 1 2 3\n",
+             "drv32k 640x480 32768 colours, 5 calls, 0 refused, 0 simulated"},
         Case{{"drv800", 16},
              "pen p dash 1 2 3\npen p null 1 2 3\n",
-             " 800x600, 6 calls, 0 refused\n"}}) {
+             "drv800 800x600 16 colours, 6 calls, 0 refused, 0 simulated"}}) {
     const RenderRun run = renderScript(c.script, c.machine);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, run.png + c.summary);
+    EXPECT_EQ(run.out.rfind(run.png + ": ", 0), 0u) << run.out;
+    EXPECT_EQ(summaryOf(run.out), c.summary);
+    EXPECT_NE(run.out.find(" ms\n"), std::string::npos) << run.out;
     const board::Frame f = gdi::readPng(run.png);
     EXPECT_GT(f.width, 0);
   }

@@ -28,6 +28,15 @@ inline std::vector<uint8_t> readBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The summary line without its file name and its time, which varies:
+// "drv1024 1024x768 256 colours, 2 calls, 0 refused, 0 simulated".
+inline std::string summaryOf(const std::string& out) {
+  const size_t from = out.find(": ");
+  const size_t to = out.rfind(", ");
+  if (from == std::string::npos || to == std::string::npos || to < from) return out;
+  return out.substr(from + 2, to - from - 2);
+}
+
 struct Machine {
   const char* build = "drv1024";
   int firmware = 256;
@@ -39,13 +48,18 @@ struct RenderRun {
   std::string png;  // where the PNG went
 };
 
-inline RenderRun renderScript(const std::string& script, Machine m = {}) {
+// A render on `m` of `script` (the built-in desktop when empty), with what `instruments` asks.
+inline RenderRun renderScript(const std::string& script, Machine m = {},
+                              const trace::InstrumentFiles& instruments = {}) {
   RenderRequest request;
   request.machine.build = m.build;
   request.machine.firmwareColors = m.firmware;
-  request.script = scratch("script.orv");
+  if (!script.empty()) {
+    request.script = scratch("script.orv");
+    std::ofstream(request.script) << script;
+  }
   request.output = scratch("out.png");
-  std::ofstream(request.script) << script;
+  request.instruments = instruments;
   std::istringstream in;
   std::ostringstream out, err;
   RenderRun run;

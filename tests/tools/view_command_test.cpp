@@ -46,7 +46,7 @@ TEST(ViewCommandTest, WithoutADisplayItSaysSoAndExitsWithTwo) {
     EXPECT_NE(r.output.find("orvane view: there is no display to open a window on"),
               std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find("--frames N --snapshot FILE.png"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("--snapshot FILE.png (with --frames N"), std::string::npos) << r.output;
   }
 }
 
@@ -59,13 +59,29 @@ TEST(ViewCommandTest, ASnapshotRunsWithoutADisplay) {
   EXPECT_EQ(f.height, 480);
 }
 
+TEST(ViewCommandTest, ASnapshotAloneIsOneFrameAndEndsWithItsSummary) {
+  const std::string png = scratch("snap.png"), bmp = scratch("snap.bmp");
+  Result r = run(kNoDisplay, "view --build drv32k --snapshot " + png);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.rfind(png + ": drv32k 640x480 32768 colours, 1 frame, ", 0), 0u) << r.output;
+  EXPECT_EQ(gdi::readPng(png).width, 640);
+  // A .bmp name gets the BMP render -o writes, the same pixels.
+  r = run(kNoDisplay, "view --build drv32k --snapshot " + bmp);
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<uint8_t> bytes = render_test::readBytes(bmp);
+  ASSERT_GT(bytes.size(), 54u);
+  EXPECT_EQ(bytes[0], 'B');
+  EXPECT_EQ(bytes[1], 'M');
+  EXPECT_EQ(bytes.size(), 54u + 640u * 480u * 3u);
+}
+
 TEST(ViewCommandTest, BadOptionsAreRefusedWithTwo) {
   const std::string png = scratch("snap.png");
   struct Case {
     std::string arguments, says;
   };
   for (const Case& c : std::vector<Case>{
-           {"view --snapshot " + png, "--snapshot requires --frames"},
+           {"view --snapshot " + scratch("snap.jpg"), "--snapshot: expected a name ending in .png"},
            {"view --frames 0 --snapshot " + png, "--frames"},
            // One message, with the range that is taken, for every number out of it.
            {"view --frames 0 --snapshot " + png, "'0' is not a number from 1 to 16777216"},

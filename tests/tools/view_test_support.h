@@ -93,7 +93,8 @@ inline ViewRun runView(const Device& d, int frames, const Input& input = {}, int
   ViewRun run;
   std::istringstream in;
   std::ostringstream err;
-  run.status = tools::runView(request, in, err, [&](int n, view::ViewLoop& loop) {
+  std::ostringstream said;
+  run.status = tools::runView(request, in, said, err, [&](int n, view::ViewLoop& loop) {
     run.framesRun = n + 1;
     if (input.look) input.look(n, loop);
     const auto it = input.events.find(n);

@@ -46,7 +46,9 @@ void addColorCommand(CLI::App& app, std::ostream& out) {
   options->addTo(*color);
   auto request = std::make_shared<ColorRequest>();
   auto components = std::make_shared<std::vector<std::string>>();
-  color->add_option("rgb", *components, "R G B: red, green and blue, 0-255")->expected(0, 3);
+  color->add_option("rgb", *components, "red, green and blue, 0-255 each")
+      ->expected(0, 3)
+      ->option_text("R G B");
   CLI::Option* control = addParsedOption(
       *color, "--control",
       [request](const std::string& v) {

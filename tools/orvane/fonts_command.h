@@ -6,7 +6,8 @@
 
 namespace orvane::tools {
 
-// `orvane fonts FILE`: the raster fonts a .FON or .FNT file holds, one line each.
+// `orvane fonts [FILE]`: the raster fonts a .FON or .FNT file holds, one line each; without a
+// file, every font file in ORVANE_FONT_DIR and fonts-wine's folder with its faces, sizes and dpi.
 void addFontsCommand(CLI::App& app, std::ostream& out);
 void runFonts(const std::string& file, std::ostream& out);
 

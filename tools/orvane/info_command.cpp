@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "gdi/session.h"
 
@@ -42,6 +43,67 @@ constexpr Field kFields[] = {
     {"dpPalResolution", 108, 1, true},
 };
 
+struct Bit {
+  uint16_t value;
+  const char* name;
+};
+struct FlagField {
+  const char* field;
+  std::initializer_list<Bit> bits;
+};
+
+// The capability bits by the names Windows gives them, for the flag words.
+const FlagField kFlagFields[] = {
+    {"dpCurves",
+     {{0x01, "CC_CIRCLES"}, {0x02, "CC_PIE"}, {0x04, "CC_CHORD"}, {0x08, "CC_ELLIPSES"},
+      {0x10, "CC_WIDE"}, {0x20, "CC_STYLED"}, {0x40, "CC_WIDESTYLED"}, {0x80, "CC_INTERIORS"}}},
+    {"dpLines",
+     {{0x02, "LC_POLYLINE"}, {0x04, "LC_MARKER"}, {0x08, "LC_POLYMARKER"}, {0x10, "LC_WIDE"},
+      {0x20, "LC_STYLED"}, {0x40, "LC_WIDESTYLED"}, {0x80, "LC_INTERIORS"}}},
+    {"dpPolygonals",
+     {{0x01, "PC_POLYGON"}, {0x02, "PC_RECTANGLE"}, {0x04, "PC_WINDPOLYGON"},
+      {0x08, "PC_SCANLINE"}, {0x10, "PC_WIDE"}, {0x20, "PC_STYLED"}, {0x40, "PC_WIDESTYLED"},
+      {0x80, "PC_INTERIORS"}}},
+    {"dpText",
+     {{0x0001, "TC_OP_CHARACTER"}, {0x0002, "TC_OP_STROKE"}, {0x0004, "TC_CP_STROKE"},
+      {0x0008, "TC_CR_90"}, {0x0010, "TC_CR_ANY"}, {0x0020, "TC_SF_X_YINDEP"},
+      {0x0040, "TC_SA_DOUBLE"}, {0x0080, "TC_SA_INTEGER"}, {0x0100, "TC_SA_CONTIN"},
+      {0x0200, "TC_EA_DOUBLE"}, {0x0400, "TC_IA_ABLE"}, {0x0800, "TC_UA_ABLE"},
+      {0x1000, "TC_SO_ABLE"}, {0x2000, "TC_RA_ABLE"}, {0x4000, "TC_VA_ABLE"},
+      {0x8000, "TC_RESERVED"}}},
+    {"dpClip", {{0x01, "CP_RECTANGLE"}, {0x02, "CP_REGION"}}},
+    {"dpRaster",
+     {{0x0001, "RC_BITBLT"}, {0x0002, "RC_BANDING"}, {0x0004, "RC_SCALING"},
+      {0x0008, "RC_BITMAP64"}, {0x0010, "RC_GDI20_OUTPUT"}, {0x0020, "RC_GDI20_STATE"},
+      {0x0040, "RC_SAVEBITMAP"}, {0x0080, "RC_DI_BITMAP"}, {0x0100, "RC_PALETTE"},
+      {0x0200, "RC_DIBTODEV"}, {0x0400, "RC_BIGFONT"}, {0x0800, "RC_STRETCHBLT"},
+      {0x1000, "RC_FLOODFILL"}, {0x2000, "RC_STRETCHDIB"}, {0x4000, "RC_OP_DX_OUTPUT"},
+      {0x8000, "RC_DEVBITS"}}},
+    {"dpDCManage", {{0x01, "DC_SPDEVICE"}, {0x02, "DC_1PDEVICE"}, {0x04, "DC_IGNOREDFNP"}}},
+};
+
+// "  (NAME NAME ...)" for a flag word's set bits, a bit without a name in hexadecimal.
+std::string flagNames(const char* field, uint16_t word) {
+  for (const FlagField& f : kFlagFields) {
+    if (std::string_view(f.field) != field) continue;
+    std::string names;
+    uint16_t left = word;
+    for (const Bit& b : f.bits)
+      if (word & b.value) {
+        names += (names.empty() ? "" : " ") + std::string(b.name);
+        left = static_cast<uint16_t>(left & ~b.value);
+      }
+    for (int bit = 0; bit < 16; ++bit)
+      if (left & (1u << bit)) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%Xh", 1u << bit);
+        names += (names.empty() ? "" : " ") + std::string(hex);
+      }
+    return names.empty() ? std::string() : "  (" + names + ")";
+  }
+  return {};
+}
+
 std::string hexWord(uint16_t v) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%Xh", v);
@@ -77,6 +139,7 @@ void runInfo(const MachineOptions& options, std::ostream& out) {
         out << static_cast<int16_t>(word);
       else
         out << word;
+      if (f.values == 1) out << flagNames(f.name, word);
     }
     out << "\n";
   }

@@ -14,6 +14,10 @@ const std::vector<std::string> kModes = {"real", "protected"};
 
 }  // namespace
 
+const std::vector<std::string>& MachineOptions::builds() {
+  return kBuilds;
+}
+
 void MachineOptions::addTo(CLI::App& command) {
   addParsedOption(
       command, "--build",

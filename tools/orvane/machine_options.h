@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/system/machine.h"
 
@@ -19,6 +20,8 @@ struct MachineOptions {
   int rows = 25;
 
   void addTo(CLI::App& command);
+  // Every build, in the order the documents list them.
+  static const std::vector<std::string>& builds();
   system::MachineConfig config() const;
 };
 

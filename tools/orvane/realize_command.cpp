@@ -212,8 +212,10 @@ void addRealizeCommand(CLI::App& app, std::ostream& out) {
   options->addTo(*realize);
   auto words = std::make_shared<std::vector<std::string>>();
   auto origin = std::make_shared<std::vector<std::string>>();
-  realize->add_option("object", *words, kUsage)->required();
-  realize->add_option("--origin", *origin, "brush origin X Y")->expected(2);
+  realize->add_option("object", *words, kUsage)->required()->option_text("OBJECT...");
+  realize->add_option("--origin", *origin, "the brush origin (brushes only)")
+      ->expected(2)
+      ->option_text(" X Y");
   realize->callback([=, &out] {
     RealizeRequest r = parseRealizeArguments(*words);
     r.machine = *options;

@@ -1,17 +1,19 @@
 #include "tools/orvane/render_command.h"
 
+#include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 
-#include "gdi/dib.h"
-#include "gdi/screenshot.h"
 #include "gdi/session.h"
+#include "tools/orvane/frame_file.h"
 #include "tools/orvane/option_values.h"
 #include "tools/orvane/render/command_table.h"
 #include "tools/orvane/render/program.h"
 #include "tools/orvane/render/renderer.h"
+#include "tools/orvane/run_summary.h"
 
 namespace orvane::tools {
 
@@ -61,21 +63,33 @@ std::string scriptName(const std::string& script) {
   return script;
 }
 
-std::unique_ptr<gdi::Session> startSession(const MachineOptions& machine) {
-  return std::make_unique<gdi::Session>(machine.build, machine.config());
+std::unique_ptr<gdi::Session> startSession(const MachineOptions& machine,
+                                           const std::function<void(gdi::Session&)>& prepare) {
+  auto session =
+      std::make_unique<gdi::Session>(machine.build, machine.config(), gdi::Startup::LoadOnly);
+  if (prepare) prepare(*session);
+  session->enable();
+  return session;
 }
 
 int drawScript(gdi::Session& session, const std::string& text, const std::string& name,
-               std::ostream& out, std::ostream& err, ScriptCounts& counts) {
+               std::ostream& out, std::ostream& err, ScriptCounts& counts,
+               trace::ScriptPosition* position) {
+  // A script's files lie beside it; standard input's and the built-in scene's, here.
+  std::string folder;
+  if (name != "<stdin>" && name != kBuiltInSceneName)
+    folder = std::filesystem::path(name).parent_path().string();
   render::Program program;
   try {
-    program = render::parseScript(text, name, render::deviceOf(session));
+    program = render::parseScript(text, name, render::deviceOf(session), folder);
   } catch (const render::ScriptSyntaxError& e) {
     err << e.what() << "\n";
     return 2;
   }
+  for (const std::string& w : program.warnings) err << w << "\n";
   render::Renderer renderer(session, program, err);
   renderer.printTo(out);
+  renderer.trackPosition(position);
   int status = 0;
   try {
     renderer.run();
@@ -88,37 +102,73 @@ int drawScript(gdi::Session& session, const std::string& text, const std::string
   return status;
 }
 
+RunSummary summaryOf(gdi::Session& session, const std::string& output, const ScriptCounts& counts,
+                     std::chrono::steady_clock::time_point start) {
+  RunSummary sum;
+  sum.output = output;
+  sum.build = session.build();
+  const driver::GDIINFO& info = session.gdiInfo();
+  sum.width = info.dpHorzRes;
+  sum.height = info.dpVertRes;
+  sum.bitsPerPixel = info.dpBitsPixel * info.dpPlanes;
+  sum.calls = session.callCount();
+  sum.refused = counts.refused;
+  sum.simulated = counts.simulated;
+  sum.took = std::chrono::steady_clock::now() - start;
+  return sum;
+}
+
 int runRender(const RenderRequest& request, std::istream& in, std::ostream& out,
               std::ostream& err) {
+  const auto start = std::chrono::steady_clock::now();
   std::string error;
   const std::string text = readScriptText(request.script, in, error);
   if (!error.empty()) {
     err << error << "\n";
     return 2;
   }
-  const std::unique_ptr<gdi::Session> session = startSession(request.machine);
+  std::unique_ptr<trace::Instruments> instruments;
+  try {
+    if (request.instruments.any()) instruments = std::make_unique<trace::Instruments>(request.instruments);
+  } catch (const std::runtime_error& e) {
+    err << "orvane render: " << e.what() << "\n";
+    return 1;
+  }
+  const std::unique_ptr<gdi::Session> session = startSession(request.machine, [&](gdi::Session& s) {
+    if (instruments) instruments->attach(s);
+  });
+  // With the PNG on standard output, everything else goes to standard error.
+  std::ostream& said = request.output == "-" ? err : out;
   ScriptCounts counts;
-  const int status = drawScript(*session, text, scriptName(request.script), out, err, counts);
+  int status = drawScript(*session, text, scriptName(request.script), said, err, counts,
+                          instruments ? &instruments->position : nullptr);
   if (status == 2) return status;
 
-  const board::Frame frame = session->machine().board().frame();
   try {
-    // A name ending in .bmp gets a 24-bit BMP file, any other a PNG.
-    const std::string& o = request.output;
-    if (o.size() > 4 &&
-        (o.compare(o.size() - 4, 4, ".bmp") == 0 || o.compare(o.size() - 4, 4, ".BMP") == 0))
-      gdi::writeFrameBmp(frame, o);
-    else
-      gdi::writePng(frame, o);
+    writeFrameFile(session->frame(), request.output, out);
   } catch (const std::exception& e) {
     err << "orvane render: " << e.what() << "\n";
     return 1;
   }
-  out << request.output << " " << frame.width << "x" << frame.height << ", " << session->callCount()
-      << " calls, " << counts.refused << " refused";
-  if (counts.simulated != 0) out << ", " << counts.simulated << " simulated";
-  out << "\n";
+  const RunSummary summary = summaryOf(*session, request.output, counts, start);
+  try {
+    if (instruments) instruments->finish(summaryLine(summary));
+  } catch (const std::exception& e) {
+    err << "orvane render: " << e.what() << "\n";
+    status = 1;
+  }
+  said << summaryLine(summaryOf(*session, request.output, counts, start)) << "\n";
   return status;
+}
+
+CLI::Option* addScriptOption(CLI::App& command, std::string& into, const std::string& description) {
+  return addParsedOption(
+      command, "--script",
+      [&into](const std::string& v) {
+        if (v.empty()) throw CLI::ValidationError("--script", "expected a file name");
+        into = v;
+      },
+      description);
 }
 
 void addRenderCommand(CLI::App& app, std::ostream& out) {
@@ -133,10 +183,16 @@ void addRenderCommand(CLI::App& app, std::ostream& out) {
       into = v;
     };
   };
-  addParsedOption(*render, "--script", fileName(request->script, "--script"),
-                  "the script to run ('-' for standard input); the built-in desktop without");
-  addParsedOption(*render, "-o,--output", fileName(request->output, "--output"),
-                  "the PNG to write (a name ending in .bmp: a 24-bit BMP)", request->output);
+  addScriptOption(*render, request->script,
+                  "the script to run ('-' for standard input); without it, the built-in desktop");
+  addFrameFileOption(
+      *render, "-o,--output", request->output,
+      "the picture to write: FILE.png, FILE.bmp (24-bit), or - for a PNG on standard output",
+      request->output);
+  trace::addTraceOption(*render, request->instruments);
+  addParsedOption(*render, "--report", fileName(request->instruments.report, "--report"),
+                  "a folder for a page of the render: DIR/index.html shows the picture, the "
+                  "palette and every call with the screen before and after it");
   render->footer(commandList());
   render->callback([request, &out] {
     const int status = runRender(*request, std::cin, out, std::cerr);

@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "driver/blt/blt_record.h"
+#include "driver/blt/blt_state.h"
 #include "driver/blt/engine_blt.h"
 #include "driver/blt/memory_path.h"
 #include "driver/blt/memory_pattern.h"
 #include "driver/blt/temp_bitmap.h"
+#include "driver/color/color_state.h"
 #include "driver/color/physical_objects.h"
 #include "driver/cursor/save_screen.h"
 #include "driver/cursor/save_screen_state.h"
@@ -272,6 +274,35 @@ TEST_P(BitBltWhiteboxTest, EngineBltFarEntry) {
     for (int x = 0; x < 20; ++x)
       reference::combineScreenPixel(expected, 5 + x, 5 + y, 7, bits.get(x, y), hiColor());
   expectScreen(expected);
+  expectEngineAtRest();
+}
+
+// The far entry clips a memory operand to its bitmap itself: a rectangle starting left of
+// column 0 or above row 0 of the bitmap moves the other side by the same amount, the same way.
+TEST_P(BitBltWhiteboxTest, EngineBltFarEntryClipsMemoryOperandsMovingTheOtherSide) {
+  const MemBitmap b = makeBitmap(20, 10, bpp());
+  const FarPtr header = allocate(32);
+  machine.memory().store(header, b.header);
+  const FarPtr screenDev = allocate(32);
+  machine.memory().store<int16_t>(screenDev, kScreenDeviceType);
+
+  // From the bitmap at (-3, -2): its pixel (0, 0) lands at (5 + 3, 5 + 2).
+  const PlainBitmap bits = scribble(b, 3);
+  PlainScreen expected = scribbleScreen(4);
+  EXPECT_EQ(callEngineBlt(screenDev, 5, 5, header, -3, -2, 20, 10, 0x00CC0020), 1u);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 17; ++x)
+      reference::combineScreenPixel(expected, 8 + x, 7 + y, 7, bits.get(x, y), hiColor());
+  expectScreen(expected);
+
+  // Into the bitmap at (-4, -3): its pixel (0, 0) comes from the screen at (30 + 4, 40 + 3).
+  PlainBitmap into = scribble(b, 5);
+  const PlainScreen screenNow = scribbleScreen(6);
+  EXPECT_EQ(callEngineBlt(header, -4, -3, screenDev, 30, 40, 20, 10, 0x00CC0020), 1u);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 16; ++x)
+      into.set(x, y, reference::screenPixel(screenNow, 34 + x, 43 + y, hiColor()));
+  expectBitmap(b, into);
   expectEngineAtRest();
 }
 

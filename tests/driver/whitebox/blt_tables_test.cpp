@@ -12,6 +12,7 @@
 #include "driver/blt/source_fetch.h"
 #include "driver/core/data_segment.h"
 #include "driver/core/stack_reserve.h"
+#include "driver/module/data_segment_layout.h"
 #include "platform/system/machine.h"
 #include "tests/reference/mix_reference.h"
 #include "tests/reference/rop3_reference.h"
@@ -208,7 +209,7 @@ TEST(RowKernelTest, ShiftedSourcesOfBothWidths) {
 }
 
 TEST(MonoOfIndexTest, TheFixedTable) {
-  DataSegment ds{};
+  DataSegmentLayout ds{};
   const auto& t = ds.blt.monoOfIndex;
   for (int i = 0; i < 256; ++i) {
     const bool white = i == 7 || i == 8 || i == 9 || i == 246 || i == 247 || i == 248 || i == 250 ||

@@ -2,6 +2,7 @@
 // bound transfer routines, checked against plain per-pixel models.
 #include <algorithm>
 
+#include "driver/color/color_state.h"
 #include "tests/driver/whitebox/blt_fixture.h"
 
 namespace orvane::driver::blt_test {

@@ -7,6 +7,7 @@
 
 #include "driver/color/brush_tables.h"
 #include "driver/color/mono_dither.h"
+#include "driver/module/data_segment_layout.h"
 #include "tests/reference/color_reference.h"
 
 namespace orvane::driver {
@@ -88,7 +89,8 @@ TEST(ColorDitherTest, WeightsArePositiveSumTo64AndFollowTheOrderKey) {
 }
 
 TEST(ColorDitherTest, EveryPixelComesFromAColourWithWeightAndEachTakesItsShare) {
-  DataSegment ds{};
+  DataSegmentLayout layout{};
+  DataSegment ds = partsOf(layout);
   ds.core.reservedColorCount = 20;
   ds.core.bitsPerPixel = 8;
   for (int i = 0; i < 20; ++i)

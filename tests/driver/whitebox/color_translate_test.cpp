@@ -5,8 +5,9 @@
 #include "driver/color/color_match.h"
 #include "driver/color/translate.h"
 #include "driver/core/data_segment.h"
-#include "driver/core/entry_table.h"
+#include "driver/core/procedure_address.h"
 #include "driver/hicolor/color15.h"
+#include "driver/module/entry_table.h"
 #include "gdi/objects.h"
 #include "gdi/session.h"
 

@@ -13,6 +13,7 @@
 #include "driver/blt/blt_state.h"
 #include "driver/core/data_segment.h"
 #include "driver/core/engine.h"
+#include "driver/module/data_segment_layout.h"
 #include "gdi/blt.h"
 #include "gdi/draw_mode.h"
 #include "gdi/objects.h"
@@ -40,10 +41,10 @@ std::string sweepName(const ::testing::TestParamInfo<SweepParam>& info) {
          sweep::interruptName(std::get<1>(info.param));
 }
 
-const DataSegment& dataSegmentOf(gdi::Session& s) {
+const DataSegmentLayout& dataSegmentOf(gdi::Session& s) {
   const system::Module* m = s.machine().modules().byHandle(s.module());
-  return *reinterpret_cast<const DataSegment*>(
-      s.machine().memory().span(FarPtr(m->dataSelector, 0), sizeof(DataSegment)));
+  return *reinterpret_cast<const DataSegmentLayout*>(
+      s.machine().memory().span(FarPtr(m->dataSelector, 0), sizeof(DataSegmentLayout)));
 }
 
 bool pointerBusy(gdi::Session& s) {

@@ -2,7 +2,8 @@
 
 #include "driver/core/data_segment.h"
 #include "driver/core/driver.h"
-#include "driver/core/entry_table.h"
+#include "driver/module/data_segment_layout.h"
+#include "driver/module/entry_table.h"
 #include "gdi/session.h"
 #include "platform/system/machine.h"
 
@@ -11,15 +12,16 @@ namespace {
 
 using api::FarPtr;
 
-DataSegment& dataSegmentOf(system::Machine& m, uint16_t module) {
+DataSegmentLayout& dataSegmentOf(system::Machine& m, uint16_t module) {
   const uint16_t sel = m.modules().byHandle(module)->dataSelector;
-  return *reinterpret_cast<DataSegment*>(m.segments().span(FarPtr(sel, 0), sizeof(DataSegment)));
+  return *reinterpret_cast<DataSegmentLayout*>(
+      m.segments().span(FarPtr(sel, 0), sizeof(DataSegmentLayout)));
 }
 
 class LibEntryTest : public ::testing::Test {
  protected:
   LibEntryTest() : module(machine.loadModule(moduleDescription())) {}
-  DataSegment& ds() { return dataSegmentOf(machine, module); }
+  DataSegmentLayout& ds() { return dataSegmentOf(machine, module); }
 
   system::Machine machine;
   uint16_t module;
@@ -69,7 +71,7 @@ class HardwareInitTest : public ::testing::TestWithParam<bool> {
     c.textRows = 43;
     return c;
   }
-  DataSegment& ds() { return dataSegmentOf(session.machine(), session.module()); }
+  DataSegmentLayout& ds() { return dataSegmentOf(session.machine(), session.module()); }
   gdi::Session session;
 };
 

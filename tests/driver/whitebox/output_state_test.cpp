@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/core/enable.h"
+#include "driver/module/enable.h"
 #include "driver/text/text_state.h"
 #include "tests/driver/whitebox/blt_fixture.h"
 

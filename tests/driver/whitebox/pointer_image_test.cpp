@@ -7,6 +7,7 @@
 
 #include "driver/builds/resources.h"
 #include "driver/cursor/pointer_pattern.h"
+#include "driver/cursor/pointer_state.h"
 #include "tests/driver/pointer_support.h"
 #include "tests/driver/whitebox/resource_reader.h"
 

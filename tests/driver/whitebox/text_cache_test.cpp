@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/core/data_segment.h"
+#include "driver/module/data_segment_layout.h"
 #include "gdi/blt.h"
 #include "gdi/objects.h"
 #include "tests/driver/text_test_support.h"
@@ -20,9 +21,10 @@ using texttest::LoadedFont;
 using texttest::TextDevice;
 using texttest::TextSession;
 
-DataSegment& dataSegmentOf(system::Machine& m, uint16_t module) {
+DataSegmentLayout& dataSegmentOf(system::Machine& m, uint16_t module) {
   const uint16_t sel = m.modules().byHandle(module)->dataSelector;
-  return *reinterpret_cast<DataSegment*>(m.segments().span(FarPtr(sel, 0), sizeof(DataSegment)));
+  return *reinterpret_cast<DataSegmentLayout*>(
+      m.segments().span(FarPtr(sel, 0), sizeof(DataSegmentLayout)));
 }
 
 // The devices of this build: 8 and 4 bits per pixel on the S3 builds that have both.
@@ -37,7 +39,7 @@ constexpr int kBandTop = kHiColor ? 0 : kH;
 class TextCacheTest : public ::testing::TestWithParam<TextDevice> {
  protected:
   TextCacheTest() : t(GetParam()) {}
-  DataSegment& ds() { return dataSegmentOf(t.session().machine(), t.session().module()); }
+  DataSegmentLayout& ds() { return dataSegmentOf(t.session().machine(), t.session().module()); }
   TextState& text() { return ds().text; }
 
   FarPtr mode(int16_t bkMode = gdi::kOpaque) {
@@ -162,6 +164,33 @@ TEST_P(TextCacheTest, AGlyphReachingTheStripsEndStartsTheNextStrip) {
   draw(a, TextSpec{0, 30, "M", {}, {}, 0, {}});
   EXPECT_EQ(text().smallFontDir[a.ref.index('M')].x, 1023 - a.ref.width(a.ref.index('M')));
   drawAndCompare(a, TextSpec{10, 30, "WMa", {}, {}, 0, {}}, "after the strip change");
+}
+
+// A new small font that does not fit the rows the system font leaves in its plane starts at
+// row 0 of the next plane; one that just fits stays in the rows left.
+TEST_P(TextCacheTest, ANewSmallFontTooTallForTheRowsLeftStartsTheNextPlane) {
+  const LoadedFont sys = t.load({"vgasys.fon", 0});
+  draw(sys, TextSpec{0, 0, "x", {}, {}, 0, {}});
+  const LoadedFont a = t.load({"sserife.fon", 0});
+  const LoadedFont b = t.load({"smalle.fon", 0});
+  for (const auto& [f, rowsLeft] : {std::pair{&a, a.ref.height - 1}, std::pair{&b, b.ref.height}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << rowsLeft << " rows left for a font " << f->ref.height << " rows tall");
+    text().afterSystemFontPos = SmallCachePos{static_cast<uint16_t>(kCacheLeft + 100),
+                                              static_cast<uint16_t>(64 - rowsLeft), 1};
+    draw(*f, TextSpec{0, 30, "W", {}, {}, 0, {}});
+    const GlyphDirEntry& g = text().smallFontDir[f->ref.index('W')];
+    if (rowsLeft < f->ref.height) {
+      EXPECT_EQ(g.x, kCacheLeft);
+      EXPECT_EQ(g.y, kBandTop);
+      EXPECT_EQ(g.plane(), 2);
+    } else {
+      EXPECT_EQ(g.x, kCacheLeft + 100);
+      EXPECT_EQ(g.y, kBandTop + 64 - rowsLeft);
+      EXPECT_EQ(g.plane(), 1);
+    }
+    drawAndCompare(*f, TextSpec{10, 50, "WWa", {}, {}, 0, {}}, "after the plane change");
+  }
 }
 
 // The band has room for four planes; what does not fit is drawn from the font.

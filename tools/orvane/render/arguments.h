@@ -21,6 +21,7 @@ class Arguments {
             std::span<const std::string_view> words)
       : command_(command), usage_(usage), words_(words) {}
 
+  std::string_view command() const { return command_; }
   bool atEnd() const { return next_ == words_.size(); }
   size_t left() const { return words_.size() - next_; }
   // The next word without taking it; empty at the end.

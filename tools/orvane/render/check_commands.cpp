@@ -7,6 +7,7 @@
 
 #include "gdi/pointer.h"
 #include "gdi/screenshot.h"
+#include "tools/orvane/palette_table.h"
 #include "tools/orvane/render/command_table.h"
 #include "tools/orvane/render/renderer.h"
 
@@ -54,16 +55,25 @@ Action parseDump(Arguments& args, ParseContext& context) {
   // `pointer` is a word of its own here: the pointer's pattern as the board holds it.
   if (sameWord(args.peek(), "pointer")) {
     args.word("pointer");
-    const std::string file(args.word("FILE"));
+    const std::string file = context.path(args.word("FILE"));
     return [=](Renderer& r) {
       const std::array<uint8_t, 1024> bytes = gdi::pointerPattern(r.session());
+      writeDump(file, bytes.data(), bytes.size());
+    };
+  }
+  // `dac` too: the DAC's 256 entries, three 6-bit components each, as the board holds them.
+  if (sameWord(args.peek(), "dac")) {
+    args.word("dac");
+    const std::string file = context.path(args.word("FILE"));
+    return [=](Renderer& r) {
+      const std::vector<uint8_t> bytes = dacBytes(r.session());
       writeDump(file, bytes.data(), bytes.size());
     };
   }
   // A DIB's bits (its stream when run-length encoded) as the driver left them.
   if (const auto dib = context.findDib(args.peek())) {
     args.word("DIB");
-    const std::string file(args.word("FILE"));
+    const std::string file = context.path(args.word("FILE"));
     const int slot = *dib;
     return [=](Renderer& r) {
       const std::vector<uint8_t> bytes = gdi::readDib(r.session(), r.dib(slot)).bits;
@@ -71,15 +81,15 @@ Action parseDump(Arguments& args, ParseContext& context) {
     };
   }
   const int slot = context.surface(args, "screen or NAME", false);
-  const std::string file(args.word("FILE"));
+  const std::string file = context.path(args.word("FILE"));
   return [=](Renderer& r) {
     const std::vector<uint8_t> bytes = pixelsOf(r, slot);
     writeDump(file, bytes.data(), bytes.size());
   };
 }
 
-Action parsePng(Arguments& args, ParseContext&) {
-  const std::string file(args.word("FILE"));
+Action parsePng(Arguments& args, ParseContext& context) {
+  const std::string file = context.path(args.word("FILE"));
   return [=](Renderer& r) { gdi::writePng(r.session().machine().board().frame(), file); };
 }
 
@@ -99,9 +109,9 @@ Action parseExpect(Arguments& args, ParseContext&) {
 }  // namespace
 
 void addCheckCommands(CommandTable& table) {
-  table.add({"dump", "dump screen|pointer|NAME|DIB FILE",
-             "writes the raw pixel values of the screen or a bitmap, a DIB's bits, or the "
-             "pointer's 1 KB pattern, to FILE",
+  table.add({"dump", "dump screen|pointer|dac|NAME|DIB FILE",
+             "writes the raw pixel values of the screen or a bitmap, a DIB's bits, the "
+             "pointer's 1 KB pattern, or the DAC's 768 bytes, to FILE",
              parseDump, false, false});
   table.add({"png", "png FILE", "writes what the monitor shows now as a PNG file", parsePng, false,
              false});

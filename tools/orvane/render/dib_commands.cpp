@@ -20,6 +20,7 @@ namespace {
 Action parseDib(Arguments& args, ParseContext& context) {
   const std::string name(args.newName("NAME"));
   const std::string file(args.word("FILE.bmp"));
+  const std::string path = context.path(file);
   std::optional<uint32_t> offset;
   if (!args.atEnd()) {
     if (!sameWord(args.word("at"), "at")) args.expected("'at' OFFSET or the end of the line");
@@ -36,7 +37,7 @@ Action parseDib(Arguments& args, ParseContext& context) {
     dib = *picture;
   } else {
     try {
-      dib = gdi::readBmp(file);
+      dib = gdi::readBmp(path);
     } catch (const gdi::BmpError& e) {
       throw ScriptError(e.what());
     }
@@ -157,7 +158,7 @@ Action parseDibToScreen(Arguments& args, ParseContext& context) {
 
 Action parseSaveBmp(Arguments& args, ParseContext& context) {
   const int dib = context.dib(args, "DIB");
-  const std::string file(args.word("FILE.bmp"));
+  const std::string file = context.path(args.word("FILE.bmp"));
   args.end();
   return [=](Renderer& r) { gdi::writeBmp(gdi::readDib(r.session(), r.dib(dib)), file); };
 }

@@ -17,15 +17,21 @@ namespace {
 using driver::POINT;
 using driver::RECT;
 
-// Points X Y until the end of the line; at least `least` of them, and for a call GDI cannot
-// split, no more than its copy of the points holds.
-std::vector<POINT> points(Arguments& args, size_t least, bool oneCall = false) {
+// Points X Y until the end of the line, at least `least` of them and at most `most`: the
+// parser's end of line then names a word past them, and a lone X at the end is named too. A
+// call GDI cannot split takes no more than its copy of the points holds.
+std::vector<POINT> points(Arguments& args, size_t least, size_t most = SIZE_MAX,
+                          bool oneCall = false) {
   std::vector<POINT> p;
-  while (!args.atEnd() || p.size() < least) {
+  while ((!args.atEnd() || p.size() < least) && p.size() < most) {
     if (oneCall && p.size() == gdi::kMaxOutputPoints) {
       args.word("X");
       args.expected("the end of the line: GDI passes at most " +
                     std::to_string(gdi::kMaxOutputPoints) + " points in its one 64 KB segment");
+    }
+    if (args.left() == 1 && p.size() >= least) {
+      args.word("X");
+      args.expected("a point X Y or the end of the line: a lone X");
     }
     const int16_t x = args.coordinate("X");
     const int16_t y = args.coordinate("Y");
@@ -95,8 +101,7 @@ Action parseClip(Arguments& args, ParseContext&) {
 
 Action parseLine(Arguments& args, ParseContext& context) {
   const Objects o = destAndPen(args, context);
-  const std::vector<POINT> p = points(args, 2);
-  if (p.size() != 2) args.expected("the end of the line after X1 Y1");
+  const std::vector<POINT> p = points(args, 2, 2);
   return [=](Renderer& r) { draw(r, o, gdi::output_style::kPolyline, p); };
 }
 
@@ -109,15 +114,14 @@ Action parsePolyline(Arguments& args, ParseContext& context) {
 Action parseRect(Arguments& args, ParseContext& context) {
   Objects o = destAndPen(args, context);
   o.brush = context.brush(args, "BRUSH", true);
-  const std::vector<POINT> p = points(args, 2);
-  if (p.size() != 2) args.expected("the end of the line after R B");
+  const std::vector<POINT> p = points(args, 2, 2);
   return [=](Renderer& r) { draw(r, o, gdi::output_style::kRectangle, p); };
 }
 
 Action parsePolygon(Arguments& args, ParseContext& context) {
   Objects o = destAndPen(args, context);
   o.brush = context.brush(args, "BRUSH", true);
-  const std::vector<POINT> p = points(args, 1, true);
+  const std::vector<POINT> p = points(args, 1, SIZE_MAX, true);
   return [=](Renderer& r) { draw(r, o, gdi::output_style::kAlternatePolygon, p); };
 }
 
@@ -127,6 +131,10 @@ Action parseScanlines(Arguments& args, ParseContext& context) {
   const int16_t y = args.coordinate("Y");
   std::vector<gdi::Run> runs;
   while (!args.atEnd()) {
+    if (args.left() == 1) {
+      args.word("X1");
+      args.expected("a run X1 X2 or the end of the line: a lone X1");
+    }
     const int16_t x1 = args.coordinate("X1");
     const int16_t x2 = args.coordinate("X2");
     runs.push_back({x1, x2});
@@ -174,7 +182,7 @@ Action parseOutput(Arguments& args, ParseContext& context) {
   const int16_t style = outputStyle(args);
   o.pen = context.pen(args, "PEN", true);
   o.brush = context.brush(args, "BRUSH", true);
-  const std::vector<POINT> p = points(args, 0, true);
+  const std::vector<POINT> p = points(args, 0, SIZE_MAX, true);
   return [=](Renderer& r) {
     gdi::Painter& paint = r.painter();
     r.painted(paint.output(r.surface(o.dest), style, p, r.penObject(o.pen), r.brush(o.brush),

@@ -1,5 +1,9 @@
 #include "tools/orvane/render/parse_context.h"
 
+#include <filesystem>
+
+#include "tools/orvane/render/script_error.h"
+
 namespace orvane::tools::render {
 
 ScriptDevice deviceOf(gdi::Session& s) {
@@ -14,6 +18,26 @@ ScriptDevice deviceOf(gdi::Session& s) {
     if (display->desc->resources[i].type == api::kResourceCursorGroup)
       d.pointers.push_back(display->desc->resources[i].id);
   return d;
+}
+
+std::string ParseContext::path(std::string_view name) const {
+  const std::filesystem::path p(name);
+  if (folder_.empty() || p.is_absolute()) return std::string(name);
+  return (std::filesystem::path(folder_) / p).string();
+}
+
+std::string ParseContext::fontPath(std::string_view name) const {
+  if (name.find('/') != std::string_view::npos) return path(name);
+  std::error_code error;
+  if (!folder_.empty() && std::filesystem::is_regular_file(path(name), error)) return path(name);
+  return std::string(name);
+}
+
+void ParseContext::notABitmap(Arguments& args, std::string_view word, std::string_view what) const {
+  if (findDib(word))
+    throw ScriptError(std::string(args.command()) + ": '" + std::string(word) +
+                      "' is a DIB: use setdibits or dibtoscreen");
+  args.expected(what);
 }
 
 int ParseContext::define(Names& names, std::string_view name) {
@@ -35,9 +59,10 @@ int ParseContext::defineBitmap(std::string_view name, int width, int height, boo
 }
 
 const ParseContext::BitmapName& ParseContext::bitmap(Arguments& args, std::string_view what) const {
-  const auto it = bitmaps_.find(args.word(what));
+  const std::string_view word = args.word(what);
+  const auto it = bitmaps_.find(word);
   if (it == bitmaps_.end())
-    args.expected(std::string(what) + ", a bitmap made above with 'bitmap'");
+    notABitmap(args, word, std::string(what) + ", a bitmap made above with 'bitmap'");
   return it->second;
 }
 
@@ -47,8 +72,9 @@ int ParseContext::surface(Arguments& args, std::string_view what, bool noneAllow
   if (noneAllowed && sameWord(word, "none")) return kNone;
   const auto it = bitmaps_.find(word);
   if (it == bitmaps_.end())
-    args.expected(std::string(what) + ", 'screen'" + (noneAllowed ? ", 'none'" : "") +
-                  " or a bitmap made above with 'bitmap'");
+    notABitmap(args, word,
+               std::string(what) + ", 'screen'" + (noneAllowed ? ", 'none'" : "") +
+                   " or a bitmap made above with 'bitmap'");
   return it->second.slot;
 }
 

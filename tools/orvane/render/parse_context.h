@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tools/orvane/render/arguments.h"
 #include "tools/orvane/render/device.h"
@@ -23,6 +25,17 @@ class ParseContext {
   explicit ParseContext(const ScriptDevice& device) : device_(device) {}
 
   const ScriptDevice& device() const { return device_; }
+
+  // The folder the script's file names are relative to; empty for the current one.
+  void setFolder(std::string folder) { folder_ = std::move(folder); }
+  // A file name of the script as the program opens it.
+  std::string path(std::string_view name) const;
+  // A font file: a name with a folder in it as path() takes it; a bare name from the script's
+  // folder when it is there, else as it is (for the font folders to find).
+  std::string fontPath(std::string_view name) const;
+  // Something to say about the line being read that does not stop the script.
+  void warn(std::string message) { warnings_.push_back(std::move(message)); }
+  std::vector<std::string> takeWarnings() { return std::exchange(warnings_, {}); }
 
   // Whether the lines above, in the order they are written, left the screen to a DOS program.
   bool switchedOut = false;
@@ -63,7 +76,11 @@ class ParseContext {
   using Names = std::map<std::string, int, std::less<>>;
   static int define(Names& names, std::string_view name);
 
+  [[noreturn]] void notABitmap(Arguments& args, std::string_view word, std::string_view what) const;
+
   const ScriptDevice& device_;
+  std::string folder_;
+  std::vector<std::string> warnings_;
   std::map<std::string, BitmapName, std::less<>> bitmaps_;
   Names brushes_, pens_, dibs_, fonts_;
 };

@@ -34,6 +34,8 @@ struct Program {
   };
 
   std::string file;  // as messages name it
+  // Things worth saying that do not stop the script (FILE:LINE: ...), said before it runs.
+  std::vector<std::string> warnings;
   ScriptDevice device;
   std::vector<Step> steps;
   int bitmapSlots = 0, brushSlots = 0, penSlots = 0, dibSlots = 0, fontSlots = 0;
@@ -45,6 +47,8 @@ class ScriptSyntaxError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-Program parseScript(std::string_view text, const std::string& file, const ScriptDevice& device);
+// File names in the script are taken relative to `folder` (none: the current one).
+Program parseScript(std::string_view text, const std::string& file, const ScriptDevice& device,
+                    const std::string& folder = {});
 
 }  // namespace orvane::tools::render

@@ -27,8 +27,21 @@ std::string Renderer::where() const {
   return program_.file + ":" + std::to_string(line_);
 }
 
+namespace {
+
+// Leaves the position at "outside the script" however the run ends.
+struct PositionReset {
+  trace::ScriptPosition* position;
+  ~PositionReset() {
+    if (position) *position = {};
+  }
+};
+
+}  // namespace
+
 void Renderer::run() {
   using Kind = Program::Step::Kind;
+  const PositionReset reset{position_};
   const std::vector<Program::Step>& steps = program_.steps;
   size_t next = 0;
   while (next < steps.size()) {
@@ -39,6 +52,7 @@ void Renderer::run() {
     else
       flushRefusal();
     line_ = step.line;
+    if (position_) *position_ = {line_, false};
     try {
       switch (step.kind) {
         case Kind::Act: {
@@ -108,7 +122,12 @@ void Renderer::repaint() {
   clip.reset();
   painter_.setSimulation(true);
   const std::vector<size_t> lines = drawn_;
-  for (const size_t i : lines) program_.steps[i].action(*this);
+  const trace::ScriptPosition here = position_ ? *position_ : trace::ScriptPosition{};
+  for (const size_t i : lines) {
+    if (position_) *position_ = {program_.steps[i].line, true};
+    program_.steps[i].action(*this);
+  }
+  if (position_) *position_ = here;
   origin = origin0;
   drawModeSettings_ = mode0;
   drawModeStale_ = true;

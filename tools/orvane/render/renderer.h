@@ -15,6 +15,7 @@
 #include "gdi/output.h"
 #include "gdi/session.h"
 #include "tools/orvane/render/program.h"
+#include "tools/orvane/trace/script_position.h"
 
 namespace orvane::tools::render {
 
@@ -34,6 +35,8 @@ class Renderer {
 
   // Runs every step; throws RenderFailure.
   void run();
+  // Keeps `position` at the line running, for the traces; 0 again when the script ends.
+  void trackPosition(trace::ScriptPosition* position) { position_ = position; }
 
   gdi::Session& session() { return session_; }
   const ScriptDevice& device() const { return device_; }
@@ -131,6 +134,7 @@ class Renderer {
   std::vector<size_t> drawn_;
   int repaintsSeen_ = 0;
   bool replaying_ = false;
+  trace::ScriptPosition* position_ = nullptr;
 };
 
 }  // namespace orvane::tools::render

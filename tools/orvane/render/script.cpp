@@ -58,8 +58,10 @@ struct Block {
 
 class Parser {
  public:
-  Parser(std::string_view text, const std::string& file, const ScriptDevice& device)
+  Parser(std::string_view text, const std::string& file, const ScriptDevice& device,
+         const std::string& folder)
       : text_(text), context_(device) {
+    context_.setFolder(folder);
     program_.file = file;
     program_.device = device;
   }
@@ -78,6 +80,8 @@ class Parser {
         } catch (const ScriptError& e) {
           fail(line_, e.what());
         }
+        for (std::string& w : context_.takeWarnings())
+          program_.warnings.push_back(program_.file + ":" + std::to_string(line_) + ": " + w);
       }
       if (newline == std::string_view::npos) break;
       at = newline + 1;
@@ -200,8 +204,9 @@ class Parser {
 
 }  // namespace
 
-Program parseScript(std::string_view text, const std::string& file, const ScriptDevice& device) {
-  return Parser(text, file, device).parse();
+Program parseScript(std::string_view text, const std::string& file, const ScriptDevice& device,
+                    const std::string& folder) {
+  return Parser(text, file, device, folder).parse();
 }
 
 }  // namespace orvane::tools::render

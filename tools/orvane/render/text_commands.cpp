@@ -24,8 +24,23 @@ int hexDigit(char c) {
   return -1;
 }
 
-// "STRING": the characters between the quotes, with \", \\ and \xNN.
-std::string textString(Arguments& args) {
+// Whether the bytes hold a UTF-8 sequence of two or more bytes.
+bool holdsUtf8(std::string_view s) {
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const int tail = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+    if (tail == 0 || c < 0xC2) continue;
+    bool ok = i + static_cast<size_t>(tail) < s.size();
+    for (int k = 1; ok && k <= tail; ++k)
+      ok = (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0xC0) == 0x80;
+    if (ok) return true;
+  }
+  return false;
+}
+
+// "STRING": the characters between the quotes, with \", \\ and \xNN. Raw bytes go to the
+// driver as they are, so text written in UTF-8 would show as two or three characters.
+std::string textString(Arguments& args, ParseContext& context) {
   const std::string_view w = args.word("\"STRING\"");
   const std::string_view form = "\"STRING\" in double quotes (\\\", \\\\ and \\xNN inside)";
   if (w.size() < 2 || w.front() != '"' || w.back() != '"') args.expected(form);
@@ -47,6 +62,11 @@ std::string textString(Arguments& args) {
     }
   }
   if (s.size() > 32767) args.expected("a string of at most 32767 characters");
+  if (holdsUtf8(w))
+    context.warn(std::string(args.command()) +
+                 ": the string holds UTF-8 sequences; strings are bytes in the font's character "
+                 "set, one a character: write \\xNN for a character above 127 (\\xE9 for "
+                 "\u00E9 in Windows's character set)");
   return s;
 }
 
@@ -68,7 +88,7 @@ bool isWord(Arguments& args, std::string_view word) {
 Action parseFont(Arguments& args, ParseContext& context) {
   const int slot = context.defineFont(args.newName("NAME"));
   gdi::FontRequest request;
-  request.file = std::string(args.word("FILE"));
+  request.file = context.fontPath(args.word("FILE"));
   std::optional<int> layout;
   while (!args.atEnd()) {
     Arguments peek = args;
@@ -151,7 +171,7 @@ TextLine textLine(Arguments& args, ParseContext& context, bool extended) {
   t.x = args.coordinate("X");
   t.y = args.coordinate("Y");
   t.font = context.font(args, "FONT");
-  t.text = textString(args);
+  t.text = textString(args, context);
   while (!args.atEnd()) {
     if (isWord(args, "clip")) {
       args.word("clip");
@@ -216,7 +236,7 @@ Action parseStrBlt(Arguments& args, ParseContext& context) {
 
 Action parseExtent(Arguments& args, ParseContext& context) {
   const int font = context.font(args, "FONT");
-  const std::string text = textString(args);
+  const std::string text = textString(args, context);
   args.end();
   return [=](Renderer& r) {
     const uint32_t e = gdi::textExtent(r.session(), r.font(font), r.drawMode(), text);

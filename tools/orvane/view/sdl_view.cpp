@@ -6,9 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 
-#include "gdi/screenshot.h"
+#include "tools/orvane/frame_file.h"
 #include "tools/orvane/view/frame_texture.h"
 
 namespace orvane::tools::view {
@@ -84,8 +85,21 @@ std::unique_ptr<SdlView> SdlView::open(const SdlViewSettings& settings, std::str
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   auto noDisplay = [&](const std::string& why) {
     error = "orvane view: there is no display to open a window on (" + why +
-            "); --frames N --snapshot FILE.png runs without one";
+            "); --snapshot FILE.png (with --frames N for more than one frame) runs without one";
   };
+  const auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (!snapshot && !set("SDL_VIDEODRIVER")) {
+    // Without a Wayland display SDL would still try one, and libwayland complains about
+    // XDG_RUNTIME_DIR on the way: go to X straight, or say there is nothing to go to.
+    if (!set("WAYLAND_DISPLAY") && !set("DISPLAY")) {
+      noDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+      return nullptr;
+    }
+    if (!set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
     noDisplay(SDL_GetError());
     return nullptr;
@@ -231,7 +245,7 @@ int SdlView::run(ViewLoop& loop, std::ostream& err, const FrameHook& hook) {
 
   if (snapshot) {
     try {
-      gdi::writePng(loop.session().machine().board().frame(), settings_.snapshot);
+      writeFrameFile(loop.session().machine().board().frame(), settings_.snapshot, std::cout);
     } catch (const std::exception& e) {
       err << "orvane view: " << e.what() << "\n";
       status = 1;

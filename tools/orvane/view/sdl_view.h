@@ -5,9 +5,13 @@
 #include <ostream>
 #include <string>
 
-#include "tools/orvane/view/view_loop.h"
+#include "embed/view_loop.h"
 
 namespace orvane::tools::view {
+
+// The front end is a client of the embedding loop, as any host is.
+using embed::HostKey;
+using embed::ViewLoop;
 
 struct SdlViewSettings {
   int scale = 0;         // window pixels per screen pixel: 1, 2, or 0 for what the display fits

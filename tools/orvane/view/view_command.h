@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/orvane/machine_options.h"
+#include "tools/orvane/trace/instruments.h"
 #include "tools/orvane/view/sdl_view.h"
 
 namespace orvane::tools {
@@ -15,12 +16,14 @@ struct ViewRequest {
   MachineOptions machine;
   std::string script;  // run first, as `render` runs it: its picture is the desktop's background
   view::SdlViewSettings window;
+  trace::InstrumentFiles instruments;  // the traces; no report page
 };
 
 // Runs the view; returns the exit status: 0 closed cleanly; 1 a failure stopped the desktop,
 // the script failed, or the snapshot could not be written; 2 a script that cannot be read or
-// parsed, or no display for a run without --snapshot. Messages go to `err`.
-int runView(const ViewRequest& request, std::istream& in, std::ostream& err,
+// parsed, or no display for a run without --snapshot. Messages go to `err`; with --snapshot the
+// summary line goes to `out` (to `err` when the snapshot itself goes to standard output).
+int runView(const ViewRequest& request, std::istream& in, std::ostream& out, std::ostream& err,
             const view::SdlView::FrameHook& hook = {});
 
 void addViewCommand(CLI::App& app);
