@@ -5,14 +5,18 @@
 // host buffer.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "bench/library_baselines.h"
 #include "gdi/memory_bitmap.h"
 #include "gdi/dib.h"
 #include "gdi/session.h"
+#include "tools/orvane/scene_pictures.h"
 
 namespace {
 
@@ -69,6 +73,99 @@ gdi::Dib gradient24() {
       p[2] = static_cast<uint8_t>((x + y) / 7);
     }
   return d;
+}
+
+// A photograph-like 24-bit picture: smooth shading in every channel, as a lens draws it, under
+// a sensor's noise of a few levels, so that neighbours seldom repeat.
+gdi::Dib photograph24() {
+  gdi::Dib d = gdi::makeDib(kWidth, kHeight, 24);
+  std::mt19937 rng(7);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      uint8_t* p = d.bits.data() + static_cast<size_t>(y) * kWidth * 3 + 3 * x;
+      const double u = x / 160.0, v = y / 120.0;
+      const double shade[3] = {110 + 60 * std::sin(u + 0.7 * v) + 30 * std::cos(2.1 * v),
+                               120 + 70 * std::sin(0.8 * u - v + 1) + 20 * std::sin(3 * u),
+                               100 + 80 * std::cos(0.5 * u + 0.9 * v) + 25 * std::sin(2.5 * v)};
+      for (int k = 0; k < 3; ++k) {
+        const int noisy = static_cast<int>(shade[k]) + static_cast<int>(rng() % 5) - 2;
+        p[k] = static_cast<uint8_t>(std::clamp(noisy, 0, 255));
+      }
+    }
+  return d;
+}
+
+using orvane::bench::memcpyOf;
+
+// A 24-bit set of the whole picture into a bitmap of its size, as SetDIBits makes it again
+// and again (a repaint): each iteration the same call. Reports the output's bytes a second.
+void set24(benchmark::State& state, bool want256, const gdi::Dib& dib) {
+  const driver::BITMAPINFOHEADER h = dib.header();
+  const auto w = static_cast<int16_t>(h.biWidth), ht = static_cast<int16_t>(h.biHeight);
+  gdi::Session s("drv1024", depth(want256));
+  gdi::gdiPalette(s);
+  const FarPtr bitmap = gdi::createMemoryBitmap(s, w, ht, want256 ? 8 : 4).header;
+  const gdi::GdiDib placed = gdi::placeDib(s, dib);
+  // GDI's translate table at 256 colours: every palette entry to itself.
+  FarPtr translate;
+  if (want256) {
+    translate = s.allocate(512);
+    for (int i = 0; i < 256; ++i) s.machine().memory().store<uint16_t>(translate + 2 * i, i);
+  }
+  auto call = [&] {
+    s.machine().gdi().calls.clear();
+    return s.call(gdi::ordinal::kDibBits, {bitmap, uint16_t{0}, uint16_t{0}, static_cast<uint16_t>(ht),
+                                           placed.bits, placed.info, FarPtr{}, translate});
+  };
+  if (call() != static_cast<uint32_t>(ht)) state.SkipWithError("the set was refused");
+  for (auto _ : state) benchmark::DoNotOptimize(call());
+  // GDI's routine called in the last call: the colours the remembered answers did not cover.
+  state.counters["gdi_calls"] = static_cast<double>(s.machine().gdi().calls.size());
+  const int64_t bytes = int64_t{w} * ht / (want256 ? 1 : 2);
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_SetDib24At256DesktopGradient(benchmark::State& state) {
+  set24(state, true, tools::gradient());
+}
+void BM_MemcpyDesktopGradient8(benchmark::State& state) {
+  memcpyOf(state, 192 * 96);
+}
+void BM_SetDib24At256Photograph(benchmark::State& state) {
+  set24(state, true, photograph24());
+}
+void BM_SetDib24At16Photograph(benchmark::State& state) {
+  set24(state, false, photograph24());
+}
+void BM_SetDib24At16Gradient(benchmark::State& state) {
+  set24(state, false, gradient24());
+}
+void BM_Memcpy4(benchmark::State& state) {
+  memcpyOf(state, kPixels / 2);
+}
+
+// The first call after the palette changed: every colour asked again (the translate table
+// handed over alternates between two places).
+void BM_SetDib24At256PhotographFirstCall(benchmark::State& state) {
+  const gdi::Dib dib = photograph24();
+  gdi::Session s("drv1024", depth(true));
+  gdi::gdiPalette(s);
+  const FarPtr bitmap = gdi::createMemoryBitmap(s, kWidth, kHeight, 8).header;
+  const gdi::GdiDib placed = gdi::placeDib(s, dib);
+  FarPtr translate[2] = {s.allocate(512), s.allocate(512)};
+  for (const FarPtr t : translate)
+    for (int i = 0; i < 256; ++i) s.machine().memory().store<uint16_t>(t + 2 * i, i);
+  int k = 0;
+  size_t asked = 0;
+  for (auto _ : state) {
+    s.machine().gdi().calls.clear();
+    benchmark::DoNotOptimize(s.call(gdi::ordinal::kDibBits,
+                                    {bitmap, uint16_t{0}, uint16_t{0}, uint16_t{kHeight},
+                                     placed.bits, placed.info, FarPtr{}, translate[k ^= 1]}));
+    asked = s.machine().gdi().calls.size();
+  }
+  state.counters["gdi_calls"] = static_cast<double>(asked);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPixels));
 }
 
 void BM_SetDib8Identity(benchmark::State& state) {
@@ -242,6 +339,13 @@ BENCHMARK(BM_SetDib24At256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gdi449Loop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetDib24At16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestOfSixteenLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetDib24At256DesktopGradient);
+BENCHMARK(BM_MemcpyDesktopGradient8);
+BENCHMARK(BM_SetDib24At256Photograph);
+BENCHMARK(BM_SetDib24At256PhotographFirstCall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetDib24At16Photograph);
+BENCHMARK(BM_SetDib24At16Gradient);
+BENCHMARK(BM_Memcpy4);
 BENCHMARK(BM_SetRle8);
 BENCHMARK(BM_PlainRle8Decoder);
 

@@ -1,19 +1,22 @@
-// The 32768-colour build's own work, side by side with plain code or a well-known library
-// doing the same, in one run at 640 x 480: STRETCHBLT of a 320 x 240 bitmap onto a 640 x 480
-// bitmap (SRCCOPY, memory to memory) against pixman's nearest-filter scaling of the same
-// pixels as PIXMAN_x1r5g5b5; a 24-bit DIB set into a 640 x 480 bitmap (DEVICEBITMAPBITS, as
+// The 32768-colour build's own work, side by side with plain code doing the same, in one run at
+// 640 x 480: STRETCHBLT of a 320 x 240 bitmap onto a 640 x 480 bitmap (SRCCOPY, memory to
+// memory) against a plain nearest-neighbour loop over the same bytes; BITBLT between 16-bit
+// bitmaps against memcpy and memset; a 24-bit DIB set into a 640 x 480 bitmap (DEVICEBITMAPBITS, as
 // SetDIBits calls it) against a plain loop turning the same bytes into 5-5-5 pixels; and an 8-bit
 // DIB got from one (each pixel through Reduce256) against a plain loop doing the same.
 #include <benchmark/benchmark.h>
-#include <pixman.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
+#include "bench/library_baselines.h"
 #include "gdi/blt.h"
 #include "gdi/dib.h"
 #include "gdi/memory_bitmap.h"
+#include "gdi/objects.h"
+#include "gdi/rop3_codes.h"
 #include "gdi/session.h"
 
 namespace {
@@ -62,24 +65,28 @@ void BM_StretchBlt320To640(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kScreenPixels);
 }
 
-void BM_PixmanNearest320To640(benchmark::State& state) {
-  std::vector<uint16_t> from = randomPixels(size_t{kHalfWidth} * kHalfHeight, 1);
-  std::vector<uint16_t> to(static_cast<size_t>(kScreenPixels));
-  pixman_image_t* src =
-      pixman_image_create_bits(PIXMAN_x1r5g5b5, kHalfWidth, kHalfHeight,
-                               reinterpret_cast<uint32_t*>(from.data()), kHalfWidth * 2);
-  pixman_image_t* dst = pixman_image_create_bits(
-      PIXMAN_x1r5g5b5, kWidth, kHeight, reinterpret_cast<uint32_t*>(to.data()), kWidth * 2);
-  pixman_transform_t scale;
-  pixman_transform_init_scale(&scale, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
-  pixman_image_set_transform(src, &scale);
-  pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+// A plain nearest-neighbour loop over the same bytes: each destination row from its source
+// row (y * 240 / 480), each pixel of both byte planes from its source column (x * 320 / 640).
+void BM_PlainNearest320To640(benchmark::State& state) {
+  const std::vector<uint16_t> pixels = randomPixels(size_t{kHalfWidth} * kHalfHeight, 1);
+  std::vector<uint8_t> from(size_t{2} * kHalfWidth * kHalfHeight), to(size_t{2} * kWidth * kHeight);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    from[i / kHalfWidth * 2 * kHalfWidth + i % kHalfWidth] = static_cast<uint8_t>(pixels[i]);
+    from[i / kHalfWidth * 2 * kHalfWidth + kHalfWidth + i % kHalfWidth] =
+        static_cast<uint8_t>(pixels[i] >> 8);
+  }
   for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      const uint8_t* s = from.data() + static_cast<size_t>(y * kHalfHeight / kHeight) * 2 * kHalfWidth;
+      uint8_t* d = to.data() + static_cast<size_t>(y) * 2 * kWidth;
+      for (int x = 0; x < kWidth; ++x) {
+        const int sx = x * kHalfWidth / kWidth;
+        d[x] = s[sx];
+        d[kWidth + x] = s[kHalfWidth + sx];
+      }
+    }
     benchmark::DoNotOptimize(to.data());
   }
-  pixman_image_unref(src);
-  pixman_image_unref(dst);
   state.SetItemsProcessed(state.iterations() * kScreenPixels);
 }
 
@@ -179,13 +186,97 @@ void BM_Reduce256Loop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kScreenPixels);
 }
 
+
+// ---- BITBLT between 16-bit bitmaps ----
+
+gdi::MemoryBitmap randomBitmap16(gdi::Session& s, int w, int h, uint32_t noise) {
+  const gdi::MemoryBitmap b = gdi::createMemoryBitmap(s, w, h, 16);
+  fillBitmap(s, b, randomPixels(static_cast<size_t>(w) * h, noise));
+  return b;
+}
+
+// memcpy and memset of a bitmap's 614,400 bytes.
+constexpr size_t kBitmapBytes = static_cast<size_t>(kScreenPixels) * 2;
+
+void BM_Memcpy16(benchmark::State& state) {
+  orvane::bench::memcpyOf(state, kBitmapBytes);
+}
+
+void BM_Memset16(benchmark::State& state) {
+  orvane::bench::memsetOf(state, kBitmapBytes);
+}
+
+// A colour pattern brush of 64 distinct 5-5-5 colours.
+FarPtr patternBrush16(gdi::Session& s) {
+  gdi::BitmapImage image;
+  image.widthBytes = 8;
+  image.planes = 2;
+  image.bitsPixel = 8;
+  auto cell = [](int i) { return static_cast<uint16_t>((i * 1237 + 11) & 0x7FFF); };
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 8; ++c) image.bits.push_back(static_cast<uint8_t>(cell(8 * r + c)));
+    for (int c = 0; c < 8; ++c) image.bits.push_back(static_cast<uint8_t>(cell(8 * r + c) >> 8));
+  }
+  return gdi::realizeBrush(s, gdi::patternBrush(gdi::createBitmap(s, image)), 0).buffer;
+}
+
+// The whole 640 x 480 bitmap from another, or filled, through BITBLT.
+void blt16(benchmark::State& state, uint32_t rop, bool source, int brush, int srcBits = 16) {
+  gdi::Session s("drv32k");
+  const gdi::MemoryBitmap dst = randomBitmap16(s, kWidth, kHeight, 2);
+  gdi::MemoryBitmap src{};
+  if (source) {
+    if (srcBits == 16) {
+      src = randomBitmap16(s, kWidth, kHeight, 3);
+    } else {
+      src = gdi::createMemoryBitmap(s, kWidth, kHeight, 1);
+      std::vector<uint8_t> bits(static_cast<size_t>(src.scanBytes()) * kHeight);
+      std::mt19937 rng(5);
+      for (uint8_t& b : bits) b = static_cast<uint8_t>(rng());
+      gdi::writeBitmapBits(s, src, bits);
+    }
+  }
+  FarPtr b;
+  if (brush == 1) b = gdi::realizeBrush(s, orvane::driver::LOGBRUSH{0, 0x00C08040, 0}).buffer;
+  if (brush == 2) b = patternBrush16(s);
+  const gdi::BltCall c{dst.header, 0, 0, src.header, 0, 0, kWidth, kHeight, rop, b, {}};
+  if (gdi::bitBlt(s, c) != 1) state.SkipWithError("BITBLT refused");
+  for (auto _ : state) benchmark::DoNotOptimize(gdi::bitBlt(s, c));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBitmapBytes));
+}
+
+void BM_Blt16SrcCopy(benchmark::State& state) {
+  blt16(state, gdi::rop::kSrcCopy, true, 0);
+}
+void BM_Blt16Blackness(benchmark::State& state) {
+  blt16(state, gdi::rop::kBlackness, false, 0);
+}
+void BM_Blt16PatCopySolid(benchmark::State& state) {
+  blt16(state, gdi::rop::kPatCopy, false, 1);
+}
+void BM_Blt16MonoSrcCopy(benchmark::State& state) {
+  blt16(state, gdi::rop::kSrcCopy, true, 0, 1);
+}
+// Every ROP3 with a 16-bit source and a pattern brush of distinct cells.
+void BM_Blt16Rop3(benchmark::State& state) {
+  blt16(state, gdi::kRop3Codes[static_cast<size_t>(state.range(0))].code, true, 2);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StretchBlt320To640)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PixmanNearest320To640)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainNearest320To640)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetDib24)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RGBToColor15Loop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetDib8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reduce256Loop)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_Blt16SrcCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memcpy16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Blt16Blackness)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Blt16PatCopySolid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memset16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Blt16MonoSrcCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Blt16Rop3)->DenseRange(0, 255)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

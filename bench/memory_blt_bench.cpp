@@ -6,6 +6,7 @@
 //                               memcpy
 //   monochrome SRCCOPY, phase 3 against memcpy of the same 96 KB
 //   4-bit SRCCOPY, odd nibble   against memcpy of the same 384 KB
+//   monochrome onto 8 bits       against memcpy of the 768 KB written
 // Each iteration includes GDI's far call, the driver's checks and its stack reservations.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/library_baselines.h"
 #include "gdi/blt.h"
 #include "gdi/memory_bitmap.h"
 #include "gdi/objects.h"
@@ -84,18 +86,7 @@ void copyBetween(benchmark::State& state, Driver& d, int bits, int srcX, size_t 
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-// memcpy of `bytes` between two places of one block, apart by an odd amount so that the copy
-// does not run into the 4 KB aliasing of two page-aligned blocks.
-void memcpyOf(benchmark::State& state, size_t bytes) {
-  std::vector<uint8_t> block(2 * bytes + 4096 + 64, 1);
-  uint8_t* from = block.data();
-  uint8_t* to = block.data() + bytes + 2048 + 64;
-  for (auto _ : state) {
-    std::memcpy(to, from, bytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-}
+using orvane::bench::memcpyOf;
 
 // ---- SRCCOPY ----
 
@@ -172,13 +163,7 @@ void BM_MemoryBltPatCopySolid(benchmark::State& state) {
 }
 
 void BM_Memset8(benchmark::State& state) {
-  std::vector<uint8_t> to(kBytes8, 2);
-  uint8_t v = 0;
-  for (auto _ : state) {
-    std::memset(to.data(), ++v, kBytes8);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes8));
+  orvane::bench::memsetOf(state, kBytes8);
 }
 
 void BM_PixmanFill8(benchmark::State& state) {
@@ -248,6 +233,19 @@ void BM_Memcpy4(benchmark::State& state) {
   memcpyOf(state, kBytes4);
 }
 
+// ---- monochrome onto colour ----
+
+// The whole monochrome bitmap expanded onto an 8-bit one in the DRAWMODE's colours, against
+// memcpy of the 786,432 bytes written (BM_Memcpy8).
+void BM_MemoryBltMonoTo8SrcCopy(benchmark::State& state) {
+  Driver d;
+  gdi::MemoryBitmap src = d.bitmap(1, 6), dst = d.bitmap(8, 7);
+  const gdi::BltCall c{dst.header, 0, 0, src.header, 0, 0, kWidth, kHeight, gdi::rop::kSrcCopy,
+                       {},         {}};
+  for (auto _ : state) benchmark::DoNotOptimize(d.blt(c));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes8));
+}
+
 }  // namespace
 
 BENCHMARK(BM_MemoryBltSrcCopy);
@@ -266,5 +264,6 @@ BENCHMARK(BM_Memcpy1);
 BENCHMARK(BM_MemoryBlt4BitSrcCopyOddNibble);
 BENCHMARK(BM_MemoryBlt4BitSrcCopyOddNibbleInside);
 BENCHMARK(BM_Memcpy4);
+BENCHMARK(BM_MemoryBltMonoTo8SrcCopy);
 
 BENCHMARK_MAIN();

@@ -63,7 +63,11 @@ const gdi::RasterFont& sans8() {
 }
 
 struct TextDevice {
-  TextDevice(const char* build = "drv1024") : session(build, config()) {
+  enum class Board { Timed, Strict, Instant };
+  // Strict: the adversarial board the suite runs; Timed: orvane render's; Instant: the timed
+  // board with an engine that finishes everything at once.
+  explicit TextDevice(Board board = Board::Strict, const char* build = "drv1024")
+      : session(build, config(board)) {
     font = gdi::loadFont(session, sans8(), gdi::boundLayout(session));
     gdi::DrawModeSettings m;
     m.bkMode = gdi::kOpaque;
@@ -73,9 +77,11 @@ struct TextDevice {
       strings.push_back(gdi::placeBytes(session, s.data(), static_cast<uint32_t>(s.size())));
     }
   }
-  static orvane::system::MachineConfig config() {
+  static orvane::system::MachineConfig config(Board board) {
     orvane::system::MachineConfig c;
     c.board.want256Colors = true;
+    if (board != Board::Strict) c.board = orvane::board::timedSettings(c.board);
+    if (board == Board::Instant) c.board.timing.entryNs = c.board.timing.pixelNs = 0;
     return c;
   }
   uint32_t line(FarPtr dst, int n, int16_t count = kColumns) {
@@ -89,8 +95,9 @@ struct TextDevice {
   std::vector<FarPtr> strings;
 };
 
+// On orvane render's board (arg 0), the strict board of the suite (1), the instant one (2).
 void BM_TextScreenful(benchmark::State& state) {
-  TextDevice t;
+  TextDevice t(static_cast<TextDevice::Board>(state.range(0)));
   for (int n = 0; n < kLines; ++n) t.line(t.session.pdevice(), n);  // fills the cache
   for (auto _ : state)
     for (int n = 0; n < kLines; ++n) t.line(t.session.pdevice(), n);
@@ -237,7 +244,12 @@ void BM_FreeTypeGlyphs(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TextScreenful)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextScreenful)
+    ->ArgName("board")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostExpandReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextString16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextString16Replay)->Unit(benchmark::kMicrosecond);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "embed/view_loop.h"
-#include "gdi/desktop.h"
+#include "user/desktop.h"
 #include "gdi/session.h"
 #include "platform/board/scan_out_tracker.h"
 #include "tools/orvane/view/frame_texture.h"
@@ -155,7 +155,7 @@ void BM_DesktopDragFrame(benchmark::State& state, const char* build, int firmwar
   embed::ViewLoop loop(session, false);
   tools::view::FrameTexture texture(sdl().renderer);
   texture.update(loop.tracker(), loop.frame(0));
-  const gdi::Box title = gdi::Desktop::titleBar(loop.desktop().windows().back());
+  const user::Box title = user::Desktop::titleBar(loop.desktop().windows().back());
   const int x0 = title.left + 40, y0 = title.top + 5;
   loop.mouseButton(true, x0, y0);
   double ms = 0;

@@ -1,4 +1,5 @@
-# The installed package: the libraries as orvane::api, ::board, ::platform, ::gdi and ::embed,
+# The installed package: the libraries as orvane::api, ::board, ::platform, ::gdi, ::user and
+# ::embed,
 # the driver modules in lib/orvane/, the headers under include/orvane/, and the CMake files
 # that find_package(orvane) reads.
 include(CMakePackageConfigHelpers)
@@ -8,7 +9,7 @@ include(CMakePackageConfigHelpers)
 # top ("gdi/session.h"); installed, they sit under include/orvane/ and say "orvane/gdi/session.h"
 # to each other, so that an embedder puts only include/ on its path and no folder of ours
 # ("platform/", "gdi/") can shadow one of its own.
-set(ORVANE_PUBLIC_HEADER_FOLDERS platform gdi embed)
+set(ORVANE_PUBLIC_HEADER_FOLDERS platform gdi user embed)
 set(ORVANE_PUBLIC_HEADERS driver/core/records.h)
 foreach(folder IN LISTS ORVANE_PUBLIC_HEADER_FOLDERS)
   file(GLOB_RECURSE headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS

@@ -90,9 +90,9 @@ void ViewLoop::deliver(const Input& in) {
     case Kind::Typed: desktop_.character(in.code); break;
     case Kind::Key:
       switch (in.key) {
-        case HostKey::Escape: desktop_.key(gdi::Desktop::Key::Escape); break;
-        case HostKey::Backspace: desktop_.key(gdi::Desktop::Key::Backspace); break;
-        case HostKey::Enter: desktop_.key(gdi::Desktop::Key::Enter); break;
+        case HostKey::Escape: desktop_.key(user::Desktop::Key::Escape); break;
+        case HostKey::Backspace: desktop_.key(user::Desktop::Key::Backspace); break;
+        case HostKey::Enter: desktop_.key(user::Desktop::Key::Enter); break;
         case HostKey::CyclePalette: desktop_.cyclePalette(); break;
         case HostKey::SwitchToDos: break;
       }

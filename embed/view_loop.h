@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gdi/desktop.h"
+#include "user/desktop.h"
 #include "gdi/session.h"
 #include "platform/board/scan_out_tracker.h"
 
@@ -69,7 +69,7 @@ class ViewLoop {
   void close();
 
   gdi::Session& session() { return session_; }
-  gdi::Desktop& desktop() { return desktop_; }
+  user::Desktop& desktop() { return desktop_; }
 
  private:
   struct Input {
@@ -84,7 +84,7 @@ class ViewLoop {
   void stop(const std::string& what);
 
   gdi::Session& session_;
-  gdi::Desktop desktop_;
+  user::Desktop desktop_;
   board::ScanOutTracker tracker_;
   std::mutex inputLock_;
   std::vector<Input> input_, delivering_;

@@ -15,8 +15,8 @@ namespace orvane::gdi {
 namespace {
 
 constexpr uint16_t kFontResourceType = 0x8008;
-constexpr uint16_t kAscent = 0x4A;
-constexpr uint16_t kInternalLeading = 0x4C;
+using fnt::kAscent;
+using fnt::kInternalLeading;
 constexpr uint16_t kExternalLeading = 0x4E;
 constexpr uint16_t kAvgWidth = 0x5B;
 constexpr uint16_t kDevice = 0x65;
@@ -327,6 +327,7 @@ api::FarPtr loadFont(Session& s, const RasterFont& font, int layout) {
   const api::FarPtr logFont = s.allocate(50);
   s.call(ordinal::kRealizeObject,
          {s.pdevice(), kObjectFont, logFont, api::FarPtr{}, api::FarPtr{}});
+  s.machine().kernel().GlobalFree(logFont.selector());
   const api::FarPtr segment = s.allocate(static_cast<uint32_t>(image.size()));
   api::MemoryAccess& mem = s.machine().memory();
   std::copy(image.begin(), image.end(), mem.span(segment, static_cast<uint32_t>(image.size())));
@@ -334,6 +335,10 @@ api::FarPtr loadFont(Session& s, const RasterFont& font, int layout) {
       segment + fnt::kBitsPointer,
       api::FarPtr(segment.selector(), static_cast<uint16_t>(rd32(&image[fnt::kBitsOffset]))).raw());
   return segment + fnt::kFontInfo;
+}
+
+void unloadFont(Session& s, api::FarPtr font) {
+  s.machine().kernel().GlobalFree(font.selector());
 }
 
 std::string describeFont(const RasterFont& font) {

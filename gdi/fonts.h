@@ -37,6 +37,13 @@ inline constexpr uint16_t kVersion = 0x00;
 inline constexpr uint16_t kSize = 0x02;
 inline constexpr uint16_t kType = 0x42;
 inline constexpr uint16_t kPoints = 0x44;
+inline constexpr uint16_t kAscent = 0x4A;
+inline constexpr uint16_t kInternalLeading = 0x4C;
+inline constexpr uint16_t kItalic = 0x50;
+inline constexpr uint16_t kUnderline = 0x51;
+inline constexpr uint16_t kStrikeOut = 0x52;
+inline constexpr uint16_t kWeight = 0x53;
+inline constexpr uint16_t kPitchAndFamily = 0x5A;
 inline constexpr uint16_t kPixWidth = 0x56;
 inline constexpr uint16_t kPixHeight = 0x58;
 inline constexpr uint16_t kMaxWidth = 0x5D;
@@ -129,6 +136,9 @@ int boundLayout(const Session& s);
 // a segment of its own exactly dfSize long, dfBitsPointer set. Returns the far pointer to its
 // FONTINFO (offset 42h) as the text entries take it.
 api::FarPtr loadFont(Session& s, const RasterFont& font, int layout);
+
+// Gives back what loadFont placed: the font's segment.
+void unloadFont(Session& s, api::FarPtr font);
 
 // "face, points pt, height rows, codes first-last, pitch" for listings.
 std::string describeFont(const RasterFont& font);

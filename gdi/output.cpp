@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "gdi/shapes/wide_line.h"
+
 namespace orvane::gdi {
 
 namespace {
@@ -23,9 +25,11 @@ int16_t clamp16(int64_t v) {
   return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
 }
 
-// GDI's scratch records live only for the call they are made for.
+// GDI's records for one call: in the session's kept blocks, one for each, or in a block of
+// their own when larger, freed after the call.
 struct Scratch {
   Session& s;
+  int slot = 0;
   std::vector<api::FarPtr> blocks;
   explicit Scratch(Session& session) : s(session) {}
   ~Scratch() {
@@ -34,9 +38,14 @@ struct Scratch {
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
   api::FarPtr bytes(const void* data, uint32_t n) {
-    const api::FarPtr p = s.allocate(n);
+    api::FarPtr p;
+    if (slot < 2 && n <= Session::kScratchBytes) {
+      p = s.scratch(slot++, n);
+    } else {
+      p = s.allocate(n);
+      blocks.push_back(p);
+    }
     std::memcpy(s.machine().memory().span(p, n), data, n);
-    blocks.push_back(p);
     return p;
   }
 };
@@ -92,41 +101,6 @@ const std::vector<int>& dashPattern(uint16_t penStyle) {
     case kPenDashDotDot: return kDashDotDot;
     default: return kNone;
   }
-}
-
-std::vector<PolygonRow> polygonRows(const std::vector<POINT>& points) {
-  struct Edge {
-    int64_t xa, ya, yb, dx, dy;  // dx signed, dy > 0
-  };
-  std::vector<Edge> edges;
-  const size_t n = points.size();
-  if (n < 3) return {};
-  int64_t top = INT64_MAX, bottom = INT64_MIN;
-  for (size_t i = 0; i < n; ++i) {
-    POINT a = points[(i + n - 1) % n], b = points[i];
-    if (a.y == b.y) continue;
-    if (a.y > b.y) std::swap(a, b);
-    edges.push_back({a.x, a.y, b.y, int64_t{b.x} - a.x, int64_t{b.y} - a.y});
-    top = std::min<int64_t>(top, a.y);
-    bottom = std::max<int64_t>(bottom, b.y);
-  }
-  std::vector<PolygonRow> rows;
-  std::vector<int64_t> xs;
-  for (int64_t y = top; y < bottom; ++y) {
-    xs.clear();
-    for (const Edge& e : edges) {
-      if (y < e.ya || y >= e.yb) continue;
-      const int64_t k = y - e.ya;
-      const int64_t along = (2 * k * std::abs(e.dx) + e.dy) / (2 * e.dy);
-      xs.push_back(e.dx >= 0 ? e.xa + along : e.xa - along);
-    }
-    std::sort(xs.begin(), xs.end());
-    PolygonRow row{static_cast<int>(y), {}};
-    for (size_t i = 0; i + 1 < xs.size(); i += 2)
-      if (xs[i + 1] > xs[i]) row.spans.push_back({clamp16(xs[i]), clamp16(xs[i + 1])});
-    if (!row.spans.empty()) rows.push_back(std::move(row));
-  }
-  return rows;
 }
 
 // ---- Painter ----
@@ -285,7 +259,11 @@ void Painter::simulatedRectangle(api::FarPtr dest, RECT r, const Pen* pen, api::
 void Painter::simulatedPolygonFill(api::FarPtr dest, const std::vector<POINT>& points,
                                    api::FarPtr brush, api::FarPtr drawMode,
                                    std::optional<RECT> clip) {
-  for (const PolygonRow& row : polygonRows(points))
+  std::vector<Point32> p;
+  for (const POINT& q : points) p.push_back({q.x, q.y});
+  // Only the rows the clip lets through are worked out.
+  const int top = clip ? clip->top : INT_MIN, bottom = clip ? clip->bottom : INT_MAX;
+  for (const PolygonRow& row : polygonRows({p}, false, top, bottom))
     rows(dest, static_cast<int16_t>(row.y), row.spans, {}, brush, drawMode, clip);
 }
 
@@ -297,6 +275,15 @@ void Painter::styledPolyline(api::FarPtr dest, const std::vector<POINT>& points,
   const driver::DRAWMODE dm = drawModeAt(s_, drawMode);
   std::optional<Pen> gapPen;
   if (dm.bkMode == 2) gapPen = createPen(s_, {kPenSolid, {1, 0}, dm.LbkColor});
+  // The gaps' pen lives for this call only.
+  struct Release {
+    Session& s;
+    std::optional<Pen>& pen;
+    ~Release() {
+      if (pen && !pen->physical.buffer.isNull())
+        s.machine().kernel().GlobalFree(pen->physical.buffer.selector());
+    }
+  } release{s_, gapPen};
   size_t dash = 0;
   int left = dashes[0];
   for (size_t k = 0; k + 1 < points.size(); ++k) {
@@ -329,25 +316,17 @@ void Painter::styledPolyline(api::FarPtr dest, const std::vector<POINT>& points,
   }
 }
 
-// Each segment a filled rectangle of the pen's width along it (no caps, no joins), in a
-// solid brush of the pen's colour.
+// The whole path's figure at the pen's width, round at its ends and joints, in rows of a solid
+// brush of the pen's colour.
 void Painter::widePolyline(api::FarPtr dest, const std::vector<POINT>& points, const Pen& pen,
                            api::FarPtr drawMode, std::optional<RECT> clip) {
   const PhysicalObject brush = realizeBrush(s_, {0, pen.logical.lopnColor, 0});
-  const double half = pen.logical.lopnWidth.x / 2.0;
-  for (size_t k = 0; k + 1 < points.size(); ++k) {
-    const POINT p = points[k], q = points[k + 1];
-    const double dx = q.x - p.x, dy = q.y - p.y;
-    const double length = std::hypot(dx, dy);
-    if (length == 0) continue;
-    const double nx = -dy / length * half, ny = dx / length * half;
-    auto corner = [](double x, double y) {
-      return POINT{clamp16(std::lround(x)), clamp16(std::lround(y))};
-    };
-    const std::vector<POINT> quad = {corner(p.x + nx, p.y + ny), corner(q.x + nx, q.y + ny),
-                                     corner(q.x - nx, q.y - ny), corner(p.x - nx, p.y - ny)};
-    output(dest, output_style::kAlternatePolygon, quad, nullptr, brush.buffer, drawMode, clip);
-  }
+  std::vector<Point32> path;
+  path.reserve(points.size());
+  for (const POINT& q : points) path.push_back({q.x, q.y});
+  const int top = clip ? clip->top : INT_MIN, bottom = clip ? clip->bottom : INT_MAX;
+  for (const PolygonRow& row : widePathRows(path, pen.logical.lopnWidth.x, top, bottom))
+    rows(dest, static_cast<int16_t>(row.y), row.spans, {}, brush.buffer, drawMode, clip);
   s_.machine().kernel().GlobalFree(brush.buffer.selector());
 }
 

@@ -8,6 +8,7 @@
 #include "driver/core/records.h"
 #include "gdi/objects.h"
 #include "gdi/session.h"
+#include "gdi/shapes/polygon_fill.h"
 
 // Lines, shapes and pixels as GDI asks the driver for them, and what GDI draws itself when the
 // driver answers -1 or cannot draw a pen at all (styled and wide pens: the capabilities
@@ -65,11 +66,6 @@ struct Pen {
 };
 Pen createPen(Session& s, const driver::LOGPEN& pen);
 
-// A scanline run: x1 up to, not including, x2.
-struct Run {
-  int16_t x1, x2;
-};
-
 // The dashes of the styled pens, in pixels along the major axis, on then off alternately; the
 // pattern runs on across the vertices of a polyline. The solid and null styles have none.
 const std::vector<int>& dashPattern(uint16_t penStyle);
@@ -92,9 +88,10 @@ class Painter {
   bool simulation() const { return simulate_; }
 
   // pen may be null (no outline). Styled pens are drawn as solid dashes, gaps in the
-  // background colour when the background mode is opaque; pens wider than 1 as one filled
-  // polygon per segment. Polylines and scanlines longer than one call takes go in several
-  // (a polyline's pieces share their end points); the others must fit one.
+  // background colour when the background mode is opaque; pens wider than 1 as the figure of
+  // every point within half the width of the path (round ends and joints), in scanlines.
+  // Polylines and scanlines longer than one call takes go in several (a polyline's pieces
+  // share their end points); the others must fit one.
   Drawn polyline(api::FarPtr dest, const std::vector<driver::POINT>& points, const Pen* pen,
                  api::FarPtr drawMode, std::optional<driver::RECT> clip = {});
   Drawn rectangle(api::FarPtr dest, driver::RECT rect, const Pen* pen, api::FarPtr brush,
@@ -134,14 +131,5 @@ class Painter {
   int calls_ = 0;
 };
 
-// The spans of an alternate-fill polygon on every row, by the rule the screen fill uses: each
-// edge covers the rows from its upper end down to, not including, its lower end; on row
-// ya + k it crosses at xa + floor((2k|dx| + dy) / 2dy) towards xb; crossings pair up from the
-// left, each span from the left crossing up to the right one.
-struct PolygonRow {
-  int y;
-  std::vector<Run> spans;
-};
-std::vector<PolygonRow> polygonRows(const std::vector<driver::POINT>& points);
 
 }  // namespace orvane::gdi

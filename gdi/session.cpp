@@ -1,5 +1,7 @@
 #include "gdi/session.h"
 
+#include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 namespace orvane::gdi {
@@ -36,8 +38,11 @@ std::string capabilityRefusal(const std::string& build, const system::MachineCon
 }
 
 api::FarPtr Session::entry(uint16_t ordinal) {
+  // GDI looks each entry up once and keeps it, as it keeps a driver's dispatch table.
+  if (ordinal < entries_.size() && !entries_[ordinal].isNull()) return entries_[ordinal];
   const api::FarPtr p = machine_->kernel().GetProcAddress(module_, ordinal);
   if (p.isNull()) throw std::runtime_error(build_ + " exports no entry " + std::to_string(ordinal));
+  if (ordinal < entries_.size()) entries_[ordinal] = p;
   return p;
 }
 
@@ -87,6 +92,23 @@ api::FarPtr Session::allocate(uint32_t bytes) {
   const uint16_t h = k.GlobalAlloc(api::kGlobalFixed | api::kGlobalZeroInit, bytes);
   if (h == 0) throw std::runtime_error("GDI is out of memory");
   return k.GlobalLock(h);
+}
+
+api::FarPtr Session::scratch(int slot, uint32_t bytes) {
+  if (bytes == 0 || bytes > kScratchBytes) throw std::invalid_argument("no scratch block that size");
+  ScratchBlock& b = scratch_.at(static_cast<size_t>(slot));
+  if (b.size < bytes) {
+    api::Kernel& k = machine_->kernel();
+    if (b.size) k.GlobalFree(b.at.selector());
+    b.size = std::min<uint32_t>(std::bit_ceil(std::max<uint32_t>(bytes, 256)), kScratchBytes);
+    const uint16_t h = k.GlobalAlloc(api::kGlobalFixed, b.size);
+    if (h == 0) {
+      b.size = 0;
+      throw std::runtime_error("GDI is out of memory");
+    }
+    b.at = k.GlobalLock(h);
+  }
+  return api::FarPtr(b.at.selector(), static_cast<uint16_t>(b.size - bytes));
 }
 
 uint32_t Session::requestGdiInfo() {

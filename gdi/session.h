@@ -132,6 +132,12 @@ class Session {
 
   // A zero-filled block of GDI's own memory, locked, for records passed to the driver.
   api::FarPtr allocate(uint32_t bytes);
+  // A block of GDI's own memory kept from call to call, as GDI keeps its working buffers in
+  // its data segment, for records of at most kScratchBytes: they are placed at its end, so a
+  // read past them faults as past a block of their own. Slot 0 or 1, for two records of one
+  // call; what it held before is not cleared.
+  static constexpr uint32_t kScratchBytes = 0x10000;
+  api::FarPtr scratch(int slot, uint32_t bytes);
 
   // ENABLE for the capability record, into a GDIINFO of GDI's; returns ENABLE's result.
   uint32_t requestGdiInfo();
@@ -203,6 +209,12 @@ class Session {
   driver::GDIINFO gdiInfo_{};
   api::FarPtr pdevice_;
   uint64_t calls_ = 0;
+  struct ScratchBlock {
+    api::FarPtr at;
+    uint32_t size = 0;
+  };
+  std::array<ScratchBlock, 2> scratch_{};
+  std::array<api::FarPtr, 256> entries_{};  // by ordinal, once looked up
   uint16_t lastCall_ = 0;
   std::shared_ptr<InterruptSources> sources_;
   // Shared with the interrupt sources, whose deliveries may outlive the session object.

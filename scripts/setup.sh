@@ -9,6 +9,8 @@ packages=(
   fonts-wine libfreetype-dev
   # Only the tests use these: readers of BMP files that nobody here wrote.
   python3-pil imagemagick
+  # Metafiles: an independent renderer (wmf2gd, with the fonts it maps faces onto) and a writer of WMF records (libuemf)
+  libwmf-bin fonts-urw-base35 libuemf-dev
   # orvane view: the window (SDL2), and for its smoke test a real X server and window capture
   libsdl2-dev xvfb x11-apps
   # The test of render --report's page: a real browser, headless

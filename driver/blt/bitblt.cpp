@@ -144,8 +144,7 @@ uint16_t bitBlt(Driver& d, BitBltRecord& r, FarPtr record) {
     return RunMemoryPath(d, r, record);
   }
   const bool screen = r.bltClass & (blt_class::kDstScreen | blt_class::kSrcScreen);
-  if (screen || (kHiColor && dstColor))
-    return hasNoEnginePlan(r.rop3) ? PlanlessBlt(d, r, record) : engineStrips(d, r);
+  if (screen) return hasNoEnginePlan(r.rop3) ? PlanlessBlt(d, r, record) : engineStrips(d, r);
   return RunMemoryPath(d, r, record);
 }
 

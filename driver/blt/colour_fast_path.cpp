@@ -52,6 +52,24 @@ void expandLoop(uint8_t* d, const uint8_t* s, int bit, int width, uint8_t backgr
       *d = storeByte<Index>(*d, ((b >> (7 - bit - k)) & 1) ? background : text);
     width -= lead;
   }
+  // Sixty-four pixels a step where the processor can, through a buffer and the row kernel of
+  // the store operation (which reads no pattern).
+  if (width >= 64) {
+    constexpr int kChunk = 1024;
+    alignas(64) uint8_t colours[kChunk];
+    static constexpr uint8_t kNoPattern[16] = {};
+    const memory_rows::RowKernel store = memory_rows::logicKernel(Index);
+    while (width >= 64) {
+      const auto want = static_cast<size_t>(std::min(width, kChunk)) & ~size_t{63};
+      uint8_t* to = Index == 0xCC ? d : colours;
+      const size_t done = ExpandBytesWidest(s, 0, want, background, text, to);
+      if (done == 0) break;
+      if (Index != 0xCC) store(d, colours, kNoPattern, done);
+      s += done / 8;
+      d += done;
+      width -= static_cast<int>(done);
+    }
+  }
   for (; width >= 8; width -= 8, d += 8) {
     uint8_t c[8];
     const uint64_t colours = ExpandedColors(*s++, background, text);

@@ -160,23 +160,42 @@ void runCompiledBlt(Driver& d, FarPtr code) {
   const bool withSource = shape != fetch_shape::kNone;
   const RowKernel kernel = kernelOf(c.kernel);
   const bool wholeRow = c.kernel >= row_kernel::kMove;
-  const size_t n = c.bytes;
-  const int planes = c.planes, scans = c.scans;
+  size_t n = c.bytes;
+  int planes = c.planes;
+  const int scans = c.scans;
   const uint8_t firstMask = c.firstMask, lastMask = c.lastMask, rowFlags = c.rowFlags;
   const bool masked = firstMask != 0xFF || lastMask != 0xFF;
   const uint16_t firstByte = c.dst.firstByte, dstPlane = c.dstPlaneBytes,
                  srcPlane = c.srcPlaneBytes;
   const uint16_t stride = c.dst.scanBytes;
-  const SourceFetch fetch[2] = {c.fetch[0], c.fetch[1]};
+  SourceFetch fetch[2] = {c.fetch[0], c.fetch[1]};
   const int rowStep = c.bottomUp ? 7 : 1;
   int row = c.patternRow & 7;
+
+  const bool readsPattern = c.kernel == row_kernel::kFill ||
+                            (!wholeRow && rop3::readsPattern(static_cast<uint8_t>(c.kernel)));
+  // Whether every pattern row of a plane is the line `a`.
+  auto sameLines = [&](int plane, const uint8_t* a) {
+    for (int r = 0; r < 8; ++r)
+      if (std::memcmp(c.lines[plane][r], a, 16) != 0) return false;
+    return true;
+  };
+  // The two byte planes of a scan that the rectangle covers whole lie side by side; where they
+  // take the same pattern line and the source's planes lie as the destination's, they are one
+  // row of twice the bytes.
+  if (planes == 2 && n == dstPlane && !masked &&
+      (!readsPattern || (sameLines(0, c.lines[0][0]) && sameLines(1, c.lines[0][0]))) &&
+      (!withSource || (shape == fetch_shape::kDirect && srcPlane == dstPlane &&
+                       (fetch[0].firstBit >> 3) == 0 && c.src.scanBytes == stride))) {
+    planes = 1;
+    n *= 2;
+    fetch[0].validHi += 8 * static_cast<int32_t>(dstPlane);
+  }
 
   // Scans that cover their whole width, in one format, top down, with one pattern line for
   // all rows, follow each other in memory in both bitmaps: a run of them in one segment is done
   // as one long scan (the source bits run on from scan to scan as the destination bytes do).
-  bool oneLine = true;
-  for (int r = 1; r < 8; ++r)
-    oneLine = oneLine && std::memcmp(c.lines[0][r], c.lines[0][0], 16) == 0;
+  const bool oneLine = !readsPattern || sameLines(0, c.lines[0][0]);
   const bool runs = planes == 1 && !c.bottomUp && !(rowFlags & row_flag::kStage) && oneLine &&
                     n == stride && shape <= fetch_shape::kShifted &&
                     (!withSource || c.src.scanBytes == stride);
@@ -184,6 +203,23 @@ void runCompiledBlt(Driver& d, FarPtr code) {
   uint8_t edges[2][kMaxRun];
 
   MemoryScans dst(d, c.dst, scans, c.bottomUp);
+  // A fill of whole scans with one value in each plane (a solid brush, or constants, in the
+  // two planes of 16-bit pixels): the two byte values down each segment's scans.
+  const auto uniform = [&](int plane) {
+    return sameLines(plane, c.lines[plane][0]) &&
+           std::memcmp(c.lines[plane][0], c.lines[plane][0] + 1, 15) == 0;
+  };
+  if (c.kernel == row_kernel::kFill && planes == 2 && n == dstPlane && !masked && !c.bottomUp &&
+      uniform(0) && uniform(1)) {
+    const uint8_t low = c.lines[0][0][0], high = c.lines[1][0][0];
+    for (int scan = 0; scan < scans;) {
+      const int k = std::min(dst.segmentLeft(), scans - scan);
+      memory_rows::fillPlaneScans(dst.scan() + firstByte, stride, k, n, dstPlane, low, high);
+      scan += k;
+      dst.advance(k);
+    }
+    return;
+  }
   std::optional<MemoryScans> src;
   if (withSource) src.emplace(d, c.src, scans, c.bottomUp);
   for (int scan = 0; scan < scans;) {

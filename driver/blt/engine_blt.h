@@ -5,7 +5,7 @@
 #include "driver/core/driver.h"
 
 // EngineBlt: a block transfer with any ROP3 that has an engine plan, wherever the screen takes
-// part (and, in the 32768-colour build, for every colour destination). Each plan is a short
+// part. Each plan is a short
 // list of single-mix engine operations; plans that need a temporary, and memory-bitmap
 // destinations, work through the scratch band. The caller clips.
 namespace orvane::driver::inline ORVANE_BUILD_NAME {

@@ -18,8 +18,6 @@ constexpr uint16_t kReadPixelsHighFirst = 0x43B0;
 
 // The engine's major-axis count has 11 bits: no row is wider than this.
 constexpr int kMaxRowPixels = 2048;
-// Words per chunk of the block path's one continuous stream.
-constexpr size_t kChunkWords = 2048;
 
 // The block path streams the bitmap as it lies; only small, untranslated, one-segment bitmaps
 // take it, the engine's rectangle being a whole scan wide. Their scans must be a whole number
@@ -84,12 +82,14 @@ void startRow(Engine& e, int x, int y, uint16_t commandWord) {
   e.out(port::kCommand, commandWord);
 }
 
-// Packs w bytes as ceil(w / 2) words, low byte first; an odd last byte goes out alone in the
-// low half, so nothing past the row is read.
-size_t packBytes(const uint8_t* src, int w, uint16_t* words) {
-  std::memcpy(words, src, static_cast<size_t>(w & ~1));
-  if (w & 1) words[w / 2] = src[w - 1];
-  return static_cast<size_t>((w + 1) / 2);
+// Sends w bytes as ceil(w / 2) words, low byte first, straight from memory as REP OUTSW
+// does; an odd last byte goes out alone in the low half, so nothing past the row is read.
+void sendBytes(api::Ports& ports, const uint8_t* src, size_t w) {
+  ports.outswBytes(port::kPixelData, src, w / 2);
+  if (w & 1) {
+    const uint16_t last = src[w - 1];
+    ports.outsw(port::kPixelData, &last, 1);
+  }
 }
 
 // ---- 8 bits per pixel ----
@@ -106,17 +106,15 @@ void writeRows8(Driver& d, const BITMAP& bm, HostTransfer& t, FarPtr first) {
   for (int r = 0; r < t.height; ++r) {
     startRow(e, t.screenX, t.screenY + r, kTranslate ? kHostPixelsHighFirst : command::kHostPixels);
     const uint8_t* src = d.mem.span(rows.at() + t.memoryX, static_cast<uint32_t>(w));
-    size_t n;
     if constexpr (kTranslate) {
       const int pairs = w / 2;
       for (int i = 0; i < pairs; ++i)
         words[i] = static_cast<uint16_t>(xlat[src[2 * i]] << 8 | xlat[src[2 * i + 1]]);
       if (w & 1) words[pairs] = static_cast<uint16_t>(xlat[src[w - 1]] * 0x0101);
-      n = static_cast<size_t>((w + 1) / 2);
+      ports.outsw(port::kPixelData, words, static_cast<size_t>((w + 1) / 2));
     } else {
-      n = packBytes(src, w, words);
+      sendBytes(ports, src, static_cast<size_t>(w));
     }
-    ports.outsw(port::kPixelData, words, n);
     rows.next(r + 1 < t.height);
   }
 }
@@ -140,14 +138,7 @@ void writeBlock8(Driver& d, const BITMAP& bm, const HostTransfer& t, FarPtr sour
   const uint32_t n = static_cast<uint32_t>(t.height) * static_cast<uint32_t>(wb) -
                      static_cast<uint32_t>(wb - t.width);
   if (n != 0) {
-    const uint8_t* src = d.mem.span(source, n);
-    uint16_t words[kChunkWords];
-    for (uint32_t done = 0; done < n;) {
-      const uint32_t bytes = std::min<uint32_t>(n - done, kChunkWords * 2);
-      const size_t count = packBytes(src + done, static_cast<int>(bytes), words);
-      d.ports().outsw(port::kPixelData, words, count);
-      done += bytes;
-    }
+    sendBytes(d.ports(), d.mem.span(source, n), n);
   }
   e.WaitQueue(1);
   e.out(port::kMultifunction,
@@ -219,7 +210,6 @@ void writeScreen16(Driver& d, uint16_t mixCode, const BITMAP& bm, HostTransfer& 
   const int w = std::min(rowWidth(t), kHighByteColumns);
   const uint32_t wb = static_cast<uint16_t>(bm.bmWidthBytes);
   programWriteMixes(e, mixCode, w);
-  uint16_t words[kHighByteColumns / 2 + 1];
   ScanWalker rows(FirstScanAddress(bm, t, 2 * wb), 2 * wb, t.scansLeft, t.scansPerSegment,
                   d.kernel.ahIncr());
   for (int r = 0; r < t.height; ++r) {
@@ -227,7 +217,7 @@ void writeScreen16(Driver& d, uint16_t mixCode, const BITMAP& bm, HostTransfer& 
       startRow(e, t.screenX + plane * kHighByteColumns, t.screenY + r, command::kHostPixels);
       const uint8_t* src = d.mem.span(rows.at() + static_cast<int32_t>(plane * wb + t.memoryX),
                                       static_cast<uint32_t>(w));
-      ports.outsw(port::kPixelData, words, packBytes(src, w, words));
+      sendBytes(ports, src, static_cast<size_t>(w));
     }
     rows.next(r + 1 < t.height);
   }

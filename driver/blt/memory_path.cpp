@@ -76,10 +76,6 @@ void prepareMemoryGeometry(BitBltRecord& r) {
 
 uint16_t RunMemoryPath(Driver& d, BitBltRecord& rec, FarPtr record) {
   const bool dstColor = rec.bltClass & blt_class::kDstColor;
-  const bool usesSource = rec.bltClass & blt_class::kUsesSource;
-  if (!memoryOperandFits(d, FarPtr::fromRaw(rec.lpDstDev), rec.dst) ||
-      (usesSource && !memoryOperandFits(d, FarPtr::fromRaw(rec.lpSrcDev), rec.src)))
-    return 0;
   if ((rec.bltClass & blt_class::kUsesPattern) &&
       !prepareMemoryPattern(d, FarPtr::fromRaw(rec.lpBrush), FarPtr::fromRaw(rec.lpDrawMode),
                             dstColor, record, rec))

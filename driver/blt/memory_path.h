@@ -7,7 +7,8 @@
 
 // The memory-to-memory side of BITBLT: the brush pattern for a memory destination, the
 // processing direction, the pattern phase and the edge masks, then ColourFastPath or
-// CompiledBlt. `record` is the far address of `rec` on the stack.
+// CompiledBlt. `record` is the far address of `rec` on the stack; BITBLT has refused the
+// operands the routines cannot walk before it comes here.
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 // 1 when drawn, 0 when refused or not drawn.

@@ -30,10 +30,11 @@ using RowKernel = void (*)(uint8_t* d, const uint8_t* s, const uint8_t* line, si
 
 // The logic loop of an index (00h-FFh), the widest the processor runs.
 RowKernel logicKernel(uint8_t index);
-// The loops of both widths: sixteen bytes at a time, or thirty-two where the processor has the
-// wider vectors.
+// The loops of every width: sixteen bytes a step, or thirty-two or sixty-four where the
+// processor has the wider vectors (widestKernelBytes() tells the widest it runs).
 bool wideKernelsAvailable();
-RowKernel logicKernel(uint8_t index, bool wide);
+int widestKernelBytes();
+RowKernel logicKernel(uint8_t index, int width);
 
 // d := s for n bytes, overlapping or not.
 void moveBytes(uint8_t* d, const uint8_t* s, size_t n);
@@ -42,5 +43,10 @@ void moveBytes(uint8_t* d, const uint8_t* s, size_t n);
 void moveRow(uint8_t* d, const uint8_t* s, const uint8_t* line, size_t n);
 // d := the pattern line repeated.
 void fillRow(uint8_t* d, const uint8_t* s, const uint8_t* line, size_t n);
+
+// `scans` scans `stride` apart from d, each n bytes of `low` and, `planeBytes` further on,
+// n bytes of `high`: the two byte planes of 16-bit pixels filled with one colour.
+void fillPlaneScans(uint8_t* d, size_t stride, int scans, size_t n, size_t planeBytes,
+                    uint8_t low, uint8_t high);
 
 }  // namespace orvane::driver::ORVANE_BUILD_NAME::memory_rows

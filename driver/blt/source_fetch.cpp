@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
 
 namespace {
@@ -122,6 +126,51 @@ void shiftedBulk(const SourceFetch& f, const uint8_t* scan, size_t a, size_t b, 
                memory_rows::wideKernelsAvailable());
 }
 
+#if defined(__x86_64__)
+// Monochrome onto bytes sixty-four pixels a step: eight source bytes (at any bit phase) become
+// a mask of one bit a byte, the bytes of each group of eight put back in pixel order, then the
+// two colours. Returns the destination bytes done; reads no source byte the byte loop would not.
+[[gnu::target("avx512f,avx512bw")]] size_t expandBytesWidest(const uint8_t* s, int q, size_t m,
+                                                              uint8_t text, uint8_t flip,
+                                                              uint8_t* out) {
+  const __m512i reverse = _mm512_set_epi64(
+      0x08090A0B0C0D0E0Fll, 0x0001020304050607ll, 0x08090A0B0C0D0E0Fll, 0x0001020304050607ll,
+      0x08090A0B0C0D0E0Fll, 0x0001020304050607ll, 0x08090A0B0C0D0E0Fll, 0x0001020304050607ll);
+  const __m512i textV = _mm512_set1_epi8(static_cast<char>(text));
+  const __m512i flipV = _mm512_set1_epi8(static_cast<char>(flip));
+  size_t k = 0;
+  for (; k + 64 <= m; k += 64) {
+    const uint8_t* p = s + k / 8;
+    uint64_t big;
+    std::memcpy(&big, p, 8);
+    big = __builtin_bswap64(big);
+    if (q) big = big << q | p[8] >> (8 - q);
+    const __m512i spread = _mm512_movm_epi8(__builtin_bswap64(big));
+    const __m512i ordered = _mm512_shuffle_epi8(spread, reverse);
+    const __m512i c = _mm512_xor_si512(_mm512_and_si512(ordered, flipV), textV);
+    _mm512_storeu_si512(out + k, c);
+  }
+  return k;
+}
+bool expandWidest() {
+  static const bool has = __builtin_cpu_supports("avx512bw");
+  return has;
+}
+#endif
+
+}  // namespace
+
+size_t ExpandBytesWidest(const uint8_t* s, int phase, size_t m, uint8_t background, uint8_t text,
+                         uint8_t* out) {
+#if defined(__x86_64__)
+  if (expandWidest()) return expandBytesWidest(s, phase, m, text, background ^ text, out);
+#endif
+  (void)s, (void)phase, (void)m, (void)background, (void)text, (void)out;
+  return 0;
+}
+
+namespace {
+
 // A monochrome source expanded, kBits source bits to a destination byte (1: 8 bits a pixel, 2:
 // 4 bits a pixel): a source byte at a time through the spread table, then byte by byte.
 template <int kBits, typename Word>
@@ -138,6 +187,17 @@ void expandBulk(const SourceFetch& f, const uint8_t* scan, size_t a, size_t b, u
   const Word text = static_cast<Word>((f.text & kMask) * repeat);
   const Word flip = static_cast<Word>(((f.background & kMask) * repeat) ^ text);
   size_t k = 0;
+  if constexpr (kBits == 1) {
+    k = ExpandBytesWidest(s, q, m, f.background, f.text, out);
+    // The last pixels as one more step over the last sixty-four, which reads no byte past
+    // the one holding the last pixel.
+    if (k > 0 && k < m) {
+      const size_t from = m - 64;
+      const int32_t at = q + static_cast<int32_t>(from);
+      ExpandBytesWidest(s + (at >> 3), at & 7, 64, f.background, f.text, out + from);
+      k = m;
+    }
+  }
   if (q == 0) {
     for (; k + kPerByte <= m; k += kPerByte) {
       const Word c = static_cast<Word>((spread[s[k / kPerByte]] & flip) ^ text);
@@ -179,6 +239,12 @@ void FetchSource(const SourceFetch& f, const uint8_t* scan, size_t j0, size_t j1
                  uint8_t* out) {
   if (f.shape == fetch_shape::kDirect) {
     std::memcpy(out, at(scan, (f.firstBit >> 3) + static_cast<int32_t>(j0)), j1 - j0);
+    return;
+  }
+  // A monochrome source is never the scan being written, and the expansion reads no byte
+  // but those holding the pixels it expands: its edges need no care of their own.
+  if (f.shape == fetch_shape::kExpand8) {
+    expandBulk<1>(f, scan, j0, j1, out, kSpread8);
     return;
   }
   // The edge bytes are read first and stored last, so that the source may be the scan being

@@ -55,6 +55,13 @@ void CombineRow(memory_rows::RowKernel kernel, uint8_t* d, const uint8_t* source
 // below m; reads s[0..m]. `wide`: the loop for the processor's wider vectors.
 void ShiftedBytes(int phase, const uint8_t* s, size_t m, uint8_t* out, bool wide);
 
+// Monochrome bits onto bytes, out[k] = bit k (most significant first) of the bits from bit
+// `phase` of s ? background : text, sixty-four at a time where the processor has the widest
+// vectors; returns how many it did (a multiple of 64 below m + 1, 0 without those vectors). It
+// reads s[0 .. k / 8 + (phase ? 8 : 7)] for the k done.
+size_t ExpandBytesWidest(const uint8_t* s, int phase, size_t m, uint8_t background, uint8_t text,
+                         uint8_t* out);
+
 // The colour of a bit, as (bit ? background : text) for all bits of a byte at once: bits 7-0
 // of `bits` become bytes 0-7.
 uint64_t ExpandedColors(uint8_t bits, uint8_t background, uint8_t text);

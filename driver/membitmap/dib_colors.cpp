@@ -135,39 +135,94 @@ void WriteGetColorTable(Driver& d, const DibFormat& f) {
   }
 }
 
+namespace {
+
+// What the match of this call depends on, in the cache's terms.
+TrueColorInputs inputsOf(Driver& d, api::FarPtr routine, api::FarPtr translate) {
+  TrueColorInputs in{};
+  in.routine = routine.raw();
+  in.translate = translate.raw();
+  if (!translate.isNull()) {
+    // GDI's table has an entry for each of the 256 palette entries; what lies of it inside its
+    // segment is what the routine can have read.
+    const auto limit = d.mem.segmentLimit(translate.selector());
+    if (limit && *limit >= translate.offset()) {
+      const uint32_t room = *limit - translate.offset() + 1;
+      in.translateBytes =
+          static_cast<uint16_t>(std::min<uint32_t>(room, sizeof in.translateTable));
+      std::memcpy(in.translateTable, d.mem.span(translate, in.translateBytes), in.translateBytes);
+    }
+  }
+  const ColorState& c = d.ds.color;
+  std::memcpy(in.dacShadow, c.dacShadow, sizeof in.dacShadow);
+  std::memcpy(in.reservedColors, c.reservedColors, sizeof in.reservedColors);
+  std::memcpy(in.reservedLightFlags, c.reservedLightFlags, sizeof in.reservedLightFlags);
+  std::memcpy(in.reservedDacIndex, c.reservedDacIndex, sizeof in.reservedDacIndex);
+  in.reservedColorCount = d.ds.core.reservedColorCount;
+  in.bitsPerPixel = d.ds.core.bitsPerPixel;
+  return in;
+}
+
+}  // namespace
+
 TrueColor::TrueColor(Driver& d, api::FarPtr lpTranslate)
     : d_(d), translate_(lpTranslate), sixteen_(sixteenColors(d.ds)) {
-  if (sixteen_) return;
-  const uint16_t gdi = d.kernel.GetModuleHandle(d.far(d.ds.dib.gdiModuleName));
-  if (gdi != 0) routine449_ = d.kernel.GetProcAddress(gdi, kGdiColorRoutine);
-  ready_ = !routine449_.isNull();
-}
-
-uint8_t TrueColor::routine(uint8_t blue, uint8_t green, uint8_t red) {
-  const uint32_t color =
-      blue | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(red) << 16;
-  return static_cast<uint8_t>(
-      d_.platform.callFar(routine449_, {api::CallArg::dword(color), translate_}));
-}
-
-const ColorMatch& TrueColor::match(uint8_t blue, uint8_t green, uint8_t red) {
-  const uint32_t color =
-      red | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue) << 16;
-  if (color != lastColor_) {
-    lastColor_ = color;
-    lastMatch_ = MatchColor(d_.ds, color);
+  if (!sixteen_) {
+    const uint16_t gdi = d.kernel.GetModuleHandle(d.far(d.ds.dib.gdiModuleName));
+    if (gdi != 0) routine449_ = d.kernel.GetProcAddress(gdi, kGdiColorRoutine);
+    ready_ = !routine449_.isNull();
+    if (!ready_) return;
   }
-  return lastMatch_;
+  cache_.emplace(d, inputsOf(d, routine449_, translate_));
 }
 
-uint8_t TrueColor::index(uint8_t blue, uint8_t green, uint8_t red) {
-  if (sixteen_) return match(blue, green, red).index & 0x0F;
-  return routine(blue, green, red);
+uint8_t TrueColor::miss(uint32_t key) {
+  uint8_t v;
+  if (sixteen_) {
+    // MatchColor takes the logical colour: red in the low byte.
+    const uint32_t color = (key >> 16) | (key & 0xFF00) | (key & 0xFF) << 16;
+    const ColorMatch m = MatchColor(d_.ds, color);
+    v = static_cast<uint8_t>((m.index & 0x0F) | m.mono << 4);
+  } else {
+    v = static_cast<uint8_t>(
+        d_.platform.callFar(routine449_, {api::CallArg::dword(key), translate_}));
+  }
+  if (cache_) cache_->remember(key, v);
+  return v;
 }
 
-uint8_t TrueColor::mono(uint8_t blue, uint8_t green, uint8_t red) {
-  if (sixteen_) return match(blue, green, red).mono;
-  return routine(blue, green, red) & 1;
+template <typename Store>
+void TrueColor::forEachValue(const uint8_t* bgr, int w, Store store) {
+  // Four bytes a load but for the last pixel, whose fourth byte may lie past the DIB.
+  int i = 0;
+  for (; i + 1 < w; ++i) {
+    uint32_t v;
+    std::memcpy(&v, bgr + 3 * i, 4);
+    store(i, value(v & 0xFFFFFF));
+  }
+  for (; i < w; ++i) {
+    const uint8_t* p = bgr + 3 * i;
+    store(i, value(p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16));
+  }
+}
+
+void TrueColor::indices(const uint8_t* bgr, int w, uint8_t* out) {
+  if (sixteen_)
+    forEachValue(bgr, w, [&](int i, uint8_t v) { out[i] = v & 0x0F; });
+  else
+    forEachValue(bgr, w, [&](int i, uint8_t v) { out[i] = v; });
+}
+
+void TrueColor::monos(const uint8_t* bgr, int w, uint8_t* out) {
+  if (sixteen_)
+    forEachValue(bgr, w, [&](int i, uint8_t v) { out[i] = v >> 4; });
+  else
+    forEachValue(bgr, w, [&](int i, uint8_t v) { out[i] = v & 1; });
+}
+
+uint8_t* TrueColor::scratch(int w) {
+  if (scratch_.size() < static_cast<size_t>(w)) scratch_.resize(static_cast<size_t>(w));
+  return scratch_.data();
 }
 
 }  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "driver/bitmaps/dib_format.h"
 #include "driver/color/color_match.h"
 #include "driver/core/driver.h"
+#include "driver/membitmap/true_color_cache.h"
 
 // Colours of DIB pixels: the scan translation tables built once per call, the colour tables
 // written on gets at 16 colours, and the per-pixel colour of 24-bit pixels.
@@ -57,29 +60,48 @@ void WriteGetColorTable(Driver& d, const DibFormat& f);
 bool CoverGetPixels(Driver& d, DibFormat& f);
 
 // The device colour of 24-bit pixels: at 256 colours GDI's routine 449 (ordinal 449 of the
-// module "GDI"), fetched once and called for every pixel with the colour and lpTranslate; at
-// 16 colours MatchColor.
+// module "GDI"), fetched once a call and called with the colour and lpTranslate; at 16 colours
+// MatchColor. The answers are remembered within a call and across calls (TrueColorCache), and a
+// run of equal pixels, across scan ends too, is looked up once, so GDI is asked about each
+// colour once while nothing it depends on changes. GDI is taken to change the palette it
+// matches against only with a change the driver sees: a new or changed translate table, or a
+// palette realized through SETPALETTE (the DAC shadow).
 class TrueColor {
  public:
   TrueColor(Driver& d, api::FarPtr lpTranslate);
   // False when GDI's routine cannot be found.
   bool ready() const { return ready_; }
 
-  uint8_t index(uint8_t blue, uint8_t green, uint8_t red);
-  uint8_t mono(uint8_t blue, uint8_t green, uint8_t red);
+  // The device indices of w pixels (blue, green, red each), at 16 colours in the low four bits.
+  void indices(const uint8_t* bgr, int w, uint8_t* out);
+  // Their monochrome bits.
+  void monos(const uint8_t* bgr, int w, uint8_t* out);
+  // w bytes of scratch for a scan's values, kept for the call.
+  uint8_t* scratch(int w);
 
  private:
-  uint8_t routine(uint8_t blue, uint8_t green, uint8_t red);
-  const ColorMatch& match(uint8_t blue, uint8_t green, uint8_t red);
+  // The remembered or freshly matched byte: the routine's low byte, or at 16 colours the index
+  // in bits 0-3 and the monochrome bit in bit 4.
+  uint8_t value(uint32_t key) {
+    if (key == lastKey_) return lastValue_;
+    lastKey_ = key;
+    const int found = cache_ ? cache_->find(key) : -1;
+    lastValue_ = found >= 0 ? static_cast<uint8_t>(found) : miss(key);
+    return lastValue_;
+  }
+  uint8_t miss(uint32_t key);
+  template <typename Store>
+  void forEachValue(const uint8_t* bgr, int w, Store store);
 
   Driver& d_;
   api::FarPtr translate_;
   api::FarPtr routine449_;
   bool sixteen_;
   bool ready_ = true;
-  // MatchColor of the last colour: neighbouring pixels are usually alike.
-  uint32_t lastColor_ = ~0u;
-  ColorMatch lastMatch_{};
+  std::optional<TrueColorCache> cache_;
+  uint32_t lastKey_ = ~0u;  // no colour: keys have 24 bits
+  uint8_t lastValue_ = 0;
+  std::vector<uint8_t> scratch_;
 };
 
 }  // namespace orvane::driver::inline ORVANE_BUILD_NAME

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "driver/bitmaps/dib_pixels.h"
 
 namespace orvane::driver::inline ORVANE_BUILD_NAME {
@@ -41,10 +45,36 @@ inline void packDib(uint8_t* dib, int w, uint32_t scanBytes, Src src) {
 
 // ---- table lookups a word at a time ----
 
+#if defined(__x86_64__)
+// Sixty-four bytes a step where the processor permutes bytes across a vector pair: the table's
+// halves as four vectors, two permutations and a choice by each value's top bit.
+[[gnu::target("avx512f,avx512bw,avx512vbmi")]] int translateWidest(const uint8_t* src,
+                                                                   uint8_t* dst, int n,
+                                                                   const uint8_t* table) {
+  const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
+  const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
+  int i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i v = _mm512_loadu_si512(src + i);
+    const __m512i low = _mm512_permutex2var_epi8(t0, v, t1);
+    const __m512i high = _mm512_permutex2var_epi8(t2, v, t3);
+    _mm512_storeu_si512(dst + i, _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high));
+  }
+  return i;
+}
+bool translateWidestAvailable() {
+  static const bool has = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+  return has;
+}
+#endif
+
 // dst[i] = table[src[i]] for n bytes; the loads of four bytes are independent of their stores.
 void translateBytes(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
                     const uint8_t* __restrict table) {
   int i = 0;
+#if defined(__x86_64__)
+  if (translateWidestAvailable()) i = translateWidest(src, dst, n, table);
+#endif
   for (; i + 4 <= n; i += 4) {
     const uint8_t a = table[src[i]], b = table[src[i + 1]], c = table[src[i + 2]],
                   e = table[src[i + 3]];
@@ -106,19 +136,19 @@ struct SetPackedToMono {
 };
 
 void set24To8(const ScanJob& j, uint8_t* dib, uint8_t* row) {
-  storeRow8(row, j.width,
-            [&](int i) { return j.trueColor->index(dib[3 * i], dib[3 * i + 1], dib[3 * i + 2]); });
+  j.trueColor->indices(dib, j.width, row);
 }
 
 void set24To4(const ScanJob& j, uint8_t* dib, uint8_t* row) {
-  storeRow4(row, j.width, j.bmWidth,
-            [&](int i) { return j.trueColor->index(dib[3 * i], dib[3 * i + 1], dib[3 * i + 2]); });
+  uint8_t* v = j.trueColor->scratch(j.width);
+  j.trueColor->indices(dib, j.width, v);
+  storeRow4(row, j.width, j.bmWidth, [&](int i) { return v[i]; });
 }
 
 void set24ToMono(const ScanJob& j, uint8_t* dib, uint8_t* row) {
-  StoreMonoRow(row, j.width, j.bmWidth, [&](int i) {
-    return j.trueColor->mono(dib[3 * i], dib[3 * i + 1], dib[3 * i + 2]);
-  });
+  uint8_t* v = j.trueColor->scratch(j.width);
+  j.trueColor->monos(dib, j.width, v);
+  StoreMonoRow(row, j.width, j.bmWidth, [&](int i) { return v[i]; });
 }
 
 // ---- gets ----

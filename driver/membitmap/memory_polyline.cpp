@@ -23,6 +23,18 @@ struct Plot8 {
   [[gnu::always_inline]] void operator()(uint8_t* row, int x) const {
     row[x] = Op::apply(color, row[x]);
   }
+  // A run of at most eight pixels along the row as one word of the scan (the bytes past the
+  // run stored back as they were), when the word lies inside the scan.
+  [[gnu::always_inline]] bool shortRight(uint8_t* row, int x, int64_t n, uint32_t scanBytes) const {
+    if (n > 8 || static_cast<uint32_t>(x) + 8 > scanBytes) return false;
+    uint64_t w;
+    std::memcpy(&w, row + x, 8);
+    const uint64_t mask = n == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
+    const uint64_t c = color * 0x0101010101010101ull;
+    w = (Op::apply(c, w) & mask) | (w & ~mask);
+    std::memcpy(row + x, &w, 8);
+    return true;
+  }
   // A run along the row: bytes, sixteen at a time.
   void right(uint8_t* row, int x, int64_t n) const {
     RowPattern pattern;
@@ -123,6 +135,10 @@ template <typename Plot, int kRun>
       p.x += static_cast<int>(n - 1);
       return;
     }
+    if (plot.shortRight(p.row, p.x, n, w.stride)) {
+      p.x += static_cast<int>(n - 1);
+      return;
+    }
   }
   plot(p.row, p.x);
   for (int64_t k = 1; k < n; ++k) {
@@ -141,12 +157,12 @@ void slices(const Walk& walk, const Plot& pen, Position p, const Slices& s) {
   drawRun<Plot, kRun>(w, plot, p, s.first);
   int64_t remainder = s.remainder;
   for (int64_t j = 0; j < s.middle; ++j) {
-    int64_t n = s.q;
+    // q pixels, or one more when the remainder carries; without a branch, for short runs come
+    // in no order a predictor could learn.
     remainder += s.rem;
-    if (remainder >= s.minor) {
-      remainder -= s.minor;
-      ++n;
-    }
+    const bool carry = remainder >= s.minor;
+    remainder -= carry ? s.minor : 0;
+    const int64_t n = s.q + carry;
     move<kStep>(w, p);
     drawRun<Plot, kRun>(w, plot, p, n);
   }
@@ -222,8 +238,10 @@ inline constexpr PerPixelFn<Plot> kPerPixel[2][4] = {
      perPixel<Plot, true, false, true>, perPixel<Plot, true, true, true>},
 };
 
-// Runs shorter than this go pixel by pixel.
+// Runs shorter than this go pixel by pixel; runs along rows of 8-bit pixels from this length
+// go as words.
 constexpr int64_t kLongRuns = 8;
+constexpr int64_t kShortWordRuns = 2;
 
 // The indices [first, last] of one segment. Long runs of equal minor offset go as run-length
 // slices; folded (when more than half the steps move the minor axis) the runs are those of
@@ -237,7 +255,10 @@ void drawSegment(const Walk& w, const Plot& plot, const LineRule& r) {
   const int64_t minor = fold ? major - r.minor : r.minor;
   const int b = fold ? 1 - r.b : r.b;
 
-  if (minor != 0 && major / minor < kLongRuns) {
+  // Runs along a row of 8-bit pixels go as words from two pixels on.
+  constexpr bool kWordRuns = requires(const Plot& p, uint8_t* row) { p.shortRight(row, 0, 1, 8u); };
+  const int64_t longRuns = kWordRuns && !fold && !r.yMajor ? kShortWordRuns : kLongRuns;
+  if (minor != 0 && major / minor < longRuns) {
     kPerPixel<Plot>[w.bm.huge ? 1 : 0][(r.yMajor ? 2 : 0) | (r.rising ? 1 : 0)](w, plot, r);
     return;
   }

@@ -168,9 +168,7 @@ uint32_t drawIndices(Driver& d, const Args& a, const DibFormat& f, const Band& b
       case 1: translatePixels<1>(bytes, firstPixel, b.w, table, indices); break;
       case 4: translatePixels<4>(bytes, firstPixel, b.w, table, indices); break;
       case 8: translatePixels<8>(bytes, 0, b.w, table, indices); break;
-      default:
-        for (int i = 0; i < b.w; ++i)
-          indices[i] = trueColor->index(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
+      default: trueColor->indices(bytes, b.w, indices);
     }
     if (sixteen) {
       // Two pixels a transfer; an odd last pixel goes alone in the high nibble.

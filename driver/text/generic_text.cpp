@@ -1,6 +1,7 @@
 #include "driver/text/generic_text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -54,10 +55,10 @@ struct Cell {
   int index;  // table index
 };
 
-// Lays out the run's cells by the extent rules; returns the extent's width as a 32-bit value
-// (7FFFh when it does not fit in 16 signed bits).
-uint32_t layOut(const FontView& font, const TextRun& run, Justification& j,
-                std::vector<Cell>* cells) {
+// Lays out the run's cells by the extent rules, handing each to cell(Cell); returns the
+// extent's width as a 32-bit value (7FFFh when it does not fit in 16 signed bits).
+template <typename OnCell>
+uint32_t layOut(const FontView& font, const TextRun& run, Justification& j, OnCell cell) {
   const bool plain =
       j.characterExtra == 0 && j.breakExtra == 0 && j.breakRem == 0 && run.widths == nullptr;
   if (plain) {
@@ -66,7 +67,7 @@ uint32_t layOut(const FontView& font, const TextRun& run, Justification& j,
     for (int i = 0; i < run.count; ++i) {
       const int index = font.lookup(run.codes[i]);
       const int w = font.width(index);
-      if (cells) cells->push_back({pen, w, index});
+      cell(Cell{pen, w, index});
       pen += w;
       sum += static_cast<uint32_t>(w);
     }
@@ -77,8 +78,7 @@ uint32_t layOut(const FontView& font, const TextRun& run, Justification& j,
   for (int i = 0; i < run.count; ++i) {
     const int index = font.lookup(run.codes[i]);
     const int w = font.width(index);
-    if (cells)
-      cells->push_back({static_cast<int>(std::clamp<int64_t>(pen, -65536, 65536)), w, index});
+    cell(Cell{static_cast<int>(std::clamp<int64_t>(pen, -65536, 65536)), w, index});
     reach = std::max(reach, pen + w);
     int64_t move = w + j.characterExtra;
     if (j.active && index == font.breakChar()) move += j.breakExtra + justifyStep(j);
@@ -183,6 +183,97 @@ void composeGlyph(uint8_t* const* rows, int rowCount, int firstRow, int scanByte
   }
 }
 
+// The whole string a row at a time: every glyph's bits ORed into a line of the row's bytes
+// (and, opaque, the bits its cell covers into a mask line), each scan then merged once. The same
+// as composing glyph by glyph where no two cells overlap (a later glyph's cell would replace an
+// earlier one's bits there); transparent text writes only the text value, so overlaps do not
+// matter. Returns false, having drawn nothing, when cells overlap in opaque text.
+template <bool kOpaque>
+bool composeLine(uint8_t* const* rows, int rowCount, int firstRow, int scanBytes,
+                 const std::vector<Placed>& placed, int height, int clipL, int clipR,
+                 uint16_t text, uint16_t bk) {
+  if (placed.empty()) return true;
+  if constexpr (kOpaque)
+    for (size_t i = 1; i < placed.size(); ++i)
+      if (placed[i].x < placed[i - 1].x + placed[i - 1].width) return false;
+  // Bytes [lo, hi) of a scan can take bits: the glyphs' reach within the clip. The lines have
+  // a byte more on each side.
+  int left = clipR, right = clipL;
+  for (const Placed& p : placed) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x + p.width);
+  }
+  const int lo = std::max(0, std::max(clipL, left) >> 3);
+  const int hi = std::min(scanBytes, (std::min(clipR, right) + 7) >> 3);
+  if (hi <= lo) return true;
+  const int span = hi - lo + 2;
+  std::vector<uint8_t> lines(static_cast<size_t>(span) * rowCount + (kOpaque ? span : 0), 0);
+  uint8_t* cover = lines.data() + static_cast<size_t>(span) * rowCount;
+  auto put = [&](uint8_t* line, int at, uint16_t v) {
+    const int i = at - lo + 1;
+    if (i >= 0 && i < span) line[i] |= static_cast<uint8_t>(v >> 8);
+    if (i + 1 >= 0 && i + 1 < span) line[i + 1] |= static_cast<uint8_t>(v);
+  };
+  for (const Placed& p : placed) {
+    const int columns = (p.width + 7) / 8;
+    for (int c = 0; c < columns; ++c) {
+      const int x0 = p.x + 8 * c;
+      if (x0 >= clipR) break;
+      if (x0 + 8 <= clipL) continue;
+      const int at = x0 >> 3;
+      const int sh = x0 & 7;
+      const uint8_t colMask = c + 1 == columns ? p.lastColumnMask : 0xFF;
+      auto m16 = static_cast<uint16_t>((colMask << 8) >> sh);
+      const bool inside = x0 >= clipL && x0 + 8 <= clipR && at >= lo && at + 1 < hi + 1;
+      if (!inside) m16 &= rangeMask16(at * 8, clipL, clipR);
+      if constexpr (kOpaque) put(cover, at, m16);
+      const uint8_t* column = p.bits + c * height + firstRow;
+      if (inside) {
+        // A whole column's bits all lie in the cell; the last one's are cut to the width.
+        const unsigned keep = colMask;
+        uint8_t* line = lines.data() + (at - lo + 1);
+        for (int k = 0; k < rowCount; ++k, line += span) {
+          // The two bytes as one word, its high byte first in memory.
+          const auto g16 = static_cast<uint16_t>(((column[k] & keep) << 8) >> sh);
+          uint16_t w;
+          std::memcpy(&w, line, 2);
+          w = static_cast<uint16_t>(w | __builtin_bswap16(g16));
+          std::memcpy(line, &w, 2);
+        }
+      } else {
+        for (int k = 0; k < rowCount; ++k)
+          put(lines.data() + static_cast<size_t>(k) * span, at,
+              static_cast<uint16_t>(((column[k] << 8) >> sh) & m16));
+      }
+    }
+  }
+  const auto t8 = static_cast<uint8_t>(text), b8 = static_cast<uint8_t>(bk);
+  for (int k = 0; k < rowCount; ++k) {
+    uint8_t* scan = rows[k];
+    if (!scan) continue;
+    const uint8_t* g = lines.data() + static_cast<size_t>(k) * span + 1;
+    uint8_t* to = scan + lo;
+    const int n = hi - lo;
+    // Eight bytes a step, then the rest.
+    auto merge = [&](auto zero, int i) {
+      using W = decltype(zero);
+      W sv, gv, mv = ~W{0};
+      std::memcpy(&sv, to + i, sizeof sv);
+      std::memcpy(&gv, g + i, sizeof gv);
+      if constexpr (kOpaque) std::memcpy(&mv, cover + 1 + i, sizeof mv);
+      const W tw = t8 ? static_cast<W>(~W{0}) : W{0}, bw = b8 ? static_cast<W>(~W{0}) : W{0};
+      const W put = kOpaque ? static_cast<W>((tw & gv) | (bw & ~gv)) : static_cast<W>(tw & gv);
+      const W write = kOpaque ? mv : gv;
+      const auto r = static_cast<W>((sv & ~write) | (put & write));
+      std::memcpy(to + i, &r, sizeof r);
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) merge(uint64_t{}, i);
+    for (; i < n; ++i) merge(uint8_t{}, i);
+  }
+  return true;
+}
+
 }  // namespace
 
 uint32_t GenericText(Driver& d, const TextCall& c, bool layout3) {
@@ -203,7 +294,7 @@ uint32_t GenericText(Driver& d, const TextCall& c, bool layout3) {
 
   if (c.count < 0) {
     const TextRun run = TextRun::of(mem, c, -static_cast<int>(c.count));
-    const uint32_t width = layOut(font, run, j, nullptr);
+    const uint32_t width = layOut(font, run, j, [](const Cell&) {});
     if (j.active) {
       dm.BreakErr = static_cast<int16_t>(j.breakErr);
       mem.store(c.lpDrawMode + static_cast<int32_t>(offsetof(DRAWMODE, BreakErr)), dm.BreakErr);
@@ -233,9 +324,6 @@ uint32_t GenericText(Driver& d, const TextCall& c, bool layout3) {
 
   const RECT textClip = intersectRects((c.options & kEtoClippedOption) ? eff : clip, bounds);
   const TextRun run = TextRun::of(mem, c, c.count);
-  std::vector<Cell> cells;
-  cells.reserve(static_cast<size_t>(run.count));
-  layOut(font, run, j, &cells);
   const int height = font.height();
   const int top = std::max<int>(textClip.top, c.y);
   const int bottom = std::min<int>(textClip.bottom, c.y + height);
@@ -243,19 +331,24 @@ uint32_t GenericText(Driver& d, const TextCall& c, bool layout3) {
   const uint16_t text = (dm.TextColor & 1) ? 0xFFFF : 0;
   const uint16_t bk = (dm.bkColor & 1) ? 0xFFFF : 0;
   const bool opaque = dm.bkMode == kOpaqueMode;
+  // The glyphs that reach the clip, placed as the layout goes.
   std::vector<Placed> placed;
-  // Blank bits for the glyphs whose bits lie outside the font, as large as the widest cell.
-  int widest = 0;
-  for (const Cell& cell : cells) widest = std::max(widest, cell.width);
-  const std::vector<uint8_t> blank(static_cast<size_t>((widest + 7) / 8 * std::max(height, 0)), 0);
-  placed.reserve(cells.size());
-  for (const Cell& cell : cells) {
+  placed.reserve(static_cast<size_t>(run.count));
+  int widestBlank = 0;  // the widest glyph whose bits lie outside the font
+  layOut(font, run, j, [&](const Cell& cell) {
     const int x = c.x + cell.x;
-    if (cell.width <= 0 || x >= textClip.right || x + cell.width <= textClip.left) continue;
+    if (cell.width <= 0 || x >= textClip.right || x + cell.width <= textClip.left) return;
     const int tail = cell.width % 8;
     const uint8_t* bits = font.bits(cell.index, cell.width);
-    if (!bits) bits = blank.data();
+    if (!bits) widestBlank = std::max(widestBlank, cell.width);
     placed.push_back({x, cell.width, bits, static_cast<uint8_t>(tail ? 0xFF << (8 - tail) : 0xFF)});
+  });
+  // Those glyphs are drawn blank.
+  std::vector<uint8_t> blank;
+  if (widestBlank > 0) {
+    blank.assign(static_cast<size_t>((widestBlank + 7) / 8 * std::max(height, 1)), 0);
+    for (Placed& p : placed)
+      if (!p.bits) p.bits = blank.data();
   }
   std::vector<uint8_t*> rows;
   rows.reserve(static_cast<size_t>(bottom - top));
@@ -271,6 +364,12 @@ uint32_t GenericText(Driver& d, const TextCall& c, bool layout3) {
   };
   using Yes = std::true_type;
   using No = std::false_type;
+  const bool inLine =
+      opaque ? composeLine<true>(rows.data(), rowCount, top - c.y, scanBytes, placed, height,
+                                 textClip.left, clipR, text, bk)
+             : composeLine<false>(rows.data(), rowCount, top - c.y, scanBytes, placed, height,
+                                  textClip.left, clipR, text, bk);
+  if (inLine) return 0;
   if (opaque)
     allRows ? compose(Yes{}, Yes{}) : compose(Yes{}, No{});
   else

@@ -21,13 +21,19 @@ class CommandQueue {
   }
   void reset() { inUse_ = readCountdown_ = 0; }
 
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a.value(inUse_);
+    a.value(readCountdown_);
+    if (inUse_ < 0 || inUse_ > kEntries || readCountdown_ < 0 || readCountdown_ > kEntries)
+      a.fail();
+  }
+
   // Status bits 7-0: bit (8 - n) is clear when at least n entries are free.
-  uint16_t freeBits() const {
-    const int freeEntries = kEntries - inUse_;
-    uint16_t bits = 0;
-    for (int n = 1; n <= kEntries; ++n)
-      if (freeEntries < n) bits |= static_cast<uint16_t>(1u << (8 - n));
-    return bits;
+  uint16_t freeBits() const { return freeBitsFor(inUse_); }
+  static uint16_t freeBitsFor(int inUse) {
+    // The entries in use set the bits from bit 0 up: bit 0 for one, bits 0-1 for two, ...
+    return static_cast<uint16_t>((1u << inUse) - 1u);
   }
 
   // A read command delivers once every entry up to and including its own has been executed.

@@ -41,6 +41,13 @@ class Crtc {
   int cursorOffsetY() const { return regs_[0x4F] & 0x3F; }
   uint8_t windowBank() const { return regs_[0x35] & 0x0F; }
 
+  // The firmware strapping is the board's own and is not taken from a saved one.
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a.value(index_);
+    a.bytes(regs_.data(), regs_.size());
+  }
+
  private:
   Firmware firmware_;
   uint8_t index_ = 0;

@@ -45,6 +45,22 @@ class Dac {
   const DacEntry& entry(int index) const { return entries_[static_cast<uint8_t>(index)]; }
   void setEntry(int index, DacEntry e) { entries_[static_cast<uint8_t>(index)] = e; }
 
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a.bytes(entries_.data(), sizeof entries_);
+    a.value(mask_);
+    a.value(writeIndex_);
+    a.value(readIndex_);
+    a.value(writeComponent_);
+    a.value(readComponent_);
+    a.bytes(pending_, sizeof pending_);
+    a.value(readMode_);
+    a.value(faults_);
+    if (writeComponent_ < 0 || writeComponent_ > 2 || readComponent_ < 0 || readComponent_ > 2 ||
+        faults_ < 0)
+      a.fail();
+  }
+
  private:
   std::array<DacEntry, 256> entries_{};
   uint8_t mask_ = 0xFF;

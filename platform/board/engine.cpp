@@ -49,7 +49,8 @@ Engine::CommandState Engine::state() const {
   return CommandState::Idle;
 }
 
-Engine::CommandState Engine::writeRegister(uint16_t portNumber, uint16_t value) {
+Engine::CommandState Engine::writeAnyRegister(uint16_t portNumber, uint16_t value) {
+  // Coordinates and counts change nothing of the plan; everything else makes it stale.
   switch (portNumber) {
     case port::kCurrentY: regs_.currentY = value; break;
     case port::kCurrentX: regs_.currentX = value; break;
@@ -57,13 +58,18 @@ Engine::CommandState Engine::writeRegister(uint16_t portNumber, uint16_t value) 
     case port::kDestX: regs_.destX = value; break;
     case port::kErrorTerm: regs_.errorTerm = value; break;
     case port::kMajorCount: regs_.majorCount = value; break;
-    case port::kBackgroundColor: regs_.backgroundColor = value; break;
-    case port::kForegroundColor: regs_.foregroundColor = value; break;
-    case port::kWriteMask: regs_.writeMask = value; break;
-    case port::kReadMask: regs_.readMask = value; break;
-    case port::kBackgroundMix: regs_.backgroundMix = value; break;
-    case port::kForegroundMix: regs_.foregroundMix = value; break;
-    case port::kMultifunction: regs_.multifunction[value >> 12] = value & 0x0FFF; break;
+    case port::kBackgroundColor: setPlanRegister(regs_.backgroundColor, value); break;
+    case port::kForegroundColor: setPlanRegister(regs_.foregroundColor, value); break;
+    case port::kWriteMask: setPlanRegister(regs_.writeMask, value); break;
+    case port::kReadMask: setPlanRegister(regs_.readMask, value); break;
+    case port::kBackgroundMix: setPlanRegister(regs_.backgroundMix, value); break;
+    case port::kForegroundMix: setPlanRegister(regs_.foregroundMix, value); break;
+    case port::kMultifunction:
+      if ((value >> 12) != mf::kMinorCount)
+        setPlanRegister(regs_.multifunction[value >> 12], value & 0x0FFF);
+      else
+        regs_.multifunction[mf::kMinorCount] = value & 0x0FFF;
+      break;
     case port::kCommand: regs_.command = value; return execute(value);
     case port::kPattern:
       regs_.pattern = value;
@@ -80,6 +86,8 @@ Engine::CommandState Engine::writeRegister(uint16_t portNumber, uint16_t value) 
 }
 
 void Engine::preparePlan() {
+  planStale_ = false;
+  rowsFor_ = RowsFor::None;
   const uint8_t pixelMask = vram_->pixelMask();
   plan_.function[0] = mixFunction(regs_.backgroundMix);
   plan_.function[1] = mixFunction(regs_.foregroundMix);
@@ -124,7 +132,7 @@ void Engine::plot(int x, int y) {
 Engine::CommandState Engine::execute(uint16_t command) {
   abandonCommand();
   if (!(command & cmd::kDraw)) return CommandState::Idle;
-  preparePlan();
+  if (planStale_) preparePlan();
   const int op = command >> 13;
   const int xStep = (command & cmd::kXPositive) ? 1 : -1;
   const int yStep = (command & cmd::kYPositive) ? 1 : -1;
@@ -162,6 +170,9 @@ Engine::CommandState Engine::execute(uint16_t command) {
 // ---- row plans ----
 
 void Engine::prepareRows(bool copy) {
+  const RowsFor wanted = copy ? RowsFor::Copy : RowsFor::Fill;
+  if (rowsFor_ == wanted) return;
+  rowsFor_ = wanted;
   const bool four = vram_->bitsPerPixel() == 4;
   const auto both = [four](uint8_t v) {
     return four ? static_cast<uint8_t>((v & 0x0F) | (v << 4)) : v;
@@ -203,6 +214,17 @@ void Engine::prepareRows(bool copy) {
       bits = (b & m) ? 0xFF : 0x00;
     rows_.foregroundBits[static_cast<size_t>(b)] = bits;
   }
+}
+
+Engine::SelectWord Engine::selectWord() const {
+  // (apply is inline in the header)
+  const auto repeat = [](uint8_t v) { return uint64_t{v} * 0x0101010101010101ull; };
+  return {repeat(static_cast<uint8_t>(rows_.bitsMask)),
+          repeat(rows_.constant[0]),
+          repeat(rows_.constant[1]),
+          repeat(rows_.keep[0]),
+          repeat(rows_.keep[1]),
+          repeat(rows_.writeMask)};
 }
 
 void Engine::mixRow(uint8_t* d, const uint8_t* s, size_t n) {
@@ -325,6 +347,61 @@ void Engine::copyRect(int sx0, int sy0, int dx0, int dy0, int width, int height,
                      plan_.source[1] == ColorSource::VideoMemory && plan_.function[1] == 0x7 &&
                      plan_.writeMask == plan_.pixelMask;
   const int gridWidth = vram_->width();
+  // The common shape (glyphs from the cache, screen copies that neither wrap nor smear):
+  // every row is one piece with the same columns, so the clipping is done once.
+  if (vram_->bitsPerPixel() == 8 && xStep > 0 && dx0 + width - 1 <= kLastColumn &&
+      sx0 + width <= gridWidth && (sy0 != dy0 || sx0 + width <= dx0 || dx0 + width <= sx0)) {
+    const int a = std::max(dx0, plan_.clipX0);
+    const int b = std::min(dx0 + width - 1, plan_.clipX1);
+    if (a > b) return;
+    const auto n = static_cast<size_t>(b - a + 1);
+    const int from = a + sx0 - dx0;
+    // A glyph (rows of at most 16 pixels selecting between the colour registers) goes a row
+    // as one or two 8-byte words, when both sides stay on the grid without wrapping and have
+    // the words' bytes of memory: the bytes past the row's pixels keep their value.
+    constexpr size_t kWordPixels = 8;
+    if (!plain && n <= 2 * kWordPixels && rows_.selects && rows_.twoColour && !rows_.bitsFour &&
+        yStep > 0 && dy0 + height - 1 <= kLastColumn) {
+      const int top = std::max(dy0, plan_.clipY0);
+      const int bottom = std::min(dy0 + height - 1, plan_.clipY1);
+      const auto stride = static_cast<size_t>(vram_->stride());
+      if (top > bottom) return;
+      const int sTop = sy0 + (top - dy0), sBottom = sy0 + (bottom - dy0);
+      const size_t words = n > kWordPixels ? 2 : 1;
+      const size_t span = words * kWordPixels;
+      if (sBottom < vram_->height() &&
+          static_cast<size_t>(bottom) * stride + static_cast<size_t>(a) + span <= vram_->size() &&
+          static_cast<size_t>(sBottom) * stride + static_cast<size_t>(from) + span <=
+              vram_->size()) {
+        const SelectWord select = selectWord();
+        uint8_t* dst = vram_->writableRows(top, bottom) + a;
+        const uint8_t* src = vram_->row(sTop) + from;
+        if (words == 1) {
+          for (int y = top; y <= bottom; ++y, dst += stride, src += stride)
+            select.apply(dst, src, n);
+        } else {
+          for (int y = top; y <= bottom; ++y, dst += stride, src += stride) {
+            select.apply(dst, src, kWordPixels);
+            select.apply(dst + kWordPixels, src + kWordPixels, n - kWordPixels);
+          }
+        }
+        return;
+      }
+    }
+    for (int r = 0; r < height; ++r) {
+      const int sy = wrap(sy0 + r * yStep);
+      const int dy = wrap(dy0 + r * yStep);
+      if (dy < plan_.clipY0 || dy > plan_.clipY1) continue;
+      const bool sourceOnGrid = sy < vram_->height();
+      const uint8_t* src = sourceOnGrid ? vram_->row(sy) + from : kOffGridRow.data();
+      uint8_t* dst = vram_->writableRow(dy) + a;
+      if (plain)
+        std::memmove(dst, src, n);
+      else
+        mixRow(dst, src, n);
+    }
+    return;
+  }
   // Rows go in the command's Y order and pixels in its X order, each source pixel read just
   // before its destination is written: overlapping copies come out as the hardware makes them.
   for (int r = 0; r < height; ++r) {
@@ -624,25 +701,39 @@ void Engine::applyPattern(uint16_t pattern) {
   finishUnitStep();
 }
 
-template <typename Unit>
+namespace {
+
+// Unit i of a host-data string: bytes, words, or words as bytes low byte first (kPairs).
+template <bool kPairs, typename Unit>
+uint16_t unitAt(const Unit* units, size_t i) {
+  if constexpr (kPairs)
+    return static_cast<uint16_t>(units[2 * i] | (units[2 * i + 1] << 8));
+  else
+    return static_cast<uint16_t>(units[i]);
+}
+
+}  // namespace
+
+template <typename Unit, bool kPairs>
 void Engine::writeUnits(const Unit* units, size_t count) {
   const uint16_t unitMask = stream_.unitBits == 8 ? 0x00FF : 0xFFFF;
+  constexpr size_t kStep = kPairs ? 2 : 1;
   while (count > 0 && awaitingHostData()) {
     if (stream_.fastRows) {
-      const size_t used = writeFastRow(units, count);
+      const size_t used = writeFastRow<Unit, kPairs>(units, count);
       if (used > 0) {
-        units += used;
+        units += used * kStep;
         count -= used;
         continue;
       }
     }
-    feedUnit(static_cast<uint16_t>(*units) & unitMask);
-    ++units;
+    feedUnit(unitAt<kPairs>(units, 0) & unitMask);
+    units += kStep;
     --count;
   }
 }
 
-template <typename Unit>
+template <typename Unit, bool kPairs>
 size_t Engine::writeFastRow(const Unit* units, size_t count) {
   Stream& s = stream_;
   const int ppu = s.pixelsPerUnit;
@@ -665,14 +756,16 @@ size_t Engine::writeFastRow(const Unit* units, size_t count) {
       uint8_t* dst = vram_->writableRow(y) + xa / pixelsPerByte;
       const size_t bytes = static_cast<size_t>(b - a + 1) / static_cast<size_t>(pixelsPerByte);
       const size_t from = static_cast<size_t>(a - first) / static_cast<size_t>(pixelsPerByte);
-      const bool straight = kLittleEndianHost && static_cast<int>(sizeof(Unit)) == unitBytes &&
+      constexpr int kUnitBytes = kPairs ? 2 : static_cast<int>(sizeof(Unit));
+      // Words as bytes lie low byte first whatever the host's order.
+      const bool straight = (kLittleEndianHost || kPairs) && kUnitBytes == unitBytes &&
                             (unitBytes == 1 || s.lowFirst);
       if (straight) {
         std::memcpy(dst, reinterpret_cast<const uint8_t*>(units) + from, bytes);
       } else {
         for (size_t j = 0; j < bytes; ++j) {
           const size_t q = from + j;
-          const uint16_t unit = static_cast<uint16_t>(units[q / static_cast<size_t>(unitBytes)]);
+          const uint16_t unit = unitAt<kPairs>(units, q / static_cast<size_t>(unitBytes));
           const bool lowByte = unitBytes == 1 || ((q & 1) == 0) == s.lowFirst;
           dst[j] = static_cast<uint8_t>(lowByte ? unit : unit >> 8);
         }
@@ -684,8 +777,9 @@ size_t Engine::writeFastRow(const Unit* units, size_t count) {
   return k;
 }
 
-template void Engine::writeUnits<uint8_t>(const uint8_t*, size_t);
-template void Engine::writeUnits<uint16_t>(const uint16_t*, size_t);
+template void Engine::writeUnits<uint8_t, false>(const uint8_t*, size_t);
+template void Engine::writeUnits<uint16_t, false>(const uint16_t*, size_t);
+template void Engine::writeUnits<uint8_t, true>(const uint8_t*, size_t);
 
 // ---- reads to the host ----
 
@@ -770,5 +864,35 @@ void Engine::readUnits(Unit* out, size_t count) {
 
 template void Engine::readUnits<uint8_t>(uint8_t*, size_t);
 template void Engine::readUnits<uint16_t>(uint16_t*, size_t);
+
+}  // namespace orvane::board
+
+namespace orvane::board {
+
+bool Engine::consistent() const {
+  const auto onAxis = [](int v) { return v >= 0 && v <= kLastColumn; };
+  for (int i = 0; i < 2; ++i)
+    if (plan_.function[i] > 0x0F || static_cast<int>(plan_.source[i]) > 3) return false;
+  if (static_cast<int>(plan_.select) > 2 || plan_.pixelMask != vram_->pixelMask() ||
+      plan_.clipX0 < 0 || plan_.clipY0 < 0 || plan_.clipX1 > vram_->width() - 1 ||
+      plan_.clipY1 > vram_->height() - 1)
+    return false;
+  if (lineX_.size() != lineY_.size()) return false;
+  for (size_t i = 0; i < lineX_.size(); ++i)
+    if (!onAxis(lineX_[i]) || !onAxis(lineY_[i])) return false;
+  if (readPos_ > readBuffer_.size()) return false;
+  if (!stream_.active && !reading_) return true;
+  const Stream& s = stream_;
+  const bool units = (s.unitBits == 8 || s.unitBits == 16) && s.pixelsPerUnit >= 1 &&
+                     s.pixelsPerUnit <= 16;
+  const bool shape = s.width >= 1 && s.width <= static_cast<int>(kMaxLinePixels) && s.rows >= 1 &&
+                     s.rows <= 2048 && s.row >= 0 && s.row < s.rows && s.col >= 0 &&
+                     s.col <= s.width && (s.xStep == 1 || s.xStep == -1) &&
+                     (s.yStep == 1 || s.yStep == -1) && onAxis(s.x0) && onAxis(s.y0) &&
+                     (!s.isLine || static_cast<size_t>(s.width) == lineX_.size());
+  if (!units || !shape) return false;
+  if (reading_ && readBuffer_.size() > static_cast<size_t>(s.width)) return false;
+  return true;
+}
 
 }  // namespace orvane::board

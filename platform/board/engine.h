@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/board/mix.h"
@@ -94,12 +96,35 @@ class Engine {
   const EngineRegisters& registers() const { return regs_; }
 
   // A register write at its even port (xxE8h); returns what the engine is doing afterwards.
-  CommandState writeRegister(uint16_t port, uint16_t value);
+  // Coordinates and counts, most of a command's writes, are only kept while no command waits
+  // for host data.
+  CommandState writeRegister(uint16_t portNumber, uint16_t value) {
+    if (!awaitingHostData()) {
+      uint16_t* r = nullptr;
+      switch (portNumber) {
+        case port::kCurrentY: r = &regs_.currentY; break;
+        case port::kCurrentX: r = &regs_.currentX; break;
+        case port::kDestY: r = &regs_.destY; break;
+        case port::kDestX: r = &regs_.destX; break;
+        case port::kMajorCount: r = &regs_.majorCount; break;
+        default: break;
+      }
+      if (r) {
+        *r = value;
+        return deliveringData() ? CommandState::DeliveringData : CommandState::Idle;
+      }
+    }
+    return writeAnyRegister(portNumber, value);
+  }
 
   // Pixel-data transfer units through E2E8h, in the command's unit size.
   void writePixelData(uint16_t unit) { writeUnits(&unit, 1); }
   void writePixelData(const uint16_t* units, size_t count) { writeUnits(units, count); }
   void writePixelData(const uint8_t* units, size_t count) { writeUnits(units, count); }
+  // 16-bit units as bytes in memory, low byte first.
+  void writePixelWordBytes(const uint8_t* bytes, size_t count) {
+    writeUnits<uint8_t, true>(bytes, count);
+  }
   uint16_t peekPixelData() const {
     return readPos_ < readBuffer_.size() ? readBuffer_[readPos_] : 0;
   }
@@ -114,6 +139,29 @@ class Engine {
   size_t pendingReadUnits() const;
   // Drops a pending host-data or read command, as a new command word does.
   void abandonCommand();
+
+  // The registers and the command in progress, for a saved board. What is derived from them
+  // per command (the row kernels) is made again by the next command.
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a.value(regs_);
+    a.value(plan_);
+    a.value(stream_);
+    a.vector(lineX_, kMaxLinePixels);
+    a.vector(lineY_, kMaxLinePixels);
+    a.value(reading_);
+    a.vector(readBuffer_, kMaxRowUnits);
+    a.value(readPos_);
+    if constexpr (Archive::kReading) {
+      rows_.bitsMask = -1;
+      planStale_ = true;
+      rowsFor_ = RowsFor::None;
+      if (!consistent())
+        a.fail();
+      else if (stream_.active)
+        prepareStream();  // the fast-row bounds, from the plan and the stream's own fields
+    }
+  }
 
  private:
   enum class Select : uint8_t { Fixed, Host, Memory };
@@ -169,8 +217,13 @@ class Engine {
     int64_t position() const { return static_cast<int64_t>(row) * width + col; }
   };
 
+  CommandState writeAnyRegister(uint16_t portNumber, uint16_t value);
   void preparePlan();
   void prepareStream();
+  void setPlanRegister(uint16_t& reg, uint16_t value) {
+    if (reg != value) planStale_ = true;
+    reg = value;
+  }
   CommandState execute(uint16_t command);
 
   bool visible(int x, int y) const {
@@ -180,6 +233,32 @@ class Engine {
   void plot(int x, int y);
 
   void prepareRows(bool copy);
+  // Up to 8 pixels of one byte each selecting between the colour registers (rows_.twoColour),
+  // as one 64-bit word: d and s have 8 bytes each.
+  struct SelectWord {
+    uint64_t readMask, background, foreground, keepBackground, keepForeground, writeMask;
+    void apply(uint8_t* d, const uint8_t* s, size_t n) const {
+      constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+      constexpr bool kSwap = std::endian::native != std::endian::little;
+      uint64_t sv, dv;
+      std::memcpy(&sv, s, 8);
+      std::memcpy(&dv, d, 8);
+      if constexpr (kSwap) {
+        sv = __builtin_bswap64(sv);
+        dv = __builtin_bswap64(dv);
+      }
+      // FFh in each byte whose source pixel has a bit under the read mask.
+      const uint64_t t = sv & readMask;
+      const uint64_t f = (((((t & kLow7) + kLow7) | t) & kHigh) >> 7) * 0xFF;
+      const uint64_t value = (foreground & f) | (background & ~f);
+      const uint64_t write = ~((keepForeground & f) | (keepBackground & ~f)) & writeMask &
+                             (n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1);
+      uint64_t out = (dv & ~write) | (value & write);
+      if constexpr (kSwap) out = __builtin_bswap64(out);
+      std::memcpy(d, &out, 8);
+    }
+  };
+  SelectWord selectWord() const;
   // n bytes of a destination row through the row plan; `s` is the source row of a copy (null
   // for a fill), and must not overlap `d` unless it is `d` itself.
   void mixRow(uint8_t* d, const uint8_t* s, size_t n);
@@ -204,9 +283,9 @@ class Engine {
   void feedUnit(uint16_t unit);
   void plotHost(int c, uint8_t value, bool bit);
   void applyPattern(uint16_t pattern);
-  template <typename Unit>
+  template <typename Unit, bool kPairs = false>
   void writeUnits(const Unit* units, size_t count);
-  template <typename Unit>
+  template <typename Unit, bool kPairs>
   size_t writeFastRow(const Unit* units, size_t count);
   // The units of the read command's current row, taken from video memory now.
   void fillReadRow();
@@ -217,11 +296,17 @@ class Engine {
   template <typename Unit>
   void readUnits(Unit* out, size_t count);
   void endStream();
+  // A restored command in progress stays inside the grid, the line and the row it names.
+  bool consistent() const;
+  static constexpr size_t kMaxLinePixels = 2049;
+  static constexpr size_t kMaxRowUnits = 2048;
 
   VideoMemory* vram_;
   EngineRegisters regs_;
   Plan plan_{};
+  bool planStale_ = true;  // a register the plan is made from changed since it was made
   RowPlan rows_{};
+  enum class RowsFor : uint8_t { None, Fill, Copy } rowsFor_ = RowsFor::None;
   std::array<uint8_t, kMaxRowBytes> rowSource_{}, rowForeground_{}, rowBackground_{}, rowChoice_{};
   Stream stream_;
   std::vector<int16_t> lineX_, lineY_;  // pixels of the current line command

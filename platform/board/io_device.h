@@ -29,6 +29,11 @@ class IoDevice {
   virtual void readString16(uint16_t port, uint16_t* data, size_t count) {
     for (size_t i = 0; i < count; ++i) data[i] = read16(port);
   }
+  // 16-bit units taken from bytes, low byte first (REP OUTSW from a byte buffer).
+  virtual void writeString16Bytes(uint16_t port, const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+      write16(port, static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+  }
 };
 
 }  // namespace orvane::board

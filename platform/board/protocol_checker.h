@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -78,10 +79,29 @@ class ProtocolChecker {
   const std::vector<Violation>& violations() const { return violations_; }
   void clearViolations() { violations_.clear(); }
 
+  // Told of each violation as it is recorded, before strict mode raises it.
+  void setHook(std::function<void(const Violation&)> hook) { hook_ = std::move(hook); }
+
   void report(ViolationKind kind, uint16_t port, uint16_t value, std::string detail) {
     Violation v{kind, port, value, sequence_, std::move(detail)};
     violations_.push_back(v);
+    if (hook_) hook_(violations_.back());
     if (strict_) throw ProtocolViolation(std::move(v));
+  }
+
+  // A restored board's checker keeps the host's side of the one it replaces.
+  void takeOver(ProtocolChecker& old) {
+    strict_ = old.strict_;
+    logging_ = old.logging_;
+    log_ = std::move(old.log_);
+    violations_ = std::move(old.violations_);
+    hook_ = std::move(old.hook_);
+  }
+
+  // The numbering goes on across a saved board; the record and the log are the host's.
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a.value(sequence_);
   }
 
  private:
@@ -90,6 +110,7 @@ class ProtocolChecker {
   uint64_t sequence_ = 0;
   std::vector<PortAccess> log_;
   std::vector<Violation> violations_;
+  std::function<void(const Violation&)> hook_;
 };
 
 }  // namespace orvane::board

@@ -2,12 +2,15 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/board/command_queue.h"
 #include "platform/board/crtc.h"
 #include "platform/board/scan_out.h"
+#include "platform/board/state_archive.h"
+#include "platform/board/timed_queue.h"
 #include "platform/board/video_memory.h"
 
 namespace orvane::board {
@@ -21,12 +24,16 @@ constexpr uint16_t kEngineRegisterPorts[] = {
     port::kBackgroundMix,   port::kForegroundMix, port::kMultifunction, port::kPixelData,
     port::kAdvancedFunction};
 
+// The engine's registers are the xxE8h ports whose top six bits name one: one bit each.
+constexpr uint64_t engineSlots() {
+  uint64_t slots = 0;
+  for (uint16_t e : kEngineRegisterPorts) slots |= uint64_t{1} << (e >> 10);
+  return slots;
+}
+constexpr uint64_t kEngineSlots = engineSlots();
+
 bool isEnginePort(uint16_t p) {
-  const auto even = static_cast<uint16_t>(p & ~1u);
-  if ((even & 0x03FF) != 0x02E8) return false;
-  for (uint16_t e : kEngineRegisterPorts)
-    if (e == even) return true;
-  return false;
+  return (p & 0x03FE) == 0x02E8 && ((kEngineSlots >> (p >> 10)) & 1) != 0;
 }
 
 bool isVgaPort(uint16_t p) {
@@ -47,6 +54,43 @@ constexpr uint32_t kSpinLimit = 1u << 16;
 constexpr uint32_t kRetracePeriod = 16;
 constexpr uint32_t kRetraceReads = 3;
 
+// The timed board's monitor: 525 lines of 31.778 us (59.94 frames a second); lines 480-524
+// are blanked (bit 0 of 3DAh) and the vertical retrace (bit 3) takes lines 490 and 491.
+constexpr uint64_t kLineNs = 31778;
+constexpr uint64_t kFrameNs = 525 * kLineNs;
+constexpr uint64_t kBlankStartNs = 480 * kLineNs;
+constexpr uint64_t kRetraceStartNs = 490 * kLineNs;
+constexpr uint64_t kRetraceEndNs = 492 * kLineNs;
+
+uint8_t timedInputStatus(uint64_t now) {
+  const uint64_t phase = now % kFrameNs;
+  const bool retrace = phase >= kRetraceStartNs && phase < kRetraceEndNs;
+  return static_cast<uint8_t>((retrace ? 0x08 : 0x00) | (phase >= kBlankStartNs ? 0x01 : 0x00));
+}
+
+// When input status changes next after `now`.
+uint64_t nextInputStatusChange(uint64_t now) {
+  const uint64_t phase = now % kFrameNs;
+  for (uint64_t edge : {kBlankStartNs, kRetraceStartNs, kRetraceEndNs})
+    if (phase < edge) return now + (edge - phase);
+  return now + (kFrameNs - phase);
+}
+
+// The pixels a command word makes the engine draw by itself (a host-data command is paced by
+// the host instead).
+uint64_t commandPixels(uint16_t command, const EngineRegisters& r) {
+  if (!(command & cmd::kDraw) || (command & cmd::kHostData)) return 0;
+  const uint64_t major = (r.majorCount & 0x7FF) + 1u;
+  switch (command >> 13) {
+    case cmd::kOpLine: return major;
+    case cmd::kOpFillRect:
+    case cmd::kOpCopyRect: return major * ((r.minorCount() & 0x7FF) + 1u);
+    default: return 0;
+  }
+}
+
+constexpr char kStateMagic[4] = {'O', 'R', 'V', 'B'};
+
 constexpr uint16_t kStatusDataReady = 0x0100;
 constexpr uint16_t kStatusBusy = 0x0200;
 
@@ -54,6 +98,8 @@ constexpr uint16_t kAdvancedEnhanced = 0x0001;
 
 }  // namespace
 
+// The steps of an access's hot path are inlined into the access (the bus already paid for
+// one indirect call to reach the board).
 struct S3Board::State {
   explicit State(const BoardSettings& s)
       : settings(s),
@@ -89,6 +135,12 @@ struct S3Board::State {
   int granted = 0;
   bool inWait = false;  // the previous board access was a status read
   uint16_t lastStatus = 0;
+  // The timed model.
+  uint64_t now = 0;  // the clock, in nanoseconds
+  TimedQueue timed;
+  uint64_t readDoneAt = 0;        // the read command's entry is done: its data is ready
+  bool inRetracePoll = false;     // the previous board access read input status
+  uint8_t lastInputStatus = 0;
   std::array<uint8_t, 256> sequencer{}, graphics{}, attribute{};
   uint8_t sequencerIndex = 0, graphicsIndex = 0, attributeIndex = 0;
   bool attributeData = false;
@@ -98,17 +150,52 @@ struct S3Board::State {
     return (miscOutput & 1) ? (p & 0xFFF0) == 0x3D0 : (p & 0xFFF0) == 0x3B0;
   }
 
+  bool timedModel() const { return settings.queue == QueueModel::Timed; }
+
+  // A string transfer that goes to the engine in one piece: each unit an access of its own,
+  // none of them a poll.
+  void stringAccesses(size_t count) {
+    checker.advance(count);
+    now += count * settings.timing.accessNs;
+    spinReads = 0;
+    inWait = false;
+    inRetracePoll = false;
+  }
+
+  // What the status shows at the clock's time in the timed model.
+  [[gnu::always_inline]] uint16_t timedStatus() {
+    const int inUse = timed.inUse(now);
+    uint16_t s = CommandQueue::freeBitsFor(inUse);
+    if (engine.deliveringData() && now >= readDoneAt) s |= kStatusDataReady;
+    if (inUse > 0 || engine.awaitingHostData()) s |= kStatusBusy;
+    return s;
+  }
+
   // `queueBits`: the read shows bits 7-0 (a read of 9AE9h shows only the busy bit).
   uint16_t status(bool queueBits) {
-    // The first read of a wait only reports; entries retire as the wait goes on.
-    if (inWait) queue.retireOne();
-    uint16_t s = queue.freeBits();
-    if (engine.deliveringData() && queue.readReached()) {
-      s |= kStatusDataReady;
-      readyShown = true;
+    uint16_t s;
+    int inUse;
+    if (timedModel()) {
+      s = timedStatus();
+      // A polling loop: the processor would read this until the next entry is done.
+      if (settings.timing.skipPolling && inWait && s == lastStatus && timed.inUse(now) > 0) {
+        now = std::max(now, timed.nextCompletion());
+        s = timedStatus();
+      }
+      inUse = timed.inUse(now);
+      if (s & kStatusDataReady) readyShown = true;
+    } else {
+      // The first read of a wait only reports; entries retire as the wait goes on.
+      if (inWait) queue.retireOne();
+      s = queue.freeBits();
+      if (engine.deliveringData() && queue.readReached()) {
+        s |= kStatusDataReady;
+        readyShown = true;
+      }
+      if (queue.inUse() > 0 || engine.awaitingHostData()) s |= kStatusBusy;
+      inUse = queue.inUse();
     }
-    if (queue.inUse() > 0 || engine.awaitingHostData()) s |= kStatusBusy;
-    if (queue.inUse() == 0 && s == lastStatus) {
+    if (inUse == 0 && s == lastStatus) {
       if (++spinReads == kSpinLimit) {
         const bool waiting = engine.awaitingHostData();
         // Let a lenient run go on: the command that can never be fed is dropped.
@@ -122,8 +209,7 @@ struct S3Board::State {
     }
     lastStatus = s;
     const bool busy = s & kStatusBusy;
-    granted =
-        queueBits ? CommandQueue::kEntries - queue.inUse() : (busy ? 0 : CommandQueue::kEntries);
+    granted = queueBits ? CommandQueue::kEntries - inUse : (busy ? 0 : CommandQueue::kEntries);
     return s;
   }
 
@@ -138,7 +224,7 @@ struct S3Board::State {
     return engine.readPixelData();
   }
 
-  void engineWrite(uint16_t p, uint16_t value) {
+  [[gnu::always_inline]] void engineWrite(uint16_t p, uint16_t value) {
     engineLatch[(p >> 10) & 0x3F] = value;
     if (p == port::kPixelData) {
       engine.writePixelData(value);
@@ -147,6 +233,10 @@ struct S3Board::State {
     // Display-path control, not a drawing register: it goes past the queue.
     if (p == port::kAdvancedFunction) {
       advancedFunction = value;
+      return;
+    }
+    if (timedModel()) {
+      timedEngineWrite(p, value);
       return;
     }
     if (granted == 0)
@@ -160,6 +250,23 @@ struct S3Board::State {
     if (p == port::kCommand) {
       readyShown = false;
       if (after == Engine::CommandState::DeliveringData) queue.beginRead();
+    }
+  }
+
+  // Only a write that finds every entry in use breaks the timed queue: the hardware holds the
+  // bus until the engine takes an entry, which a lenient board does too.
+  [[gnu::always_inline]] void timedEngineWrite(uint16_t p, uint16_t value) {
+    if (now < timed.lastCompletion() && timed.full(now)) {
+      checker.report(ViolationKind::QueueOverflow, p, value, "all 8 queue entries in use");
+      now = std::max(now, timed.nextCompletion());
+    }
+    const BoardTiming& t = settings.timing;
+    const uint64_t pixels = p == port::kCommand ? commandPixels(value, engine.registers()) : 0;
+    const uint64_t done = timed.push(now, t.entryNs + pixels * t.pixelNs);
+    const Engine::CommandState after = engine.writeRegister(p, value);
+    if (p == port::kCommand) {
+      readyShown = false;
+      if (after == Engine::CommandState::DeliveringData) readDoneAt = done;
     }
   }
 
@@ -178,6 +285,16 @@ struct S3Board::State {
 
   uint8_t inputStatus() {
     attributeData = false;
+    if (timedModel()) {
+      uint8_t v = timedInputStatus(now);
+      // A retrace wait: on to the next change, where the processor's loop would end.
+      if (settings.timing.skipPolling && inRetracePoll && v == lastInputStatus) {
+        now = nextInputStatusChange(now);
+        v = timedInputStatus(now);
+      }
+      lastInputStatus = v;
+      return v;
+    }
     const uint32_t phase = retraceReads++ % kRetracePeriod;
     const bool retrace = phase >= kRetracePeriod - kRetraceReads;
     return static_cast<uint8_t>((retrace ? 0x08 : 0x00) | ((retrace || (phase & 1)) ? 0x01 : 0x00));
@@ -261,7 +378,7 @@ struct S3Board::State {
     return vgaRead(p);
   }
 
-  uint16_t read16(uint16_t p) {
+  [[gnu::always_inline]] uint16_t read16(uint16_t p) {
     if (isEnginePort(p)) {
       if (p == port::kCommand) return status(true);
       if (p == port::kStatusHigh) return static_cast<uint16_t>(status(false) >> 8);
@@ -281,7 +398,7 @@ struct S3Board::State {
       vgaWrite(p, value, p, value);
   }
 
-  void write16(uint16_t p, uint16_t value) {
+  [[gnu::always_inline]] void write16(uint16_t p, uint16_t value) {
     if (isEnginePort(p)) {
       if (p & 1) {
         engineWriteByte(p, static_cast<uint8_t>(value));
@@ -293,6 +410,51 @@ struct S3Board::State {
     // out16 to an index port: index into the port, data into the port after it.
     vgaWrite(p, static_cast<uint8_t>(value), p, value);
     vgaWrite(static_cast<uint16_t>(p + 1), static_cast<uint8_t>(value >> 8), p, value);
+  }
+
+  // Every part in a fixed order (state_archive.h); the settings are the board's own.
+  template <typename Archive>
+  void serialize(Archive& a) {
+    uint16_t modeNumber = mode.number;
+    a.value(modeNumber);
+    vram.serialize(a);
+    engine.serialize(a);
+    queue.serialize(a);
+    timed.serialize(a);
+    checker.serialize(a);
+    crtc.serialize(a);
+    dac.serialize(a);
+    console.serialize(a);
+    a.value(miscOutput);
+    a.value(advancedFunction);
+    a.value(engineLatch);
+    a.value(readyShown);
+    a.value(retraceReads);
+    a.value(spinReads);
+    a.value(granted);
+    a.value(inWait);
+    a.value(lastStatus);
+    a.value(now);
+    a.value(readDoneAt);
+    a.value(inRetracePoll);
+    a.value(lastInputStatus);
+    a.value(sequencer);
+    a.value(graphics);
+    a.value(attribute);
+    a.value(sequencerIndex);
+    a.value(graphicsIndex);
+    a.value(attributeIndex);
+    a.value(attributeData);
+    if constexpr (Archive::kReading) {
+      const auto info = findMode(modeNumber, vram.size());
+      if (!info || info->gridWidth != vram.width() ||
+          info->gridBitsPerPixel != vram.bitsPerPixel() || granted < 0 ||
+          granted > CommandQueue::kEntries) {
+        a.fail();
+        return;
+      }
+      mode = *info;
+    }
   }
 };
 
@@ -316,10 +478,14 @@ void S3Board::restore(const Snapshot& snapshot) {
   if (a.videoMemoryBytes != b.videoMemoryBytes || a.want256Colors != b.want256Colors ||
       a.colorAddressing != b.colorAddressing)
     throw std::invalid_argument("the snapshot is of a board with other settings");
+  assignState(*snapshot.state_);
+}
+
+void S3Board::assignState(const State& from) {
   // Assigned in place: the console and the window keep their addresses for whoever holds them.
   // The listener is whoever listens now, not whoever listened then.
   BoardListener* listener = state_->listener;
-  *state_ = *snapshot.state_;
+  *state_ = from;
   state_->engine.useMemory(state_->vram);
   setListener(listener);
 }
@@ -328,12 +494,20 @@ bool S3Board::claims(uint16_t p) const {
   return isEnginePort(p) || isVgaPort(p) || p == kDelayPort;
 }
 
+namespace {
+bool isInputStatusPort(uint16_t p) {
+  return p == 0x03DA || p == 0x03BA;
+}
+}  // namespace
+
 uint8_t S3Board::read8(uint16_t p) {
   State& s = *state_;
   const uint64_t seq = s.checker.beginAccess();
+  s.now += s.settings.timing.accessNs;
   if (!isStatusPort(p)) s.spinReads = 0;
   const uint8_t v = s.read8(p);
   s.inWait = isStatusPort(p & ~1u);
+  s.inRetracePoll = isInputStatusPort(p);
   s.checker.log(seq, p, v, 8, false);
   return v;
 }
@@ -341,9 +515,11 @@ uint8_t S3Board::read8(uint16_t p) {
 uint16_t S3Board::read16(uint16_t p) {
   State& s = *state_;
   const uint64_t seq = s.checker.beginAccess();
+  s.now += s.settings.timing.accessNs;
   if (!isStatusPort(p)) s.spinReads = 0;
   const uint16_t v = s.read16(p);
   s.inWait = isStatusPort(p);
+  s.inRetracePoll = isInputStatusPort(p) || isInputStatusPort(static_cast<uint16_t>(p + 1));
   s.checker.log(seq, p, v, 16, false);
   return v;
 }
@@ -351,8 +527,10 @@ uint16_t S3Board::read16(uint16_t p) {
 void S3Board::write8(uint16_t p, uint8_t value) {
   State& s = *state_;
   const uint64_t seq = s.checker.beginAccess();
+  s.now += s.settings.timing.accessNs;
   s.spinReads = 0;
   s.inWait = false;
+  s.inRetracePoll = false;
   s.checker.log(seq, p, value, 8, true);
   s.write8(p, value);
 }
@@ -360,8 +538,10 @@ void S3Board::write8(uint16_t p, uint8_t value) {
 void S3Board::write16(uint16_t p, uint16_t value) {
   State& s = *state_;
   const uint64_t seq = s.checker.beginAccess();
+  s.now += s.settings.timing.accessNs;
   s.spinReads = 0;
   s.inWait = false;
+  s.inRetracePoll = false;
   s.checker.log(seq, p, value, 16, true);
   s.write16(p, value);
 }
@@ -372,9 +552,7 @@ template <typename Unit>
 void S3Board::writeString(uint16_t p, const Unit* data, size_t count) {
   State& s = *state_;
   if (p == port::kPixelData && !s.checker.logging()) {
-    s.checker.advance(count);
-    s.spinReads = 0;
-    s.inWait = false;
+    s.stringAccesses(count);
     s.engine.writePixelData(data, count);
     return;
   }
@@ -391,9 +569,7 @@ void S3Board::readString(uint16_t p, Unit* data, size_t count) {
   State& s = *state_;
   if (p == port::kPixelData && !s.checker.logging() && s.readyShown &&
       s.engine.pendingReadUnits() >= count) {
-    s.checker.advance(count);
-    s.spinReads = 0;
-    s.inWait = false;
+    s.stringAccesses(count);
     s.engine.readPixelData(data, count);
     return;
   }
@@ -411,6 +587,16 @@ void S3Board::writeString8(uint16_t p, const uint8_t* data, size_t count) {
 
 void S3Board::writeString16(uint16_t p, const uint16_t* data, size_t count) {
   writeString(p, data, count);
+}
+
+void S3Board::writeString16Bytes(uint16_t p, const uint8_t* bytes, size_t count) {
+  State& s = *state_;
+  if (p == port::kPixelData && !s.checker.logging()) {
+    s.stringAccesses(count);
+    s.engine.writePixelWordBytes(bytes, count);
+    return;
+  }
+  IoDevice::writeString16Bytes(p, bytes, count);
 }
 
 void S3Board::readString8(uint16_t p, uint8_t* data, size_t count) {
@@ -432,6 +618,8 @@ bool S3Board::setMode(uint16_t mode) {
   if (!keepMemory) s.vram.clear();
   s.engine.reset();
   s.queue.reset();
+  s.timed.reset();
+  s.readDoneAt = 0;
   s.readyShown = false;
   s.spinReads = 0;
   s.granted = 0;
@@ -469,6 +657,22 @@ uint8_t* S3Board::windowMemory() {
   VideoMemory& vram = state_->vram;
   return vram.writableBytes((windowBank() % (vram.size() / kBank)) * kBank, kBank);
 }
+namespace {
+constexpr uint32_t kWindowBytes = 64u << 10;
+}  // namespace
+
+void S3Board::readWindow(uint32_t offset, uint8_t* data, size_t length) const {
+  const VideoMemory& vram = state_->vram;
+  const uint32_t base = (windowBank() % (vram.size() / kWindowBytes)) * kWindowBytes;
+  std::memcpy(data, vram.bytes().data() + base + offset, length);
+}
+
+void S3Board::writeWindow(uint32_t offset, const uint8_t* data, size_t length) {
+  VideoMemory& vram = state_->vram;
+  const uint32_t base = (windowBank() % (vram.size() / kWindowBytes)) * kWindowBytes;
+  std::memcpy(vram.writableBytes(base + offset, static_cast<uint32_t>(length)), data, length);
+}
+
 uint8_t S3Board::windowBank() const {
   return state_->crtc.windowBank();
 }
@@ -500,6 +704,63 @@ int S3Board::gridBitsPerPixel() const {
 }
 uint8_t S3Board::pixel(int x, int y) const {
   return state_->vram.pixel(x, y);
+}
+
+QueueModel S3Board::queueModel() const {
+  return state_->settings.queue;
+}
+uint64_t S3Board::clock() const {
+  return state_->now;
+}
+void S3Board::advanceClock(uint64_t ns) {
+  state_->now += ns;
+}
+
+std::vector<uint8_t> S3Board::saveState() {
+  std::vector<uint8_t> out;
+  out.reserve(state_->vram.size() + (64u << 10));
+  StateWriter w(out);
+  w.bytes(kStateMagic, sizeof kStateMagic);
+  const uint32_t version = kStateVersion;
+  w.value(version);
+  const BoardSettings& f = state_->settings;
+  w.value(f.videoMemoryBytes);
+  w.value(f.want256Colors);
+  w.value(f.colorAddressing);
+  state_->serialize(w);
+  return out;
+}
+
+S3Board::RestoreResult S3Board::restoreState(std::span<const uint8_t> bytes) {
+  StateReader r(bytes.data(), bytes.size());
+  char magic[4] = {};
+  uint32_t version = 0;
+  r.bytes(magic, sizeof magic);
+  r.value(version);
+  if (r.failed() || std::memcmp(magic, kStateMagic, sizeof magic) != 0 || version != kStateVersion)
+    return RestoreResult::BadVersion;
+  BoardSettings firmware = state_->settings;
+  r.value(firmware.videoMemoryBytes);
+  r.value(firmware.want256Colors);
+  r.value(firmware.colorAddressing);
+  if (r.failed()) return RestoreResult::Damaged;
+  const BoardSettings& own = state_->settings;
+  if (firmware.videoMemoryBytes != own.videoMemoryBytes ||
+      firmware.want256Colors != own.want256Colors ||
+      firmware.colorAddressing != own.colorAddressing)
+    return RestoreResult::OtherFirmware;
+  // Into a fresh board first, so that a buffer refused half way leaves this one as it was.
+  auto fresh = std::make_unique<State>(own);
+  fresh->checker.setStrict(state_->checker.strict());
+  fresh->serialize(r);
+  if (r.failed() || r.left() != 0) return RestoreResult::Damaged;
+  fresh->checker.takeOver(state_->checker);
+  assignState(*fresh);
+  return RestoreResult::Restored;
+}
+
+void S3Board::setViolationHook(ViolationHook hook) {
+  state_->checker.setHook(std::move(hook));
 }
 
 bool S3Board::strict() const {
@@ -534,10 +795,11 @@ const EngineRegisters& S3Board::engineRegisters() const {
   return state_->engine.registers();
 }
 int S3Board::queueEntriesInUse() const {
-  return state_->queue.inUse();
+  const State& s = *state_;
+  return s.timedModel() ? s.timed.inUseAt(s.now) : s.queue.inUse();
 }
 bool S3Board::engineBusy() const {
-  return state_->queue.inUse() > 0 || state_->engine.awaitingHostData();
+  return queueEntriesInUse() > 0 || state_->engine.awaitingHostData();
 }
 uint16_t S3Board::advancedFunctionControl() const {
   return state_->advancedFunction;
@@ -556,6 +818,17 @@ uint8_t S3Board::dacPixelMask() const {
 }
 void S3Board::injectDacFaults(int count) {
   state_->dac.injectFaults(count);
+}
+
+}  // namespace orvane::board
+
+namespace orvane::board {
+
+BoardSettings timedSettings(BoardSettings settings) {
+  settings.queue = QueueModel::Timed;
+  settings.timing.accessNs = 500;  // a 16-bit I/O cycle on an 8 MHz ISA bus
+  settings.timing.skipPolling = true;
+  return settings;
 }
 
 }  // namespace orvane::board

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -16,13 +17,44 @@
 
 namespace orvane::board {
 
-// Firmware settings, fixed when the board is made.
+// How the command queue drains and vertical retrace comes and goes.
+enum class QueueModel : uint8_t {
+  // Adversarial: entries retire only as the status is read, and retrace follows the number of
+  // reads of 3DAh, so every missing or short wait is caught (command_queue.h).
+  ReadCount,
+  // As the hardware: the engine finishes entries in emulated time, on a clock the host
+  // advances (advanceClock), and retrace follows the same clock (timed_queue.h).
+  Timed,
+};
+
+// The timed board's rates, in nanoseconds of its clock. All zero costs make the instant
+// engine: every entry is done the moment it arrives.
+struct BoardTiming {
+  uint32_t entryNs = 100;   // one register write, once the engine reaches it
+  uint32_t pixelNs = 25;    // each pixel of a fill, block copy or line (40 M pixels a second)
+  uint32_t accessNs = 0;    // each port access advances the clock by this much (a bus cycle)
+  // A status or input-status read that repeats the previous read of the same register with
+  // nothing in between (a polling loop) moves the clock on to the register's next change:
+  // what a processor spinning there would reach, without the spin. For hosts that keep no
+  // time of their own.
+  bool skipPolling = false;
+
+  static BoardTiming instant() { return {0, 0, 0, true}; }
+};
+
+// Firmware settings, fixed when the board is made, and how the board is modelled.
 struct BoardSettings {
   uint32_t videoMemoryBytes = 1u << 20;  // 1 MB or 512 KB (CRTC 36h bit 5 set for 512 KB)
   bool want256Colors = true;             // CRTC 41h bit 4
   bool colorAddressing = true;           // miscellaneous output bit 0: CRTC at 3D4h, else 3B4h
   bool strict = true;                    // a protocol violation raises at the offending access
+  QueueModel queue = QueueModel::ReadCount;
+  BoardTiming timing;                    // the timed model's rates
 };
+
+// The timed board for hosts that keep no clock (orvane render, orvane view): each port access
+// takes an ISA bus cycle, a polling loop skips ahead, the engine runs at the chip's rates.
+BoardSettings timedSettings(BoardSettings settings = {});
 
 // Sees what reaches the board other than through its ports: the video BIOS's mode sets and
 // what DOS and the BIOS put on the text screen. With the access log it is all a trace needs
@@ -51,6 +83,7 @@ class S3Board : public IoDevice {
   void writeString16(uint16_t port, const uint16_t* data, size_t count) override;
   void readString8(uint16_t port, uint8_t* data, size_t count) override;
   void readString16(uint16_t port, uint16_t* data, size_t count) override;
+  void writeString16Bytes(uint16_t port, const uint8_t* bytes, size_t count) override;
 
   // Video BIOS side: set a mode (201h-206h, 301h, 3); false for a mode the board lacks or
   // whose screen the video memory cannot hold. Bit 15 keeps video memory as it is, as the
@@ -68,6 +101,10 @@ class S3Board : public IoDevice {
   // The bank the A000h window shows now, for an access through the window: its rows count
   // as written.
   uint8_t* windowMemory();
+  // Bytes of the A000h window at an offset, for a host that does not map it: offset + length
+  // lie within the 64 KB window. A write marks only the rows it reaches.
+  void readWindow(uint32_t offset, uint8_t* data, size_t length) const;
+  void writeWindow(uint32_t offset, const uint8_t* data, size_t length);
 
   const BoardSettings& settings() const;
 
@@ -85,6 +122,25 @@ class S3Board : public IoDevice {
   int gridHeight() const;
   int gridBitsPerPixel() const;
   uint8_t pixel(int x, int y) const;
+
+  // The board's clock, in nanoseconds since it was made; the timed model drains its queue and
+  // shows retrace by it. advanceClock adds to it (the read-count model ignores it).
+  QueueModel queueModel() const;
+  uint64_t clock() const;
+  void advanceClock(uint64_t ns);
+
+  // The whole state of the board (video memory, engine, queue, CRTC, DAC, text screen, clock,
+  // access numbering) as bytes with a version, and back. restoreState refuses a buffer of
+  // another version, a damaged one, or one from a board of other firmware settings, and then
+  // leaves the board as it was. The violation record and the access log are not state.
+  static constexpr uint32_t kStateVersion = 1;
+  std::vector<uint8_t> saveState();
+  enum class RestoreResult { Restored, BadVersion, OtherFirmware, Damaged };
+  RestoreResult restoreState(std::span<const uint8_t> bytes);
+
+  // Called at each violation before strict mode raises it; a lenient board goes on after it.
+  using ViolationHook = std::function<void(const Violation&)>;
+  void setViolationHook(ViolationHook hook);
 
   // Protocol checker.
   bool strict() const;
@@ -138,6 +194,7 @@ class S3Board : public IoDevice {
   template <typename Unit>
   void readString(uint16_t port, Unit* data, size_t count);
 
+  void assignState(const State& from);
   std::unique_ptr<State> state_;
 };
 

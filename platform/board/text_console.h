@@ -11,6 +11,8 @@ namespace orvane::board {
 class TextConsole {
  public:
   static constexpr int kColumns = 80;
+  static constexpr int kMaxRows = 50;
+  static constexpr size_t kMaxWritten = 16u << 20;  // what a saved board keeps of the record
 
   // Sees what is put on the text screen, for a trace of everything that reaches the board.
   class Listener {
@@ -67,6 +69,18 @@ class TextConsole {
   const std::string& written() const { return written_; }
   int cursorRow() const { return row_; }
   int cursorColumn() const { return col_; }
+
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a.value(rows_);
+    a.value(row_);
+    a.value(col_);
+    a.vector(cells_, static_cast<size_t>(kMaxRows) * kColumns);
+    a.string(written_, kMaxWritten);
+    if (rows_ < 1 || rows_ > kMaxRows || row_ < 0 || row_ >= rows_ || col_ < 0 ||
+        col_ >= kColumns || cells_.size() != static_cast<size_t>(rows_) * kColumns)
+      a.fail();
+  }
 
  private:
   void lineFeed() {

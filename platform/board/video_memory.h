@@ -55,6 +55,13 @@ class VideoMemory {
     return data_.data() + static_cast<size_t>(y) * stride_;
   }
 
+  // Rows y0..y1 (on the grid) for writing: the first one's bytes, the others a stride apart.
+  uint8_t* writableRows(int y0, int y1) {
+    // A glyph's dozen rows: a loop, not a call to memset.
+    for (int y = y0; y <= y1; ++y) written_[static_cast<size_t>(y)] = 1;
+    return data_.data() + static_cast<size_t>(y0) * stride_;
+  }
+
   // Unchecked access for callers that clipped already.
   uint8_t at(int x, int y) const {
     const uint8_t* r = row(y);
@@ -102,6 +109,24 @@ class VideoMemory {
       written_[r] = 1;
   }
   void markAllWritten() { std::fill(written_.begin(), written_.end(), uint8_t{1}); }
+
+  // The bytes and the grid; a restored grid counts as a new one (every row written). The
+  // memory's size is the board's own: a saved board of another size does not fit.
+  template <typename Archive>
+  void serialize(Archive& a) {
+    int width = width_, height = height_, bpp = bpp_;
+    a.value(width);
+    a.value(height);
+    a.value(bpp);
+    const size_t size = data_.size();
+    a.vector(data_, size);
+    if (data_.size() != size || (width != 1024 && width != 2048) || (bpp != 4 && bpp != 8) ||
+        height < 1 || height > 1024) {
+      a.fail();
+      return;
+    }
+    if constexpr (Archive::kReading) setGrid(width, height, bpp);
+  }
 
  private:
   std::vector<uint8_t> data_;

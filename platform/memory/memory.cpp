@@ -7,6 +7,29 @@ namespace orvane::memory {
 
 Memory::Memory() : table_(kDescriptors) {}
 
+namespace {
+// Blocks from this size on are placed; 1344 is 21 cache lines, so the first 64 placements
+// are 64 distinct lines of a page, none of them next to the one before.
+constexpr uint32_t kPlacedBytes = 4096;
+constexpr uint32_t kPage = 4096;
+constexpr uint32_t kPlacementStep = 1344;
+}  // namespace
+
+Memory::Block::Block(uint32_t size, uint8_t fill, uint32_t placement) : size_(size) {
+  if (size < kPlacedBytes) {
+    storage_.assign(size, fill);
+    return;
+  }
+  storage_.assign(size + kPage, fill);
+  const auto at = reinterpret_cast<uintptr_t>(storage_.data());
+  start_ = static_cast<uint32_t>((placement - at) & (kPage - 1));
+}
+
+std::shared_ptr<Memory::Block> Memory::newBlock(uint32_t size, uint8_t fill) {
+  const uint32_t placement = size >= kPlacedBytes ? (placements_++ * kPlacementStep) % kPage : 0;
+  return std::make_shared<Block>(size, fill, placement);
+}
+
 uint32_t Memory::findFree(uint32_t count) {
   auto runAt = [&](uint32_t first) {
     if (first + count > kDescriptors) return false;
@@ -28,14 +51,13 @@ uint16_t Memory::allocate(uint32_t bytes, SegmentKind kind, uint8_t fill) {
   if (bytes > kSegmentBytes) return 0;
   const uint32_t index = findFree(1);
   if (index == 0) return 0;
-  auto block = std::make_shared<Block>();
-  block->bytes.assign(bytes, fill);
+  auto block = newBlock(bytes, fill);
   table_[index] = Descriptor{true, kind, std::move(block), {}, 0, bytes};
   return selectorOf(index);
 }
 
 void Memory::tile(uint32_t first, uint32_t count, const std::shared_ptr<Block>& block) {
-  const auto bytes = static_cast<uint32_t>(block->bytes.size());
+  const uint32_t bytes = block->size();
   for (uint32_t k = 0; k < count; ++k) {
     const uint32_t base = k * kSegmentBytes;
     table_[first + k] =
@@ -48,8 +70,7 @@ uint16_t Memory::allocateHuge(uint32_t bytes, uint8_t fill) {
   const uint32_t count = selectorsFor(bytes);
   const uint32_t first = findFree(count);
   if (first == 0) return 0;
-  auto block = std::make_shared<Block>();
-  block->bytes.assign(bytes, fill);
+  auto block = newBlock(bytes, fill);
   tile(first, count, block);
   return selectorOf(first);
 }
@@ -61,12 +82,9 @@ bool Memory::resizeHuge(uint16_t first, uint32_t owned, uint32_t bytes, uint8_t 
   if (owned == 0 || index + std::max(owned, count) > kDescriptors) return false;
   for (uint32_t k = owned; k < count; ++k)
     if (table_[index + k].live) return false;
-  auto block = std::make_shared<Block>();
-  block->bytes.assign(bytes, fill);
-  if (head.block) {
-    const auto& old = head.block->bytes;
-    std::copy_n(old.begin(), std::min<size_t>(old.size(), bytes), block->bytes.begin());
-  }
+  auto block = newBlock(bytes, fill);
+  if (head.block)
+    std::copy_n(head.block->data(), std::min(head.block->size(), bytes), block->data());
   tile(index, count, block);
   for (uint32_t k = count; k < owned; ++k) table_[index + k] = Descriptor{};
   return true;
@@ -147,7 +165,7 @@ uint8_t* Memory::span(FarPtr p, uint32_t length) {
     throw ProtectionFault(p.selector(), p.offset(), length, "beyond the segment limit");
   if (d.window) return d.window() + p.offset();
   if (!d.block) return nullptr;  // only reached for a zero-length access to an empty selector
-  return d.block->bytes.data() + d.base + p.offset();
+  return d.block->data() + d.base + p.offset();
 }
 
 std::span<uint8_t> Memory::segment(uint16_t selector) {

@@ -77,9 +77,22 @@ class Memory : public api::MemoryAccess {
   void restore(const Snapshot& snapshot);
 
  private:
-  struct Block {
-    std::vector<uint8_t> bytes;
+  // A segment's or a huge object's bytes. Large blocks start at a position modulo 4 KB that
+  // differs from one block to the next: blocks that all began on a page boundary would put
+  // two bitmaps' rows at the same low address bits, and a copy between them would then run
+  // into the processor's 4 KB store-to-load aliasing (a plain memcpy ran some 1.5 times slower,
+  // the C library's string move ten times).
+  class Block {
+   public:
+    Block(uint32_t size, uint8_t fill, uint32_t placement);
+    uint8_t* data() { return storage_.data() + start_; }
+    uint32_t size() const { return size_; }
+
+   private:
+    std::vector<uint8_t> storage_;
+    uint32_t start_ = 0, size_ = 0;
   };
+  std::shared_ptr<Block> newBlock(uint32_t size, uint8_t fill);
   struct Descriptor {
     bool live = false;
     SegmentKind kind = SegmentKind::Data;
@@ -103,6 +116,7 @@ class Memory : public api::MemoryAccess {
 
   std::vector<Descriptor> table_;
   uint32_t next_ = 1;
+  uint32_t placements_ = 0;  // large blocks made so far
 
  public:
   class Snapshot {

@@ -39,8 +39,7 @@ void InterruptController::releaseScheduled() {
   for (auto& s : due) post(std::move(s.delivery));
 }
 
-void InterruptController::beforePortAccess() {
-  ++portAccesses_;
+void InterruptController::attend() {
   if (!scheduled_.empty()) {
     // Keep the order in which they were scheduled for the same access.
     std::vector<Scheduled> later;

@@ -49,8 +49,12 @@ class InterruptController {
   void releaseScheduled();
   size_t scheduledCount() const { return scheduled_.size(); }
 
-  // Called by the bus before each port access.
-  void beforePortAccess();
+  // Called by the bus before each port access: it counts the access, and looks further only
+  // when something is scheduled or pending.
+  void beforePortAccess() {
+    ++portAccesses_;
+    if (!scheduled_.empty() || hasPending_.load(std::memory_order_acquire)) attend();
+  }
   // Counts accesses that a quiet string access makes in one piece.
   void countQuietAccesses(uint64_t n) { portAccesses_ += n; }
   // True when nothing is pending or scheduled, so a string access may go through in one piece.
@@ -77,6 +81,8 @@ class InterruptController {
     uint64_t atAccess;
     Delivery delivery;
   };
+
+  void attend();
 
   bool enabled_ = true;
   std::array<api::FarPtr, 256> vectors_{};

@@ -1,13 +1,16 @@
 #include "platform/system/io_bus.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace orvane::system {
 
-board::IoDevice* IoBus::device(uint16_t port) {
-  for (board::IoDevice* d : devices_)
-    if (d->claims(port)) return d;
-  return nullptr;
+void IoBus::attach(board::IoDevice& device) {
+  if (devices_.size() > 255) throw std::length_error("the I/O bus takes at most 255 devices");
+  const auto place = static_cast<uint8_t>(devices_.size());
+  devices_.push_back(&device);
+  for (uint32_t port = 0; port < route_.size(); ++port)
+    if (route_[port] == 0 && device.claims(static_cast<uint16_t>(port))) route_[port] = place;
 }
 
 uint8_t IoBus::in8(uint16_t port) {
@@ -32,7 +35,7 @@ void IoBus::out16(uint16_t port, uint16_t value) {
   if (board::IoDevice* d = device(port)) d->write16(port, value);
 }
 
-template <typename Unit, typename Bulk>
+template <size_t kStep, typename Unit, typename Bulk>
 void IoBus::stringAccess(uint16_t port, Unit* data, size_t count, Bulk bulk) {
   if (count == 0) return;
   board::IoDevice* d = device(port);
@@ -51,30 +54,37 @@ void IoBus::stringAccess(uint16_t port, Unit* data, size_t count, Bulk bulk) {
       bulk(d, data, 1);
     else if constexpr (!std::is_const_v<Unit>)
       std::memset(data, 0xFF, sizeof(Unit));
-    ++data;
+    data += kStep;
     --count;
   }
 }
 
 void IoBus::outsb(uint16_t port, const uint8_t* data, size_t count) {
-  stringAccess(port, data, count, [port](board::IoDevice* d, const uint8_t* p, size_t n) {
+  stringAccess<1>(port, data, count, [port](board::IoDevice* d, const uint8_t* p, size_t n) {
     d->writeString8(port, p, n);
   });
 }
 
 void IoBus::outsw(uint16_t port, const uint16_t* data, size_t count) {
-  stringAccess(port, data, count, [port](board::IoDevice* d, const uint16_t* p, size_t n) {
+  stringAccess<1>(port, data, count, [port](board::IoDevice* d, const uint16_t* p, size_t n) {
     d->writeString16(port, p, n);
   });
 }
 
+void IoBus::outswBytes(uint16_t port, const uint8_t* bytes, size_t count) {
+  // Two bytes a unit, so that an interrupt due inside still lands between words.
+  stringAccess<2>(port, bytes, count, [port](board::IoDevice* d, const uint8_t* p, size_t n) {
+    d->writeString16Bytes(port, p, n);
+  });
+}
+
 void IoBus::insb(uint16_t port, uint8_t* data, size_t count) {
-  stringAccess(port, data, count,
+  stringAccess<1>(port, data, count,
                [port](board::IoDevice* d, uint8_t* p, size_t n) { d->readString8(port, p, n); });
 }
 
 void IoBus::insw(uint16_t port, uint16_t* data, size_t count) {
-  stringAccess(port, data, count,
+  stringAccess<1>(port, data, count,
                [port](board::IoDevice* d, uint16_t* p, size_t n) { d->readString16(port, p, n); });
 }
 

@@ -34,6 +34,16 @@ struct GdiStandIn {
   };
   std::vector<Rgb> palette;
   std::vector<Call> calls;
+
+  // The nearest entry of the palette to a colour, the lowest on a tie (0 for an empty one).
+  uint16_t nearest(int r, int g, int b);
+
+ private:
+  // The palette as it was last searched, and its components one array each, so that the
+  // distances to all entries go as vector arithmetic; made again whenever the palette differs.
+  static constexpr size_t kPlanarEntries = 256;
+  std::vector<Rgb> planarOf_;
+  std::array<int32_t, kPlanarEntries> red_{}, green_{}, blue_{};
 };
 
 // USER with its repaint entry, or a USER that does not export ordinal 275.

@@ -34,8 +34,6 @@ const char* nameOf(SourceKind k) {
 
 class BitBltMemoryTest : public BltSessionTest {
  protected:
-  bool colourOnMemoryPath() const { return !hiColor(); }
-
   // A pattern brush made from a monochrome 8 x 8 bitmap: drawn in the DRAWMODE colours, set
   // bits the background colour.
   struct MonoBrush {
@@ -147,7 +145,7 @@ TEST_P(BitBltMemoryTest, EveryRop3OntoMonochromeBitmaps) {
   sweep(dst, &dst, SourceKind::kSelf, brush.brush, dm.record, pattern, asIs);
 }
 
-// Colour bitmaps of the S3 builds; drv32k draws them with the engine (bitblt_rop_test.cpp).
+// Colour bitmaps of every build, drv32k's two byte planes a scan among them.
 class BitBltMemoryColourPathTest : public BitBltMemoryTest {};
 
 TEST_P(BitBltMemoryColourPathTest, EveryRop3OntoColourBitmaps) {
@@ -165,6 +163,67 @@ TEST_P(BitBltMemoryColourPathTest, EveryRop3OntoColourBitmaps) {
   sweep(dst, &dst, SourceKind::kSelf, brush.brush, dm.record, pattern, asIs);
 }
 
+// Rectangles as wide as their bitmaps, whose scans follow each other in memory (and, at 16
+// bits a pixel, whose two byte planes lie side by side): every raster operation with a pattern
+// whose rows are alike in one byte plane and differ in the other, and with a solid brush.
+TEST_P(BitBltMemoryColourPathTest, WholeScansWithPatternsAlikeInOnePlane) {
+  const DrawMode dm = complementaryDrawMode();
+  const int w = 48, h = 21;
+  const Bitmap colour = randomBitmap(w, h, bpp(), 81);
+  const Bitmap mono = randomBitmap(w, h, 1, 82);
+  std::vector<PatternBrush> brushes;
+  // Rows alike in the high plane, in the low plane, and alike in both planes but for the
+  // high bytes of rows 1-7 (row 0 the same byte in both planes).
+  for (int kind : {0, 1, 2}) {
+    uint16_t cells[8][8];
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) {
+        const auto rowValue = static_cast<uint16_t>(0x11 * r + 3);
+        const uint16_t v = kind == 0   ? 0x5A00 | rowValue
+                           : kind == 1 ? rowValue << 8 | 0xA5
+                                       : (r == 0 ? 0x3A3A : rowValue << 8 | 0x3A);
+        cells[r][c] = static_cast<uint16_t>(hiColor() ? v : (kind == 0 ? 0x37 : rowValue) & pixelMask());
+      }
+    brushes.push_back(colorPatternBrush(cells, 0, 0));
+  }
+  for (const PatternBrush& brush : brushes) {
+    Bitmap dst = randomBitmap(w, h, bpp(), 83);
+    const auto pattern = [&](int x, int y) { return brush.at(x, y); };
+    for (int i = 0; i < 256; ++i) {
+      const auto index = static_cast<uint8_t>(i);
+      for (const Bitmap* src : {static_cast<const Bitmap*>(nullptr), &colour, &mono}) {
+        if ((src != nullptr) != rop3UsesSource(index)) continue;
+        SCOPED_TRACE(testing::Message() << "ROP3 " << std::hex << i << (src == &mono ? " mono" : ""));
+        const PlainBitmap before = dst.pixels;
+        const gdi::BltCall call{dst.gdi.header, 0, 0, src ? src->gdi.header : FarPtr{}, 0, 0,
+                                static_cast<int16_t>(w), static_cast<int16_t>(h), code(i),
+                                brush.brush, dm.record};
+        ASSERT_EQ(bitBlt(call), 1);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            uint16_t sv = src ? src->pixels.get(x, y) : 0;
+            if (src == &mono) sv = sv ? dm.bk : dm.text;
+            dst.pixels.set(x, y, rop3(index, pattern(x, y), sv, before.get(x, y)) & pixelMask());
+          }
+        ASSERT_TRUE(bitmapIs(dst.gdi, dst.pixels));
+      }
+    }
+  }
+  // A solid brush over whole scans: everywhere the colour it gives one pixel inside a scan.
+  const FarPtr solid = solidBrush(hiColor() ? 0x00C08040 : 0x00000080);
+  Bitmap dst = randomBitmap(w, h, bpp(), 84), one = randomBitmap(w, 3, bpp(), 85);
+  ASSERT_EQ(bitBlt({dst.gdi.header, 0, 0, {}, 0, 0, static_cast<int16_t>(w),
+                    static_cast<int16_t>(h), gdi::rop::kPatCopy, solid, dm.record}),
+            1);
+  ASSERT_EQ(bitBlt({one.gdi.header, 5, 1, {}, 0, 0, 1, 1, gdi::rop::kPatCopy, solid, dm.record}),
+            1);
+  one.pixels.bytes = gdi::readBitmapBits(s, one.gdi);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) dst.pixels.set(x, y, one.pixels.get(5, 1));
+  EXPECT_TRUE(bitmapIs(dst.gdi, dst.pixels));
+  EXPECT_TRUE(board().violations().empty());
+}
+
 // ---- overlapping copies within one bitmap ----
 
 // The copies whose direction matters, large enough for the routines' sixteen-byte steps and
@@ -176,8 +235,7 @@ TEST_P(BitBltMemoryTest, OverlappingCopiesWithinABitmap) {
     uint32_t rop;
   };
   std::vector<Format> formats = {{1, gdi::rop::kSrcCopy}, {1, gdi::rop::kSrcInvert}};
-  if (colourOnMemoryPath())
-    for (uint32_t rop : {gdi::rop::kSrcCopy, gdi::rop::kSrcPaint, 0x00B8074Au})
+  for (uint32_t rop : {gdi::rop::kSrcCopy, gdi::rop::kSrcPaint, 0x00B8074Au})
       formats.push_back({bpp(), rop});
   const std::pair<int, int> offsets[] = {{3, 1},  {5, 0}, {-3, -1}, {-5, 0},   {1, 0},
                                          {-1, 0}, {0, 1}, {0, -1},  {2100, 0}, {-2100, 0}};
@@ -222,7 +280,7 @@ TEST_P(BitBltMemoryTest, OverlappingCopiesWithinABitmap) {
 // fixed loops (PATCOPY) and the generated routine (P AND D, P OR NOT D).
 TEST_P(BitBltMemoryTest, PatternCellsFollowTheBrushOrigin) {
   std::vector<int> depths = {1};
-  if (colourOnMemoryPath()) depths.push_back(bpp());
+  depths.push_back(bpp());
   for (int depth : depths)
     for (auto [ox, oy] : {std::pair{0, 0}, std::pair{3, 5}, std::pair{7, 1}, std::pair{-2, -9}}) {
       SCOPED_TRACE(testing::Message() << depth << " bits, origin (" << ox << ", " << oy << ")");
@@ -275,9 +333,14 @@ TEST_P(BitBltMemoryTest, PatternCellsFollowTheBrushOrigin) {
 TEST_P(BitBltMemoryColourPathTest, MonochromeSourcesExpandFromAnyBit) {
   const DrawMode dm = complementaryDrawMode();
   const PatternBrush brush = distinctPatternBrush(91, 2, 3);
-  Bitmap dst = randomBitmap(64, 8, bpp(), 92);
-  const Bitmap mono = randomBitmap(48, 8, 1, 93);
-  const std::pair<int, int> spans[] = {{5, 20}, {0, 16}, {7, 1}, {3, 4}, {0, 8}, {2, 37}, {1, 7}};
+  Bitmap dst = randomBitmap(1200, 8, bpp(), 92);
+  const Bitmap mono = randomBitmap(1180, 8, 1, 93);
+  // Narrow spans, and spans of sixty-four pixels and more (the widest steps, a buffer's worth
+  // and past it), at every kind of phase, two of them to the source scan's last pixel.
+  const std::pair<int, int> spans[] = {{5, 20}, {0, 16},  {7, 1},    {3, 4},   {0, 8},
+                                       {2, 37}, {1, 7},   {0, 64},   {3, 64},  {0, 65},
+                                       {5, 129}, {7, 200}, {0, 1030}, {6, 1100},
+                                       {80, 1100}, {1115, 65}};
   for (uint8_t index : {0xCC, 0xEE, 0x88, 0x66, 0x44, 0x11, 0x33, 0xBB, 0x22, 0xC0, 0xFB})
     for (auto [sx, w] : spans) {
       SCOPED_TRACE(testing::Message() << "ROP3 " << std::hex << int(index) << std::dec
@@ -324,7 +387,7 @@ TEST_P(BitBltMemoryColourPathTest, SolidBrushesAreOneColour) {
 // word that disagrees draws what the index says.
 TEST_P(BitBltMemoryTest, AnOperationWordThatDisagreesWithItsIndex) {
   std::vector<int> depths = {1};
-  if (colourOnMemoryPath()) depths.push_back(bpp());
+  depths.push_back(bpp());
   const PatternBrush brush = distinctPatternBrush(96, 0, 0);
   const MonoBrush mono = monoPatternBrush(97, 0, 0);
   const DrawMode dm = drawMode(kWhite, kBlack);
@@ -363,7 +426,7 @@ TEST_P(BitBltMemoryTest, AnOperationWordThatDisagreesWithItsIndex) {
 // past the last scan is read (its bits end there, so a read past it faults).
 TEST_P(BitBltMemoryTest, HugeBitmapsAcrossTheirSegments) {
   std::vector<int> depths = {1};
-  if (colourOnMemoryPath()) depths.push_back(bpp());
+  depths.push_back(bpp());
   const PatternBrush brush = distinctPatternBrush(101, 1, 1);
   const MonoBrush mono = monoPatternBrush(102, 1, 1);
   const DrawMode dm = drawMode(kWhite, kBlack);
@@ -478,10 +541,42 @@ TEST_P(BitBltMemoryTest, TheGeneratedRoutineNeedsItsStack) {
   EXPECT_TRUE(bitmapIs(mono.gdi, mono.pixels));
 }
 
+// A colour bitmap whose header gives another format than the device's is refused on every
+// path, untouched, rather than walked as the device's format (drv32k's engine path read its
+// 8-bit scans as two planes and ran past the bits; wider than a scratch strip, it faulted).
+// Beside it, a bitmap in the device's format as wide goes through and gets what the
+// operation says.
+TEST_P(BitBltMemoryTest, ABitmapInAnotherFormatIsRefused) {
+  const int foreign = hiColor() ? 8 : (bpp() == 8 ? 4 : 8);
+  const DrawMode red = drawMode(0x00000080, kBlack);  // red.bk: the pixel value of dark red
+  const FarPtr brush = solidBrush(0x00000080);
+  Bitmap other = randomBitmap(700, 31, foreign, 120);
+  Bitmap own = randomBitmap(700, 31, bpp(), 121);
+  for (uint8_t index : {0xF0, 0x5A, 0xFA}) {
+    SCOPED_TRACE(testing::Message() << "ROP3 " << std::hex << int(index));
+    EXPECT_EQ(bitBlt({other.gdi.header, 0, 0, {}, 0, 0, 700, 31, code(index), brush, red.record}),
+              0);
+    EXPECT_TRUE(bitmapIs(other.gdi, other.pixels));
+    EXPECT_EQ(bitBlt({own.gdi.header, 3, 1, other.gdi.header, 0, 0, 690, 29, code(0xCC), {},
+                      red.record}),
+              0);
+    ASSERT_TRUE(bitmapIs(own.gdi, own.pixels));
+
+    ASSERT_EQ(bitBlt({own.gdi.header, 0, 0, {}, 0, 0, 700, 31, code(index), brush, red.record}),
+              1);
+    const PlainBitmap before = own.pixels;
+    for (int y = 0; y < 31; ++y)
+      for (int x = 0; x < 700; ++x)
+        own.pixels.set(x, y, rop3(index, red.bk, 0, before.get(x, y)) & pixelMask());
+    ASSERT_TRUE(bitmapIs(own.gdi, own.pixels));
+  }
+  EXPECT_TRUE(board().violations().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, BitBltMemoryTest, ::testing::ValuesIn(devices::fullBoards()),
                          deviceName);
 INSTANTIATE_TEST_SUITE_P(Devices, BitBltMemoryColourPathTest,
-                         ::testing::ValuesIn(devices::s3Devices()), deviceName);
+                         ::testing::ValuesIn(devices::fullBoards()), deviceName);
 
 // On a 286 the fixed loops move words instead of double words.
 std::vector<BltDevice> on286() {

@@ -232,8 +232,8 @@ TEST_P(BitBltIntoBitmap, MonochromeBitmapFromScreenPixelsBesideWhite) {
   }
 }
 
-// The 32768-colour build draws every colour destination with the engine, memory-to-memory
-// transfers included: from colour and monochrome bitmaps.
+// The 32768-colour build draws memory-to-memory transfers onto colour bitmaps with the
+// processor, from colour and monochrome bitmaps, and leaves the screen as it was.
 class BitBltIntoHiColorBitmap : public BitBltIntoBitmap {};
 
 TEST_P(BitBltIntoHiColorBitmap, HiColorBitmapFromBitmaps) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <random>
+#include <set>
 
 #include "tests/driver/dib_test_support.h"
 
@@ -705,16 +706,160 @@ TEST_P(MemoryDibBitsPalette, TheWideTableNeedsRoomOnTheStack) {
   expectNoViolations();
 }
 
+// GDI's routine is fetched once a call and asked about each colour once: fifteen black pixels
+// make one call.
 TEST_P(MemoryDibBitsPalette, GdiColorRoutineFetchedOncePerCall) {
   const FarPtr bitmap = gdi::createMemoryBitmap(s, 5, 3, 8).header;
   const size_t before = s.machine().kernelServices().procAddressCalls().size();
   s.machine().gdi().calls.clear();
   EXPECT_EQ(memoryDibBits(bitmap, kSet, 0, 3, place(std::vector<uint8_t>(48)), info(5, 3, 24)), 3);
-  EXPECT_EQ(s.machine().gdi().calls.size(), 15u);
+  EXPECT_EQ(s.machine().gdi().calls.size(), 1u);
   const auto& calls = s.machine().kernelServices().procAddressCalls();
   const auto lookups = std::count_if(calls.begin() + static_cast<ptrdiff_t>(before), calls.end(),
                                      [](const auto& c) { return c.ordinal == 449; });
   EXPECT_EQ(lookups, 1);
+  expectNoViolations();
+}
+
+// The colour match of 24-bit pixels is remembered across calls, and forgotten when what it
+// depends on changes: the palette realized (and GDI's with it), the translate table's contents
+// or the table handed over. Every pixel stays what GDI's routine gives at that moment.
+class TrueColorSets : public DibTest {
+ protected:
+  static constexpr int kWidth = 7, kHeight = 4;
+
+  // A 24-bit DIB with runs of equal pixels, some across a scan's end.
+  std::vector<uint8_t> picture(std::mt19937& rng) {
+    const uint32_t scan = (3 * kWidth + 3) & ~3u;
+    std::vector<uint8_t> bits(scan * kHeight);
+    uint32_t c = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        if (rng() % 3 != 0) c = rng() & 0xFFFFFF;
+        for (int k = 0; k < 3; ++k) bits[y * scan + 3 * x + k] = static_cast<uint8_t>(c >> (8 * k));
+      }
+    return bits;
+  }
+  std::set<uint32_t> coloursOf(const std::vector<uint8_t>& bits) {
+    const uint32_t scan = (3 * kWidth + 3) & ~3u;
+    std::set<uint32_t> c;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const uint8_t* p = bits.data() + y * scan + 3 * x;
+        c.insert(p[0] | p[1] << 8 | static_cast<uint32_t>(p[2]) << 16);
+      }
+    return c;
+  }
+  // What GDI's routine gives each pixel now, as the bitmap's rows (the DIB's bottom-up).
+  std::vector<uint8_t> expected(const std::vector<uint8_t>& bits, FarPtr translate) {
+    const uint32_t scan = (3 * kWidth + 3) & ~3u;
+    std::vector<uint8_t> rows(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const uint8_t* p = bits.data() + y * scan + 3 * x;
+        const int i = paletteIndex(p[0] | p[1] << 8 | static_cast<uint32_t>(p[2]) << 16);
+        rows[(kHeight - 1 - y) * kWidth + x] =
+            translate.isNull() ? static_cast<uint8_t>(i) : mem().load<uint8_t>(translate + 2 * i);
+      }
+    return rows;
+  }
+  std::vector<uint8_t> pixels(const gdi::MemoryBitmap& b) {
+    std::vector<uint8_t> rows;
+    for (int y = 0; y < kHeight; ++y) {
+      const std::vector<uint8_t> scan = gdi::bitmapScan(s, b.header, y);
+      rows.insert(rows.end(), scan.begin(), scan.begin() + kWidth);
+    }
+    return rows;
+  }
+  size_t set(const gdi::MemoryBitmap& b, FarPtr bits, FarPtr hdr, FarPtr translate) {
+    s.machine().gdi().calls.clear();
+    EXPECT_EQ(memoryDibBits(b.header, kSet, 0, kHeight, bits, hdr, translate), kHeight);
+    for (const auto& c : s.machine().gdi().calls) EXPECT_EQ(c.translate, translate);
+    return s.machine().gdi().calls.size();
+  }
+  // SETPALETTE of entries 10-245, and GDI's palette with it.
+  void realize(std::mt19937& rng) {
+    std::vector<uint8_t> entries;
+    std::vector<system::GdiStandIn::Rgb> rgb;
+    for (int i = 10; i < 246; ++i) {
+      const auto r = static_cast<uint8_t>(rng()), g = static_cast<uint8_t>(rng()),
+                 b = static_cast<uint8_t>(rng());
+      entries.insert(entries.end(), {r, g, b, 0});
+      rgb.push_back({r, g, b});
+    }
+    const FarPtr record = place(entries);
+    s.call(gdi::ordinal::kSetPalette, {uint16_t{10}, uint16_t{236}, record});
+    gdi::setGdiPaletteEntries(s, 10, rgb);
+  }
+};
+
+TEST_P(TrueColorSets, RememberedAcrossCallsUntilWhatTheMatchDependsOnChanges) {
+  if (sixteen()) GTEST_SKIP() << "GDI's routine serves 256 colours";
+  std::mt19937 rng(41);
+  realize(rng);
+  const gdi::MemoryBitmap b = gdi::createMemoryBitmap(s, kWidth, kHeight, 8);
+  const std::vector<uint8_t> dib = picture(rng);
+  const size_t colours = coloursOf(dib).size();
+  const FarPtr bits = place(dib), hdr = info(kWidth, kHeight, 24);
+  const FarPtr translate = place(randomBytes(512, rng));
+
+  // Each colour once, then not at all.
+  EXPECT_EQ(set(b, bits, hdr, translate), colours);
+  EXPECT_EQ(pixels(b), expected(dib, translate));
+  EXPECT_EQ(set(b, bits, hdr, translate), 0u);
+  EXPECT_EQ(pixels(b), expected(dib, translate));
+
+  // A palette realized: asked again, the new nearest entries.
+  realize(rng);
+  EXPECT_EQ(set(b, bits, hdr, translate), colours);
+  EXPECT_EQ(pixels(b), expected(dib, translate));
+
+  // The translate table changed where it lies.
+  write(translate, randomBytes(512, rng));
+  EXPECT_EQ(set(b, bits, hdr, translate), colours);
+  EXPECT_EQ(pixels(b), expected(dib, translate));
+
+  // Another table with the same contents, and no table at all.
+  const FarPtr copy = place(read(translate, 512));
+  EXPECT_EQ(set(b, bits, hdr, copy), colours);
+  EXPECT_EQ(pixels(b), expected(dib, copy));
+  EXPECT_EQ(set(b, bits, hdr, FarPtr{}), colours);
+  EXPECT_EQ(pixels(b), expected(dib, FarPtr{}));
+  EXPECT_EQ(set(b, bits, hdr, FarPtr{}), 0u);
+  expectNoViolations();
+}
+
+// At both depths the answers of one call serve the next and the screen alike, and a bitmap in
+// 16 colours takes MatchColor's nearest colour for every pixel, remembered or not.
+TEST_P(TrueColorSets, TheScreenAndMemoryShareTheAnswers) {
+  std::mt19937 rng(42);
+  const gdi::MemoryBitmap b = gdi::createMemoryBitmap(s, kWidth, kHeight, bpp());
+  const std::vector<uint8_t> dib = picture(rng);
+  const FarPtr bits = place(dib), hdr = info(kWidth, kHeight, 24);
+  const FarPtr translate = sixteen() ? FarPtr{} : place(randomBytes(512, rng));
+  std::vector<uint8_t> want(kWidth * kHeight);
+  const uint32_t scan = (3 * kWidth + 3) & ~3u;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint8_t* p = dib.data() + y * scan + 3 * x;
+      uint8_t v;
+      if (sixteen())
+        v = reference::physicalOf(4, p[2], p[1], p[0]).index & 0x0F;
+      else
+        v = mem().load<uint8_t>(translate + 2 * paletteIndex(p[0] | p[1] << 8 | p[2] << 16));
+      want[(kHeight - 1 - y) * kWidth + x] = v;
+    }
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(memoryDibBits(b.header, kSet, 0, kHeight, bits, hdr, translate), kHeight);
+    const PlainBitmap got = bitmapBytes(b.header);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        ASSERT_EQ(got.get(x, y), want[y * kWidth + x]) << x << ", " << y << " round " << round;
+    EXPECT_EQ(physicalDibBits(3, 2, 0, kHeight, std::nullopt, bits, hdr, translate), kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        ASSERT_EQ(board().pixel(3 + x, 2 + y), want[y * kWidth + x]) << x << ", " << y;
+  }
   expectNoViolations();
 }
 
@@ -725,6 +870,8 @@ INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsSixteen,
 INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsPalette,
                          ::testing::ValuesIn(devices::paletteDevices()), deviceName);
 INSTANTIATE_TEST_SUITE_P(Devices, MemoryDibBitsConverts, ::testing::ValuesIn(devices::s3Devices()),
+                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, TrueColorSets, ::testing::ValuesIn(devices::s3Devices()),
                          deviceName);
 
 }  // namespace

@@ -2,9 +2,12 @@
 // pens as filled polygons; on the screen and in memory bitmaps of every build and depth.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "tests/driver/output_test_support.h"
+#include "tests/reference/metafile_reference.h"
 
 namespace orvane::outputtest {
 namespace {
@@ -63,18 +66,22 @@ TEST_P(GdiOutputTest, StyledPensAreSolidDashes) {
   }
 }
 
-// A wide pen: each segment a rectangle of the pen's width, filled with the pen's colour.
-TEST_P(GdiOutputTest, WidePensAreFilledPolygons) {
+// A wide pen: every pixel whose centre lies within half the pen's width of the path (round
+// ends and a round joint), in the pen's colour. Half of 5 is 2.5, which no pixel centre's
+// distance equals, so the plain distance says it.
+TEST_P(GdiOutputTest, WidePensCoverWhatLiesWithinHalfTheirWidth) {
+  const auto distance2 = reference::distanceToSegment2;
   for (const bool onScreen : {true, false}) {
     const Surface surface = onScreen ? screenSurface() : memorySurface();
     const gdi::Pen wide = pen(0x0000FF, gdi::kPenSolid, 5);
-    paint.polyline(surface.device, {{10, 50}, {60, 50}, {60, 100}}, &wide, drawMode(13));
+    paint.polyline(surface.device, {{10, 50}, {60, 50}, {60, 100}, {90, 80}}, &wide, drawMode(13));
     const uint16_t red = colorOf(0x0000FF);
-    for (int y = 46; y < 56; ++y)
-      for (int x = 5; x < 70; ++x) {
-        const bool along = x >= 10 && x < 60 && y >= 48 && y < 53;
-        const bool down = x >= 58 && x < 63 && y >= 50;
-        EXPECT_EQ(at(surface, x, y) == red, along || down)
+    for (int y = 44; y < 106; ++y)
+      for (int x = 4; x < 96; ++x) {
+        const bool near = distance2(x, y, 10, 50, 60, 50) < 6.25 ||
+                          distance2(x, y, 60, 50, 60, 100) < 6.25 ||
+                          distance2(x, y, 60, 100, 90, 80) < 6.25;
+        EXPECT_EQ(at(surface, x, y) == red, near)
             << (onScreen ? "screen " : "memory ") << x << "," << y;
       }
   }

@@ -142,8 +142,9 @@ TEST_P(MemoryOutputTest, EveryRop2OnEveryPath) {
       scanline(b, model, 6, {{2, 33}}, nullptr, {}, &brushSet[1], {rop2, 1, bk, text},
                transparentRecord);
 
-      // A polyline with each pen.
-      const std::vector<POINT> line = {{0, 7}, {36, 8}, {3, 7}};
+      // A polyline with each pen: runs along the rows of many pixels, and of three or four
+      // (the short runs a row takes as words).
+      const std::vector<POINT> line = {{0, 7}, {36, 8}, {3, 7}, {27, 0}, {36, 3}};
       EXPECT_EQ(paint.polyline(device, line, &light.pen, dmRecord).result, 1);
       modelPolyline(model, line, rop2, penValue(light.bytes, b), {0, 0, 37, 9});
 

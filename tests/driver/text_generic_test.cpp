@@ -215,6 +215,13 @@ struct MonoCase {
 const MonoCase kMonoCases[] = {
     {"OpaqueZeroOn255", 200, 40, 0, {2, 0xFF, 0x00}, {3, 5, "Zero on 255", {}, {}, 0, {}}},
     {"Transparent", 200, 40, 0, {1, 0x00, 0x01}, {-3, -4, "Transparent text", {}, {}, 0, {}}},
+    {"OpaqueOffTheLeftEdge", 120, 30, 0, {2, 0x00, 0x01}, {-5, -3, "Left edge cut", {}, {}, 0, {}}},
+    {"OpaqueOverlappingCells",
+     200,
+     30,
+     0,
+     {2, 0x01, 0x00, -3},
+     {6, 2, "crowded cells", {}, {}, 0, {}}},
     {"NullClipStopsAtTheBitmap",
      120,
      20,

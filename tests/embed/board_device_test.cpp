@@ -21,7 +21,8 @@ namespace {
 TEST(BoardDeviceTest, ARendersPortTraceThroughTheDocumentsDeviceShowsTheRendersPicture) {
   const std::string trace = testsupport::scratch("ports.txt");
   const std::string picture = testsupport::scratch("render.png");
-  const std::string command = std::string(ORVANE_COMMAND) + " render --script " +
+  // The suite's board, the adversarial one, as the device below is.
+  const std::string command = std::string(ORVANE_COMMAND) + " render --strict --script " +
                               ORVANE_SOURCE_DIR "/examples/board_drawing.orv --trace ports " +
                               trace + " -o " + picture + " > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;

@@ -78,6 +78,20 @@ TEST_F(InterruptTest, ScheduledAccessInsideAStringLandsBetweenUnits) {
   EXPECT_EQ(machine.interrupts().portAccesses(), 5u);
 }
 
+// REP OUTSW straight from a byte buffer (here at an odd address): the same units, low byte
+// first, and an interrupt still lands between two of them.
+TEST_F(InterruptTest, WordsFromBytesAreTheUnitsOfAWordString) {
+  const uint8_t bytes[] = {0xEE, 10, 1, 11, 1, 12, 1};
+  machine.ports().outswBytes(JournalDevice::kPort, bytes + 1, 3);
+  EXPECT_EQ(journal, (std::vector<std::string>{"out16 266", "out16 267", "out16 268"}));
+  journal.clear();
+  machine.interrupts().scheduleAtPortAccess(2, mark("tick"));
+  machine.ports().outswBytes(JournalDevice::kPort, bytes + 1, 3);
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"out16 266", "tick", "out16 267", "out16 268"}));
+  EXPECT_EQ(machine.interrupts().portAccesses(), 6u);
+}
+
 TEST_F(InterruptTest, ScheduledWhileDisabledWaitsForTheFlag) {
   machine.disableInterrupts();
   machine.interrupts().scheduleAtPortAccess(1, mark("tick"));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "embed/view_loop.h"
-#include "gdi/desktop.h"
+#include "user/desktop.h"
 #include "gdi/session.h"
 #include "tests/tools/view_test_support.h"
 
@@ -61,7 +61,7 @@ class HostWindow {
 
 TEST(EmbeddingExampleTest, TheDocumentsHostLoopShowsWhatTheMonitorShows) {
   const Device& device = devices().front();  // drv1024 at 256 colours, as the example runs
-  const gdi::Box title = gdi::Desktop::titleBar(gdi::Desktop::defaultWindows().back());
+  const user::Box title = user::Desktop::titleBar(user::Desktop::defaultWindows().back());
   const int x = title.left + 40, y = title.top + 5;
   HostWindow window({{},
                      {{HostEvent::Motion, x, y}, {HostEvent::Button, x, y, true}},
@@ -76,7 +76,7 @@ TEST(EmbeddingExampleTest, TheDocumentsHostLoopShowsWhatTheMonitorShows) {
   EXPECT_NE(window.title_.find("drv1024 1024x768, 8 bits per pixel"), std::string::npos)
       << window.title_;
   // The Notepad moved by (100, 20), the pointer where the mouse let go, after the trip.
-  std::vector<gdi::Desktop::Window> windows = gdi::Desktop::defaultWindows();
+  std::vector<user::Desktop::Window> windows = user::Desktop::defaultWindows();
   windows.back().frame = windows.back().frame.offset(100, 20);
   const board::Frame model = desktopModel(device, windows, {x + 100, y + 20});
   ASSERT_EQ(window.width_, model.width);

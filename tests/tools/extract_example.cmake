@@ -1,9 +1,12 @@
-# The C++ block of a Markdown file whose fence names it (```cpp NAME), as a source file a test
-# includes, so that the example in the document is the code the test runs. The document
-# includes headers as an embedder does, from the installed package (<orvane/gdi/session.h>);
-# in the tree they are "gdi/session.h".
+# The block of a Markdown file whose fence names it (```cpp NAME; ```c NAME with FENCE=c), as
+# a source file a test includes, so that the example in the document is the code the test runs.
+# The document includes headers as an embedder does, from the installed package
+# (<orvane/gdi/session.h>); in the tree they are "gdi/session.h".
+if(NOT FENCE)
+  set(FENCE cpp)
+endif()
 file(READ "${INPUT}" text)
-set(fence "```cpp ${NAME}\n")
+set(fence "```${FENCE} ${NAME}\n")
 string(FIND "${text}" "${fence}" start)
 if(start EQUAL -1)
   message(FATAL_ERROR "${INPUT} has no block ${fence}")

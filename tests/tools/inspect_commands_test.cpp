@@ -24,7 +24,10 @@ struct Result {
 };
 
 Result orvane(const std::string& arguments) {
-  const std::string command = std::string(ORVANE_COMMAND) + " " + arguments + " 2>&1 </dev/null";
+  // The suite's board for the commands that choose one.
+  const bool board = arguments.rfind("render", 0) == 0 || arguments.rfind("view", 0) == 0;
+  const std::string command = std::string(ORVANE_COMMAND) + " " + arguments +
+                              (board ? " --strict" : "") + " 2>&1 </dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   Result r;
   char buffer[4096];
@@ -185,13 +188,13 @@ TEST(CommandLineTest, OutputNamesTracesAndReportsWithTheirErrors) {
   }
   // "-" is a PNG on standard output, and the summary goes to standard error.
   const std::string png = scratch("stdout.png"), said = scratch("said.txt");
-  const int raw = std::system((std::string(ORVANE_COMMAND) + " render --script " + script +
-                               " -o - >" + png + " 2>" + said)
+  const int raw = std::system((std::string(ORVANE_COMMAND) + " render --strict --script " +
+                               script + " -o - >" + png + " 2>" + said)
                                   .c_str());
   ASSERT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
   EXPECT_EQ(gdi::readPng(png).width, 1024);
   const std::vector<uint8_t> text = readBytes(said);
-  EXPECT_EQ(std::string(text.begin(), text.end()).rfind("<stdout>: drv1024 1024x768 256 colours, ", 0), 0u);
+  EXPECT_EQ(std::string(text.begin(), text.end()).rfind("<stdout>: drv1024 1024x768 256 colours strict, ", 0), 0u);
 }
 
 TEST(ScriptMessagesTest, StrayWordsDibsForBitmapsFilesBesideTheScriptAndUtf8) {

@@ -56,6 +56,27 @@ class SceneTest : public ::testing::TestWithParam<Build> {
   }
 };
 
+// The command's own board is the timed one; --strict picks the adversarial one, which the
+// rest of the suite runs. Both draw the same desktop, and the summary says which ran.
+TEST_P(SceneTest, TheTimedBoardDrawsWhatTheStrictBoardDraws) {
+  const Build& b = GetParam();
+  std::vector<board::Frame> frames;
+  for (const bool strict : {true, false}) {
+    RenderRequest request;
+    request.machine.build = b.machine.build;
+    request.machine.firmwareColors = b.machine.firmware;
+    request.machine.strict = strict;
+    request.output = scratch(strict ? "strict.png" : "timed.png");
+    std::istringstream in;
+    std::ostringstream out, err;
+    ASSERT_EQ(runRender(request, in, out, err), 0) << err.str();
+    const std::string board = strict ? " colours strict, " : " colours timed, ";
+    EXPECT_NE(out.str().find(board), std::string::npos) << out.str();
+    frames.push_back(gdi::readPng(request.output));
+  }
+  EXPECT_EQ(frames[0].bytes, frames[1].bytes);
+}
+
 TEST_P(SceneTest, DrawsTheDesktopWithoutARefusalAndWithItsColours) {
   const Build& b = GetParam();
   RenderRequest request;
@@ -69,7 +90,7 @@ TEST_P(SceneTest, DrawsTheDesktopWithoutARefusalAndWithItsColours) {
   const std::string size = std::to_string(b.width) + "x" + std::to_string(b.height);
   const std::string depth = b.bpp == 16 ? "32768" : std::to_string(1 << b.bpp);
   EXPECT_EQ(out.str().rfind(request.output + ": " + b.machine.build + " " + size + " " + depth +
-                                " colours, ",
+                                " colours strict, ",
                             0),
             0u)
       << out.str();

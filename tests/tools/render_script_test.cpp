@@ -400,7 +400,7 @@ TEST(ScriptResultTest, ExpectFailsTheRenderWithItsLineAndThePngIsStillWritten) {
   // The render stops at the failure: the palette line never ran, entry 0 is still black.
   ASSERT_TRUE(std::filesystem::exists(bad.png));
   EXPECT_EQ(gdi::readPng(bad.png).at(5, 5), (board::Rgb{0, 0, 0}));
-  EXPECT_EQ(summaryOf(bad.out), "drv1024 1024x768 256 colours, 5 calls, 0 refused, 0 simulated");
+  EXPECT_EQ(summaryOf(bad.out), "drv1024 1024x768 256 colours strict, 5 calls, 0 refused, 0 simulated");
 
   const RenderRun none = renderScript("# nothing yet\nexpect 1\n");
   EXPECT_EQ(none.status, 1);
@@ -477,12 +477,12 @@ TEST(RenderCommandTest, SummaryLineCountsEveryDriverCall) {
   };
   for (const Case& c :
        {Case{{"drv1024", 256}, "# nothing\n",
-             "drv1024 1024x768 256 colours, 2 calls, 0 refused, 0 simulated"},
+             "drv1024 1024x768 256 colours strict, 2 calls, 0 refused, 0 simulated"},
         Case{{"drv32k", 256}, "brush b solid 1 2 3\n",
-             "drv32k 640x480 32768 colours, 5 calls, 0 refused, 0 simulated"},
+             "drv32k 640x480 32768 colours strict, 5 calls, 0 refused, 0 simulated"},
         Case{{"drv800", 16},
              "pen p dash 1 2 3\npen p null 1 2 3\n",
-             "drv800 800x600 16 colours, 6 calls, 0 refused, 0 simulated"}}) {
+             "drv800 800x600 16 colours strict, 6 calls, 0 refused, 0 simulated"}}) {
     const RenderRun run = renderScript(c.script, c.machine);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind(run.png + ": ", 0), 0u) << run.out;
@@ -504,7 +504,9 @@ TEST(RenderCommandTest, ScriptFromStandardInput) {
 }
 
 int exitStatus(const std::string& arguments) {
-  const std::string command = std::string(ORVANE_COMMAND) + " " + arguments + " >/dev/null 2>&1";
+  // The suite's board: the adversarial one.
+  const std::string command =
+      std::string(ORVANE_COMMAND) + " " + arguments + " --strict >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -35,7 +35,7 @@ TEST(ScriptStretchTest, MirroredShrunkAndClippedOntoTheScreen) {
       kHiColor);
   ASSERT_EQ(run.status, 0) << run.err;
   // ENABLE twice, COLORINFO for the drawing mode's two colours, STRETCHBLT twice.
-  EXPECT_EQ(summaryOf(run.out), "drv32k 640x480 32768 colours, 6 calls, 0 refused, 0 simulated");
+  EXPECT_EQ(summaryOf(run.out), "drv32k 640x480 32768 colours strict, 6 calls, 0 refused, 0 simulated");
   const std::vector<uint16_t> bits = {0x7C00, 0x03E0, 0x001F, 0x7FFF, 0x1111, 0x2222,
                                       0x3333, 0x4444, 0x0421, 0x0842, 0x1084, 0x2108};
   const std::vector<uint8_t> dump = readBytes(file);
@@ -70,7 +70,7 @@ TEST(ScriptStretchTest, RefusalsAreTheFFFFhItReturns) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, scratch("script.orv") +
                          ":2: STRETCHBLT refused the call (returned 0xFFFF); rendering goes on\n");
-  EXPECT_EQ(summaryOf(run.out), "drv32k 640x480 32768 colours, 7 calls, 1 refused, 0 simulated");
+  EXPECT_EQ(summaryOf(run.out), "drv32k 640x480 32768 colours strict, 7 calls, 1 refused, 0 simulated");
 }
 
 TEST(ScriptStretchTest, OnlyTheHiColorBuildHasIt) {

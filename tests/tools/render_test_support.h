@@ -29,7 +29,7 @@ inline std::vector<uint8_t> readBytes(const std::string& path) {
 }
 
 // The summary line without its file name and its time, which varies:
-// "drv1024 1024x768 256 colours, 2 calls, 0 refused, 0 simulated".
+// "drv1024 1024x768 256 colours strict, 2 calls, 0 refused, 0 simulated".
 inline std::string summaryOf(const std::string& out) {
   const size_t from = out.find(": ");
   const size_t to = out.rfind(", ");

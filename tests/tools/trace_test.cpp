@@ -126,6 +126,26 @@ TEST_P(PortTraceTest, ReplayingTheDesktopsTraceGivesItsFrame) {
   EXPECT_EQ(first, "1 03CC in 8 67 ENABLE");  // the depth decision reads misc output first
 }
 
+// orvane render's own board: the trace says it was the timed one, and the replay runs the
+// same board, whose status reads then answer as they did.
+TEST(PortTraceTimedTest, ATraceOfTheTimedBoardReplaysOnATimedBoard) {
+  RenderRequest render;
+  render.machine.strict = false;
+  render.output = scratch("timed.png");
+  render.instruments = portsTo(scratch("timed.txt"));
+  std::istringstream in;
+  std::ostringstream out, err;
+  ASSERT_EQ(runRender(render, in, out, err), 0) << err.str();
+  std::ifstream trace(render.instruments.ports);
+  std::string header, board;
+  std::getline(trace, header);
+  std::getline(trace, board);
+  EXPECT_EQ(board, "board memory 1m firmware 256 crtc 3D4 rows 25 strict timed");
+  ReplayRequest request{render.instruments.ports, scratch("replayed.png")};
+  ASSERT_EQ(runReplay(request, in, out, err), 0) << err.str();
+  EXPECT_TRUE(differenceOf(gdi::readPng(render.output), gdi::readPng(request.output)).equal());
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBuildAndDepth, PortTraceTest,
                          ::testing::Values(Device{{"drv1024", 256}}, Device{{"drv1024", 16}},
                                            Device{{"drv1024l", 256}}, Device{{"drv1024l", 16}},

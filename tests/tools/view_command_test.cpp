@@ -22,8 +22,9 @@ struct Result {
 
 // Runs the command with `environment` changes before it (an `env` argument list).
 Result run(const std::string& environment, const std::string& arguments) {
-  const std::string command =
-      "env " + environment + " " + ORVANE_COMMAND + " " + arguments + " 2>&1 </dev/null";
+  // The suite's board: the adversarial one.
+  const std::string command = "env " + environment + " " + ORVANE_COMMAND + " " + arguments +
+                              " --strict 2>&1 </dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   Result r;
   char buffer[512];
@@ -63,7 +64,8 @@ TEST(ViewCommandTest, ASnapshotAloneIsOneFrameAndEndsWithItsSummary) {
   const std::string png = scratch("snap.png"), bmp = scratch("snap.bmp");
   Result r = run(kNoDisplay, "view --build drv32k --snapshot " + png);
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(r.output.rfind(png + ": drv32k 640x480 32768 colours, 1 frame, ", 0), 0u) << r.output;
+  EXPECT_EQ(r.output.rfind(png + ": drv32k 640x480 32768 colours strict, 1 frame, ", 0), 0u)
+      << r.output;
   EXPECT_EQ(gdi::readPng(png).width, 640);
   // A .bmp name gets the BMP render -o writes, the same pixels.
   r = run(kNoDisplay, "view --build drv32k --snapshot " + bmp);

@@ -10,8 +10,8 @@
 namespace orvane::tools::view_test {
 namespace {
 
-using Kind = gdi::Desktop::Kind;
-using Window = gdi::Desktop::Window;
+using Kind = user::Desktop::Kind;
+using Window = user::Desktop::Window;
 using Point = view::ViewLoop::Point;
 
 class ViewTest : public ::testing::TestWithParam<Device> {
@@ -19,13 +19,13 @@ class ViewTest : public ::testing::TestWithParam<Device> {
   const Device& device() const { return GetParam(); }
   Point centre() const { return {device().width / 2, device().height / 2}; }
   board::Frame atRest(Point pointer) const {
-    return desktopModel(device(), gdi::Desktop::defaultWindows(), pointer);
+    return desktopModel(device(), user::Desktop::defaultWindows(), pointer);
   }
 };
 
 // The windows of the default desktop, with one moved by (dx, dy) and brought to the front.
 std::vector<Window> moved(Kind kind, int dx, int dy) {
-  std::vector<Window> windows = gdi::Desktop::defaultWindows();
+  std::vector<Window> windows = user::Desktop::defaultWindows();
   for (size_t i = 0; i < windows.size(); ++i)
     if (windows[i].kind == kind) {
       Window w = windows[i];
@@ -38,7 +38,7 @@ std::vector<Window> moved(Kind kind, int dx, int dy) {
 }
 
 Window defaultWindow(Kind kind) {
-  for (const Window& w : gdi::Desktop::defaultWindows())
+  for (const Window& w : user::Desktop::defaultWindows())
     if (w.kind == kind) return w;
   return {};
 }
@@ -88,8 +88,8 @@ struct DragCase {
 TEST_P(ViewTest, ADraggedWindowEqualsTheSameWindowDrawnAtItsNewPlace) {
   // The front window, and one from behind (which the press brings to the front first).
   for (const DragCase c : {DragCase{Kind::Notepad, 150, 20}, DragCase{Kind::Shapes, -300, 150}}) {
-    SCOPED_TRACE(gdi::Desktop::title(c.window));
-    const gdi::Box title = gdi::Desktop::titleBar(defaultWindow(c.window));
+    SCOPED_TRACE(user::Desktop::title(c.window));
+    const user::Box title = user::Desktop::titleBar(defaultWindow(c.window));
     const int x = title.left + 40, y = title.top + 5;
     Input input;
     input.events[1] = {button(true, x, y)};
@@ -109,7 +109,7 @@ TEST_P(ViewTest, ADraggedWindowEqualsTheSameWindowDrawnAtItsNewPlace) {
 // drawn over the window as it stood; compared with the pixels the line, rectangle and
 // polygon rules give (black one-pixel outlines, the fills in the shape colours).
 TEST_P(ViewTest, DragsInTheShapesWindowDrawALineARectangleAndATriangle) {
-  const gdi::Box c = gdi::Desktop::client(defaultWindow(Kind::Shapes));
+  const user::Box c = user::Desktop::client(defaultWindow(Kind::Shapes));
   struct DragPath {
     int x0, y0, x1, y1;
   };
@@ -134,13 +134,13 @@ TEST_P(ViewTest, DragsInTheShapesWindowDrawALineARectangleAndATriangle) {
   };
   const ViewRun run = runView(device(), frame + 2, input);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(shapes, gdi::Desktop::defaultShapes().size() + drags.size());
+  EXPECT_EQ(shapes, user::Desktop::defaultShapes().size() + drags.size());
 
   // The desktop with the Shapes window in front, then the three shapes by the rules.
   board::Frame expected = desktopModel(device(), moved(Kind::Shapes, 0, 0), away);
   const board::Rgb black{0, 0, 0};
   const auto color = [](int i) {
-    const gdi::Desktop::Rgb k = gdi::Desktop::shapeColors()[static_cast<size_t>(i)];
+    const user::Desktop::Rgb k = user::Desktop::shapeColors()[static_cast<size_t>(i)];
     return board::Rgb{k.r, k.g, k.b};
   };
   const auto segment = [&](int x0, int y0, int x1, int y1) {
@@ -173,8 +173,8 @@ TEST_P(ViewTest, DragsInTheShapesWindowDrawALineARectangleAndATriangle) {
 // A key during a shape's drag brings the Notepad forward; the line the release adds shows
 // only where the Notepad does not cover it.
 TEST_P(ViewTest, AShapeAddedBehindTheNotepadStaysBehindIt) {
-  const gdi::Box c = gdi::Desktop::client(defaultWindow(Kind::Shapes));
-  const gdi::Box notepad = defaultWindow(Kind::Notepad).frame;
+  const user::Box c = user::Desktop::client(defaultWindow(Kind::Shapes));
+  const user::Box notepad = defaultWindow(Kind::Notepad).frame;
   // From the part of the Shapes window the Notepad leaves free into the part it covers.
   const Point from{c.left + 130, notepad.top + 20}, to{c.left + 40, notepad.top + 60};
   ASSERT_TRUE(!notepad.contains(from.x, from.y) && notepad.contains(to.x, to.y));
@@ -190,7 +190,7 @@ TEST_P(ViewTest, AShapeAddedBehindTheNotepadStaysBehindIt) {
   };
   const ViewRun run = runView(device(), 6, input);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(shapes, gdi::Desktop::defaultShapes().size() + 1);
+  EXPECT_EQ(shapes, user::Desktop::defaultShapes().size() + 1);
 
   board::Frame expected = atRest(away);
   for (const reference::Pixel& p :
@@ -202,7 +202,7 @@ TEST_P(ViewTest, AShapeAddedBehindTheNotepadStaysBehindIt) {
 
 TEST_P(ViewTest, AWindowDraggedPastTheEdgeStopsThere) {
   const Window notepad = defaultWindow(Kind::Notepad);
-  const gdi::Box title = gdi::Desktop::titleBar(notepad);
+  const user::Box title = user::Desktop::titleBar(notepad);
   Input input;
   input.events[1] = {button(true, title.left + 10, title.top + 5)};
   input.events[2] = {motion(5000, 5000), button(false, 5000, 5000)};
@@ -225,7 +225,7 @@ struct MenuRun {
   ViewRun run;
 };
 MenuRun openAndCloseTheMenu(const Device& d, int open, int close, Input input, int frames) {
-  const gdi::Box label = gdi::Desktop::menuLabel(defaultWindow(Kind::Notepad));
+  const user::Box label = user::Desktop::menuLabel(defaultWindow(Kind::Notepad));
   const int x = label.left + 10, y = label.top + 5;
   MenuRun m;
   input.events[open - 1].push_back(motion(x, y));
@@ -281,7 +281,7 @@ TEST_P(ViewTest, F12GoesToDosAndBackAndTheDesktopIsAsBefore) {
   Input input;
   input.events[2] = {keyDown(SDLK_F12)};
   // While DOS has the screen, Windows gets no input: a press on a title bar does nothing.
-  const gdi::Box title = gdi::Desktop::titleBar(defaultWindow(Kind::Shapes));
+  const user::Box title = user::Desktop::titleBar(defaultWindow(Kind::Shapes));
   input.events[3] = {button(true, title.left + 5, title.top + 5),
                      button(false, title.left + 5, title.top + 5), motion(centre().x, centre().y)};
   input.events[4] = {keyDown(SDLK_F12)};
@@ -313,13 +313,13 @@ TEST_P(ViewTest, ASnapshotTakenInDosShowsTheTextScreen) {
 TEST_P(ViewTest, TheMenusExitEndsTheRunCleanly) {
   Input input;
   input.look = [&](int n, view::ViewLoop& loop) {
-    const gdi::Box label = gdi::Desktop::menuLabel(defaultWindow(Kind::Notepad));
+    const user::Box label = user::Desktop::menuLabel(defaultWindow(Kind::Notepad));
     if (n == 1) {
       SDL_Event down = button(true, label.left + 10, label.top + 5);
       SDL_PushEvent(&down);
     }
     if (n == 2) {
-      const gdi::Box exit = loop.desktop().menuItem(1);
+      const user::Box exit = loop.desktop().menuItem(1);
       SDL_Event down = button(true, exit.left + 5, exit.top + 5);
       SDL_PushEvent(&down);
     }
@@ -341,7 +341,7 @@ TEST_P(ViewTest, TypedTextShowsTheSystemFontsGlyphs) {
   // UTF-8 for A-umlaut, O-umlaut, u-umlaut; the euro sign has no ANSI code here and is not
   // typed.
   input.events[2] = {typed("Orvane \xC3\x84\xC3\x96"), typed("\xC3\xBC\xE2\x82\xAC!")};
-  std::vector<gdi::Box> lines;
+  std::vector<user::Box> lines;
   std::vector<std::string> text;
   input.look = [&](int n, view::ViewLoop& loop) {
     if (n != 3) return;
@@ -354,9 +354,9 @@ TEST_P(ViewTest, TypedTextShowsTheSystemFontsGlyphs) {
   ASSERT_EQ(lines.size(), 2u);
   const board::Rgb black{0, 0, 0}, white{255, 255, 255};
   for (size_t i = 0; i < expected.size(); ++i) {
-    const gdi::Box box = lines[i];
+    const user::Box box = lines[i];
     std::vector<bool> ink(static_cast<size_t>(box.width() * box.height()), false);
-    int pen = gdi::Desktop::kTextIndent;
+    int pen = user::Desktop::kTextIndent;
     for (unsigned char c : expected[i]) {
       const gdi::RasterFont::Glyph& g = font.glyphFor(c);
       for (int gy = 0; gy < font.pixHeight() && gy < box.height(); ++gy)
@@ -375,7 +375,7 @@ TEST_P(ViewTest, TypedTextShowsTheSystemFontsGlyphs) {
 
 TEST_P(ViewTest, F11TurnsGdisPartOfThePaletteAtTwoHundredFiftySixColours) {
   board::Frame before;
-  gdi::Box strip;
+  user::Box strip;
   Input input;
   input.events[1] = {keyDown(SDLK_F11)};
   input.look = [&](int n, view::ViewLoop& loop) {
@@ -407,7 +407,7 @@ TEST_P(ViewTest, ADriverFaultStopsTheDesktopAndKeepsTheLastFrame) {
       // GDI's PDEVICE gone: the next BITBLT faults reading it, before any port access (so
       // the pointer's motion waits, and nothing changes on the screen).
       loop.session().machine().kernel().GlobalFree(loop.session().pdevice().selector());
-      const gdi::Box title = gdi::Desktop::titleBar(defaultWindow(Kind::Shapes));
+      const user::Box title = user::Desktop::titleBar(defaultWindow(Kind::Shapes));
       SDL_Event down = button(true, title.left + 5, title.top + 5);
       SDL_PushEvent(&down);
     }
@@ -431,7 +431,7 @@ TEST_P(ViewTest, AProtocolViolationStopsTheDesktop) {
     loop.session().machine().interrupts().post([&board] {
       for (int i = 0; i < 9; ++i) board.write16(0x82E8, 0);
     });
-    const gdi::Box title = gdi::Desktop::titleBar(defaultWindow(Kind::Shapes));
+    const user::Box title = user::Desktop::titleBar(defaultWindow(Kind::Shapes));
     SDL_Event down = button(true, title.left + 5, title.top + 5);
     SDL_PushEvent(&down);
   };
@@ -454,7 +454,7 @@ TEST_P(ViewTest, TheWindowClosedEndsWithDisableAndStatusZero) {
 }
 
 TEST_P(ViewTest, AtScaleTwoWindowPixelsAreHalvedOntoTheScreen) {
-  const gdi::Box title = gdi::Desktop::titleBar(defaultWindow(Kind::Notepad));
+  const user::Box title = user::Desktop::titleBar(defaultWindow(Kind::Notepad));
   const int x = 2 * (title.left + 40), y = 2 * (title.top + 5);
   Input input;
   input.events[1] = {button(true, x, y)};

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gdi/desktop.h"
+#include "user/desktop.h"
 #include "gdi/pointer.h"
 #include "gdi/screenshot.h"
 #include "gdi/session.h"
@@ -131,10 +131,10 @@ inline board::Frame monitor(gdi::Session& s, const Device& d,
 
 // The model of a desktop at rest: a fresh session whose desktop is drawn once, whole, with the
 // windows where and in the order given, and the arrow where the mouse is.
-inline board::Frame desktopModel(const Device& d, std::vector<gdi::Desktop::Window> windows,
+inline board::Frame desktopModel(const Device& d, std::vector<user::Desktop::Window> windows,
                                  view::ViewLoop::Point pointer) {
   gdi::Session s = session(d);
-  gdi::Desktop desktop(s, std::move(windows));
+  user::Desktop desktop(s, std::move(windows));
   desktop.paint();
   return monitor(s, d, pointer);
 }

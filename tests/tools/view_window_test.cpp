@@ -162,7 +162,8 @@ TEST(ViewWindowTest, TheWindowOnAnXServerShowsTheSnapshotsPicture) {
   const std::string display = ":" + number;
 
   Child view(
-      {ORVANE_COMMAND, "view", "--build", device.build, "--scale", "1", "--frames", "100000"},
+      {ORVANE_COMMAND, "view", "--strict", "--build", device.build, "--scale", "1", "--frames",
+       "100000"},
       {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"});
   ASSERT_TRUE(view.started());
   board::Frame shown;

@@ -51,6 +51,13 @@ void MachineOptions::addTo(CLI::App& command) {
       "text rows at start: 25, 43 or 50", std::to_string(rows));
 }
 
+void MachineOptions::addStrictTo(CLI::App& command) {
+  strict = false;
+  command.add_flag("--strict", strict,
+                   "run the adversarial board, whose command queue drains only as the status "
+                   "is read (every wait proved), instead of the timed one");
+}
+
 system::MachineConfig MachineOptions::config() const {
   system::MachineConfig c;
   c.board.want256Colors = firmwareColors == 256;
@@ -58,6 +65,7 @@ system::MachineConfig MachineOptions::config() const {
   c.cpu = cpu == 286 ? system::Cpu::i286 : cpu == 486 ? system::Cpu::i486 : system::Cpu::i386;
   c.mode = mode == "real" ? system::CpuMode::Real : system::CpuMode::Protected;
   c.textRows = rows;
+  if (!strict) c.board = board::timedSettings(c.board);
   return c;
 }
 

@@ -18,8 +18,13 @@ struct MachineOptions {
   int cpu = 386;
   std::string mode = "protected";
   int rows = 25;
+  // The adversarial board the tests run, which proves every wait; otherwise the timed board
+  // (board::timedSettings). render and view choose it with --strict (addStrictTo).
+  bool strict = true;
 
   void addTo(CLI::App& command);
+  // --strict, for the commands whose board is the timed one unless asked.
+  void addStrictTo(CLI::App& command);
   // Every build, in the order the documents list them.
   static const std::vector<std::string>& builds();
   system::MachineConfig config() const;

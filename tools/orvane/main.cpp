@@ -8,6 +8,7 @@
 #include "tools/orvane/compare_command.h"
 #include "tools/orvane/fonts_command.h"
 #include "tools/orvane/info_command.h"
+#include "tools/orvane/play_command.h"
 #include "tools/orvane/palette_command.h"
 #include "tools/orvane/realize_command.h"
 #include "tools/orvane/render_command.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   orvane::tools::addRealizeCommand(app, std::cout);
   orvane::tools::addFontsCommand(app, std::cout);
   orvane::tools::addRenderCommand(app, std::cout);
+  orvane::tools::addPlayCommand(app, std::cout);
   orvane::tools::addViewCommand(app);
   orvane::tools::addReplayCommand(app, std::cout);
   orvane::tools::addPaletteCommand(app, std::cout);

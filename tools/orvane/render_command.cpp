@@ -111,6 +111,7 @@ RunSummary summaryOf(gdi::Session& session, const std::string& output, const Scr
   sum.width = info.dpHorzRes;
   sum.height = info.dpVertRes;
   sum.bitsPerPixel = info.dpBitsPixel * info.dpPlanes;
+  sum.board = session.machine().board().queueModel() == board::QueueModel::Timed ? "timed" : "strict";
   sum.calls = session.callCount();
   sum.refused = counts.refused;
   sum.simulated = counts.simulated;
@@ -177,6 +178,7 @@ void addRenderCommand(CLI::App& app, std::ostream& out) {
       "Draw a script of GDI calls, or the built-in desktop, with a build and write the PNG");
   auto request = std::make_shared<RenderRequest>();
   request->machine.addTo(*render);
+  request->machine.addStrictTo(*render);
   auto fileName = [](std::string& into, const char* option) {
     return [&into, option](const std::string& v) {
       if (v.empty()) throw CLI::ValidationError(option, "expected a file name");

@@ -156,19 +156,21 @@ TEST(Rop3TableTest, TheUnrolledLogicOfEveryIndex) {
   expectCombinations(std::make_index_sequence<256>{});
 }
 
-// The row kernels of both widths against the truth table, byte by byte, for every index and
-// every length up to a few steps of the widest loop (each length ends in another tail).
-TEST(RowKernelTest, BothWidthsGiveEveryIndex) {
+// The row kernels of every width the processor runs against the truth table, byte by byte,
+// for every index and every length up to a few steps of the widest loop (each length ends in
+// another tail).
+TEST(RowKernelTest, EveryWidthGivesEveryIndex) {
   std::mt19937 rng(7);
-  std::vector<bool> widths = {false};
-  if (memory_rows::wideKernelsAvailable()) widths.push_back(true);
+  std::vector<int> widths;
+  for (int w = 16; w <= memory_rows::widestKernelBytes(); w *= 2) widths.push_back(w);
   uint8_t line[16];
   for (uint8_t& b : line) b = static_cast<uint8_t>(rng());
-  for (bool wide : widths)
+  for (int wide : widths)
     for (int i = 0; i < 256; ++i) {
-      SCOPED_TRACE(testing::Message() << (wide ? "wide" : "narrow") << ", index " << std::hex << i);
+      SCOPED_TRACE(testing::Message() << wide << " bytes a step, index " << std::hex << i);
       const auto kernel = memory_rows::logicKernel(static_cast<uint8_t>(i), wide);
-      for (size_t n : {0, 1, 2, 3, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 200}) {
+      for (size_t n : {0, 1, 2, 3, 7, 8, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 95, 127, 128,
+                       129, 191, 200, 255, 256, 300}) {
         std::vector<uint8_t> src(n + 1), dst(n + 1), before;
         for (uint8_t& b : src) b = static_cast<uint8_t>(rng());
         for (uint8_t& b : dst) b = static_cast<uint8_t>(rng());

@@ -13,4 +13,5 @@
   FAMILY(Dib)                                  \
   FAMILY(Text)                                 \
   FAMILY(Check)                                \
+  FAMILY(Play)                                 \
   FAMILY(Pointer)

@@ -25,7 +25,9 @@ PortTrace::PortTrace(gdi::Session& session, std::ostream& out)
   out_ << kMagic << "\n"
        << "board memory " << (b.videoMemoryBytes >= (1u << 20) ? "1m" : "512k") << " firmware "
        << (b.want256Colors ? 256 : 16) << " crtc " << (b.colorAddressing ? "3D4" : "3B4")
-       << " rows " << c.textRows << (b.strict ? " strict" : " lenient") << "\n";
+       << " rows " << c.textRows << (b.strict ? " strict" : " lenient")
+       // The timed board's status reads come as its clock says: a replay needs the same board.
+       << (b.queue == board::QueueModel::Timed ? " timed" : "") << "\n";
   if (board_.accessCount() != 0)
     out_ << "# " << board_.accessCount() << " accesses came before the trace started\n";
   board_.startAccessLog();
@@ -162,9 +164,10 @@ class Reader {
 
   void readBoard(const std::string& text, board::BoardSettings& s, int& rows) const {
     const std::vector<std::string> w = words(text);
-    if (w.size() != 10 || w[0] != "board" || w[1] != "memory" || w[3] != "firmware" ||
-        w[5] != "crtc" || w[7] != "rows")
-      fail("expected 'board memory 1m|512k firmware 16|256 crtc 3D4|3B4 rows N strict|lenient'");
+    if ((w.size() != 10 && w.size() != 11) || w[0] != "board" || w[1] != "memory" ||
+        w[3] != "firmware" || w[5] != "crtc" || w[7] != "rows")
+      fail("expected 'board memory 1m|512k firmware 16|256 crtc 3D4|3B4 rows N strict|lenient "
+           "[timed]'");
     if (w[2] != "1m" && w[2] != "512k") fail("expected memory 1m or 512k, not '" + w[2] + "'");
     s.videoMemoryBytes = w[2] == "1m" ? (1u << 20) : (512u << 10);
     if (w[4] != "16" && w[4] != "256") fail("expected firmware 16 or 256, not '" + w[4] + "'");
@@ -175,6 +178,10 @@ class Reader {
     if (rows != 25 && rows != 43 && rows != 50) fail("expected rows 25, 43 or 50");
     if (w[9] != "strict" && w[9] != "lenient") fail("expected strict or lenient, not '" + w[9] + "'");
     s.strict = w[9] == "strict";
+    if (w.size() == 11) {
+      if (w[10] != "timed") fail("expected timed or nothing after strict|lenient, not '" + w[10] + "'");
+      s = board::timedSettings(s);
+    }
   }
 
   void step(board::S3Board& board, const std::string& text, ReplayResult& r) {

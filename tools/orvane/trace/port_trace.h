@@ -21,6 +21,9 @@
 //   text 4F72 ENABLE
 //   console 25 DOS
 //
+// The board line ends in `timed` for the timed board (board::timedSettings), whose status
+// and retrace reads answer by its clock: a replay then runs the same board.
+//
 // An access line is its number (from 1, every access of the board counted), the port, `in` or
 // `out`, the width (8 or 16), the value (hexadecimal: what was written, or what the read
 // returned) and the entry it happened in. The board's other inputs come between them where

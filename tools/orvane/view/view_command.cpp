@@ -84,6 +84,7 @@ void addViewCommand(CLI::App& app) {
       "to DOS and back");
   auto request = std::make_shared<ViewRequest>();
   request->machine.addTo(*command);
+  request->machine.addStrictTo(*command);
   addScriptOption(
       *command, request->script,
       "a script to run first ('-' for standard input); its picture is the desktop's background");

@@ -5,13 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "gdi/box.h"
 #include "gdi/memory_bitmap.h"
 #include "gdi/objects.h"
 #include "gdi/output.h"
 #include "gdi/session.h"
+#include "user/box.h"
 
-namespace orvane::gdi {
+// USER's and an application's work, drawn through GDI's calls.
+namespace orvane::user {
+
+using gdi::MemoryBitmap;
+using gdi::Painter;
+using gdi::Pen;
+using gdi::PhysicalObject;
+using gdi::Session;
 
 // A small desktop in the manner of Windows 3.x, drawn only through the driver's entries, to
 // exercise the driver as Windows does: windows over a background, dragged by their title
@@ -163,4 +170,4 @@ class Desktop {
   int menuRepaints_ = 0;
 };
 
-}  // namespace orvane::gdi
+}  // namespace orvane::user

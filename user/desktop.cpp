@@ -1,4 +1,4 @@
-#include "gdi/desktop.h"
+#include "user/desktop.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,9 @@
 #include "gdi/fonts.h"
 #include "gdi/text.h"
 
-namespace orvane::gdi {
+namespace orvane::user {
+
+using namespace gdi;
 
 namespace {
 
@@ -560,4 +562,4 @@ void Desktop::bringNotepadToFront() {
       bringToFront(static_cast<int>(i));
 }
 
-}  // namespace orvane::gdi
+}  // namespace orvane::user

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-// Rectangles in screen pixels as GDI's window code works with them.
-namespace orvane::gdi {
+// Rectangles in screen pixels as the window code works with them.
+namespace orvane::user {
 
 // Left and top inclusive, right and bottom exclusive, as RECT.
 struct Box {
@@ -39,4 +39,4 @@ inline std::vector<Box> subtract(const Box& a, const Box& b) {
   return out;
 }
 
-}  // namespace orvane::gdi
+}  // namespace orvane::user
