@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "gdi/draw_mode.h"
+#include "gdi/input_file.h"
 #include "gdi/memory_bitmap.h"
 #include "gdi/system_colors.h"
 
@@ -280,10 +281,12 @@ Dib parseBmp(std::span<const uint8_t> file) {
 }
 
 Dib readBmp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw BmpError(path + ": cannot be read");
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = readInputBytes(path, kMaxBmpFileBytes);
+  } catch (const InputFileError& e) {
+    throw BmpError(e.what());
+  }
   try {
     return parseBmp(bytes);
   } catch (const BmpError& e) {

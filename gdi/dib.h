@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -39,6 +40,9 @@ class BmpError : public std::runtime_error {
 // Files of 1, 4, 8 or 24 bits, uncompressed, RLE8 or RLE4; BmpError for anything else and
 // for a header the file's length contradicts.
 Dib parseBmp(std::span<const uint8_t> file);
+// The file is read with a bound, as every input file is: a folder, or a file longer than any
+// DIB GDI could hold, is refused (BmpError).
+inline constexpr size_t kMaxBmpFileBytes = 16u << 20;
 Dib readBmp(const std::string& path);
 std::vector<uint8_t> bmpBytes(const Dib& dib);
 void writeBmp(const Dib& dib, const std::string& path);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "gdi/input_file.h"
 #include "gdi/objects.h"
 
 namespace orvane::gdi {
@@ -181,10 +182,12 @@ std::vector<RasterFont> parseFontFile(const std::string& name, const std::vector
 }
 
 std::vector<RasterFont> readFontFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw FontError(path + ": cannot be opened");
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = readInputBytes(path, kMaxFontFileBytes);
+  } catch (const InputFileError& e) {
+    throw FontError(e.what());
+  }
   return parseFontFile(path, bytes);
 }
 
@@ -195,7 +198,8 @@ std::string findFontFile(const std::string& name) {
   dirs.emplace_back(kFontsWineDir);
   for (const std::string& dir : dirs) {
     const std::filesystem::path p = std::filesystem::path(dir) / name;
-    if (std::filesystem::exists(p)) return p.string();
+    std::error_code error;  // a name the file system cannot take is a font not found
+    if (std::filesystem::exists(p, error)) return p.string();
   }
   throw FontError(name + ": no such font in " + dirs.front() +
                   (dirs.size() > 1 ? " or " + dirs.back() : std::string()));

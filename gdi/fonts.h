@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -97,6 +98,9 @@ struct RasterFont {
 
 // Reads every font of a .FON or .FNT image; `name` labels the errors.
 std::vector<RasterFont> parseFontFile(const std::string& name, const std::vector<uint8_t>& bytes);
+// A font file is read with a bound: a folder, or anything longer than a font file can be, is
+// refused (FontError).
+inline constexpr size_t kMaxFontFileBytes = 16u << 20;
 std::vector<RasterFont> readFontFile(const std::string& path);
 
 // A bare name ("sserife.fon") is looked up in ORVANE_FONT_DIR, then in the folder of Debian's

@@ -54,6 +54,11 @@ driver::DRAWMODE drawModeAt(Session& s, api::FarPtr p) {
   return s.machine().memory().load<driver::DRAWMODE>(p);
 }
 
+// The result of a call made in pieces: the first piece's that is not 1, else 1.
+uint16_t joined(uint16_t sofar, uint16_t piece, bool first) {
+  return first || sofar == 1 ? piece : sofar;
+}
+
 }  // namespace
 
 uint16_t output(Session& s, const OutputCall& c) {
@@ -123,8 +128,20 @@ Drawn Painter::polyline(api::FarPtr dest, const std::vector<POINT>& points, cons
     styledPolyline(dest, points, *pen, drawMode, clip);
     return {1, true};
   }
-  return {call({dest, output_style::kPolyline, points, physicalPen(pen), {}, drawMode, clip}),
-          false};
+  if (points.size() <= kMaxOutputPoints)
+    return {call({dest, output_style::kPolyline, points, physicalPen(pen), {}, drawMode, clip}),
+            false};
+  // Each piece ends where the next begins; its last pixel is the next piece's first.
+  uint16_t result = 0;
+  for (size_t at = 0; at + 1 < points.size(); at += kMaxOutputPoints - 1) {
+    const size_t end = std::min(points.size(), at + kMaxOutputPoints);
+    const std::vector<POINT> piece(points.begin() + static_cast<ptrdiff_t>(at),
+                                   points.begin() + static_cast<ptrdiff_t>(end));
+    result = joined(
+        result, call({dest, output_style::kPolyline, piece, physicalPen(pen), {}, drawMode, clip}),
+        at == 0);
+  }
+  return {result, false};
 }
 
 Drawn Painter::rectangle(api::FarPtr dest, RECT r, const Pen* pen, api::FarPtr brush,
@@ -140,10 +157,24 @@ Drawn Painter::polygon(api::FarPtr dest, const std::vector<POINT>& points, const
 
 Drawn Painter::scanlines(api::FarPtr dest, int16_t y, const std::vector<Run>& runs, const Pen* pen,
                          api::FarPtr brush, api::FarPtr drawMode) {
-  std::vector<POINT> points = {{0, y}};
-  for (const Run& r : runs) points.push_back({r.x1, r.x2});
-  return {call({dest, output_style::kScanlines, points, physicalPen(pen), brush, drawMode, {}}),
-          false};
+  return {scanlineCalls(dest, y, runs, physicalPen(pen), brush, drawMode), false};
+}
+
+uint16_t Painter::scanlineCalls(api::FarPtr dest, int16_t y, const std::vector<Run>& runs,
+                                api::FarPtr pen, api::FarPtr brush, api::FarPtr drawMode) {
+  // A call's first point is the row; the runs of one row are drawn alike in any grouping.
+  constexpr size_t kRunsPerCall = kMaxOutputPoints - 1;
+  uint16_t result = 0;
+  size_t at = 0;
+  do {
+    const size_t end = std::min(runs.size(), at + kRunsPerCall);
+    std::vector<POINT> points = {{0, y}};
+    for (size_t i = at; i < end; ++i) points.push_back({runs[i].x1, runs[i].x2});
+    result = joined(
+        result, call({dest, output_style::kScanlines, points, pen, brush, drawMode, {}}), at == 0);
+    at = end;
+  } while (at < runs.size());
+  return result;
 }
 
 Drawn Painter::output(api::FarPtr dest, int16_t style, const std::vector<POINT>& points,
@@ -195,11 +226,9 @@ void Painter::rows(api::FarPtr dest, int16_t y, std::vector<Run> runs, api::FarP
       r.x2 = std::min(r.x2, clip->right);
     }
   }
-  std::vector<POINT> points = {{0, y}};
-  for (const Run& r : runs)
-    if (r.x2 > r.x1) points.push_back({r.x1, r.x2});
-  if (points.size() < 2) return;
-  call({dest, output_style::kScanlines, points, pen, brush, drawMode, {}});
+  std::erase_if(runs, [](const Run& r) { return r.x2 <= r.x1; });
+  if (runs.empty()) return;
+  scanlineCalls(dest, y, runs, pen, brush, drawMode);
 }
 
 // The rectangle the screen draws: a one-pixel border on the figure's first and last columns

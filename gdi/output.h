@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -37,6 +38,8 @@ inline constexpr uint16_t kPenNull = 5;
 
 // One OUTPUT call with the records GDI passes: the points in a block of their own of exactly
 // 4 x count bytes (so a read past them faults), the clip rectangle in one of 8 bytes.
+// GDI's copy of the points lies in one 64 KB segment: a call takes at most this many.
+inline constexpr size_t kMaxOutputPoints = 16384;
 struct OutputCall {
   api::FarPtr dest;  // the screen's PDEVICE or a BITMAP header
   int16_t style = output_style::kPolyline;
@@ -87,6 +90,8 @@ class Painter {
   // pen may be null (no outline). Styled pens are drawn as solid dashes, gaps in the
   // background colour when the background mode is opaque; pens wider than 1 as the figure of
   // every point within half the width of the path (round ends and joints), in scanlines.
+  // Polylines and scanlines longer than one call takes go in several (a polyline's pieces
+  // share their end points); the others must fit one.
   Drawn polyline(api::FarPtr dest, const std::vector<driver::POINT>& points, const Pen* pen,
                  api::FarPtr drawMode, std::optional<driver::RECT> clip = {});
   Drawn rectangle(api::FarPtr dest, driver::RECT rect, const Pen* pen, api::FarPtr brush,
@@ -114,6 +119,8 @@ class Painter {
                             std::optional<driver::RECT> clip);
   void rows(api::FarPtr dest, int16_t y, std::vector<Run> runs, api::FarPtr pen, api::FarPtr brush,
             api::FarPtr drawMode, std::optional<driver::RECT> clip);
+  uint16_t scanlineCalls(api::FarPtr dest, int16_t y, const std::vector<Run>& runs, api::FarPtr pen,
+                         api::FarPtr brush, api::FarPtr drawMode);
   void styledPolyline(api::FarPtr dest, const std::vector<driver::POINT>& points, const Pen& pen,
                       api::FarPtr drawMode, std::optional<driver::RECT> clip);
   void widePolyline(api::FarPtr dest, const std::vector<driver::POINT>& points, const Pen& pen,

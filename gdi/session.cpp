@@ -8,13 +8,33 @@ namespace orvane::gdi {
 
 Session::Session(const std::string& build, const system::MachineConfig& config, Startup startup)
     : build_(build), machine_(std::make_unique<system::Machine>(config)) {
-  module_ = machine_->loadLibrary(build);
-  if (module_ == 0) throw std::runtime_error(build + ": the driver refused to load");
+  start(machine_->loadLibrary(build), startup);
+}
+
+Session::Session(const api::ModuleDescription& module, const std::string& build,
+                 const system::MachineConfig& config, Startup startup)
+    : build_(build), machine_(std::make_unique<system::Machine>(config)) {
+  start(machine_->loadModule(module), startup);
+}
+
+void Session::start(uint16_t module, Startup startup) {
+  module_ = module;
+  if (module_ == 0) throw std::runtime_error(build_ + ": the driver refused to load");
   makeInterruptSources();
-  if (startup == Startup::Enabled) {
-    requestGdiInfo();
-    enableDevice();
-  }
+  if (startup == Startup::Enabled) enable();
+}
+
+void Session::enable() {
+  // As Windows would, a refused ENABLE ends the start with the reason, before any drawing.
+  if (requestGdiInfo() == 0) throw EnableRefused(capabilityRefusal(build_, machine_->config()));
+  if (enableDevice() == 0)
+    throw EnableRefused(build_ + " did not enable the device on this machine");
+}
+
+std::string capabilityRefusal(const std::string& build, const system::MachineConfig& config) {
+  // The one reason a build refuses the capability request is a board it cannot run on.
+  return build + (config.board.videoMemoryBytes < (1u << 20) ? " needs 1 MB of video memory"
+                                                             : " refused the capability request");
 }
 
 api::FarPtr Session::entry(uint16_t ordinal) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,12 +93,24 @@ enum class Startup {
   Enabled,   // as Windows starts: GDIINFO, then the device
 };
 
+// A session that could not start: the driver refused ENABLE on this machine.
+class EnableRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// Why `build` refuses ENABLE's capability request on a machine of `config`.
+std::string capabilityRefusal(const std::string& build, const system::MachineConfig& config);
+
 // Plays the part of Windows for one display driver: a machine with the build loaded, and the
 // records GDI passes, kept in the machine's own memory.
 class Session {
  public:
+  // Throws EnableRefused, saying why, when the driver refuses either ENABLE of the start.
   explicit Session(const std::string& build, const system::MachineConfig& config = {},
                    Startup startup = Startup::Enabled);
+  // The same with a build the program links in (the white-box and fuzz programs), named `build`.
+  Session(const api::ModuleDescription& module, const std::string& build,
+          const system::MachineConfig& config = {}, Startup startup = Startup::Enabled);
 
   system::Machine& machine() { return *machine_; }
   uint16_t module() const { return module_; }
@@ -130,6 +143,8 @@ class Session {
   uint32_t requestGdiInfo();
   // ENABLE for the device, into a PDEVICE of dpDEVICEsize bytes; returns ENABLE's result.
   uint32_t enableDevice();
+  // Both, as Windows starts the device: throws EnableRefused, saying why, when either fails.
+  void enable();
   void disable();
 
   const driver::GDIINFO& gdiInfo() const { return gdiInfo_; }
@@ -182,6 +197,7 @@ class Session {
 
  private:
   struct InterruptSources;
+  void start(uint16_t module, Startup startup);
   void makeInterruptSources();
   // Motions and ticks posted and not yet delivered are given up.
   void forgetPostedInterrupts();

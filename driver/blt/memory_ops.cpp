@@ -111,8 +111,9 @@ void putMonoS3(Driver& d, const BITMAP& bm, const MonoPut& p, HostTransfer& t, F
   const auto n = static_cast<uint32_t>(span / 8);
   e.WaitQueue(1);
   e.out(port::kMajorAxisCount, static_cast<uint16_t>((span & 0x7F8) - 1));
-  // One command needs the whole scan within one engine row.
-  if (t.scansPerSegment == 0 && 8 * wb <= kMaxRowPixels)
+  // One command needs the whole scan within one engine row, and whole words a scan: the engine
+  // starts each row on a new host word, so scans of an odd byte count go one at a time.
+  if (t.scansPerSegment == 0 && 8 * wb <= kMaxRowPixels && wb % 2 == 0)
     putMonoOneCommand(d, bm, p, firstScan, n);
   else
     putMonoPerScan(d, bm, p, t, firstScan, n);

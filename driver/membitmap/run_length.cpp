@@ -392,6 +392,8 @@ RunLengthResult encodeBitmap(Driver& d, const RunLengthCall& c) {
   if (c.width <= 0 || c.height <= 0 || c.x < 0 || c.y < 0) return {false, 0};
   if (c.width > d.ds.core.screenWidth || c.x + c.width > bm.bmWidth || c.y + c.height > bm.bmHeight)
     return {false, 0};
+  // The bitmap is staged through the engine: the screen must be the driver's, in every build.
+  if (d.ds.core.deviceEnabled != 1) return {false, 0};
   const bool rle4 = c.dib.compression == kBiRle4;
   const bool mono = bm.bmBitsPixel == 1;
   DibFormat dib = c.dib;  // the colour table a get writes may grow to cover its pixels

@@ -58,7 +58,7 @@ class StateReader {
       failed_ = true;
       return;
     }
-    std::memcpy(p, p_, n);
+    if (n != 0) std::memcpy(p, p_, n);  // an empty field may come with null pointers
     p_ += n;
     left_ -= n;
   }

@@ -119,7 +119,9 @@ uint16_t GdiStandIn::nearest(int r, int g, int b) {
     return best;
   }
   static_assert(sizeof(Rgb) == 3);
-  if (planarOf_.size() != n || std::memcmp(palette.data(), planarOf_.data(), n * sizeof(Rgb))) {
+  // An empty palette has no data to compare (memcmp must not see its null pointer).
+  if (planarOf_.size() != n ||
+      (n != 0 && std::memcmp(palette.data(), planarOf_.data(), n * sizeof(Rgb)))) {
     planarOf_ = palette;
     // Entries past the palette's end lie farther than any colour can.
     red_.fill(4096);

@@ -132,6 +132,42 @@ TEST_P(BitBltTest, BitmapsWhoseBitsAreShorterThanTheirHeaderAreRefused) {
   EXPECT_TRUE(board().violations().empty());
 }
 
+// A monochrome bitmap whose scans are an odd number of bytes (GDI pads them to words; a record
+// need not) onto the screen: each scan goes as the engine takes it, a row starting on a new
+// host word, so the engine is not left waiting for data and the pixels are the bitmap's.
+TEST_P(BitBltTest, MonochromeScansOfAnOddByteCountOntoTheScreen) {
+  const DrawMode dm = complementaryDrawMode();
+  std::mt19937 rng(41);
+  for (const int wb : {5, 7, 15}) {
+    SCOPED_TRACE(::testing::Message() << wb << " bytes a scan");
+    PlainBitmap pixels(36, 50, wb, 1);
+    for (uint8_t& b : pixels.bytes) b = static_cast<uint8_t>(rng());
+    driver::BITMAP bm{};
+    bm.bmWidth = 36;
+    bm.bmHeight = 50;
+    bm.bmWidthBytes = static_cast<int16_t>(wb);
+    bm.bmPlanes = 1;
+    bm.bmBitsPixel = 1;
+    const FarPtr bits = s.allocate(static_cast<uint32_t>(pixels.bytes.size()));
+    std::copy(pixels.bytes.begin(), pixels.bytes.end(),
+              mem().span(bits, static_cast<uint32_t>(pixels.bytes.size())));
+    bm.bmBits = bits.raw();
+    const FarPtr header = s.allocate(sizeof bm);
+    mem().store(header, bm);
+    for (const uint32_t rop : {kSrcCopy, kNotSrcCopy, 0x001100A6u}) {
+      const PlainScreen before = screen();
+      PlainScreen expected = before;
+      const gdi::BltCall c{s.pdevice(), 20, 30, header, 0, 1, 36, 45, rop, {}, dm.record};
+      EXPECT_EQ(bitBlt(c), 1);
+      model(expected, before, c, static_cast<uint8_t>(rop >> 16), nullptr, [&](int x, int y) {
+        return pixels.get(x, 1 + y) ? dm.bk : dm.text;
+      });
+      EXPECT_TRUE(screenIs(expected));
+    }
+  }
+  EXPECT_TRUE(board().violations().empty());
+}
+
 // Before ENABLE has initialised the device nothing is drawn, into memory bitmaps neither.
 TEST_P(BitBltTest, NothingBeforeTheDeviceIsEnabled) {
   gdi::Session loaded(GetParam().build, configOf(GetParam()), gdi::Startup::LoadOnly);

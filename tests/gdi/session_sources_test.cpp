@@ -152,5 +152,21 @@ TEST(PointerFromBitmaps, RowsArePackedAndBadPairsRefused) {
   EXPECT_THROW(pointerFromBitmaps(andBits, shortBits, 0, 0), std::invalid_argument);
 }
 
+// drv640 and drv32k do not fit a 512 KB board; the 16-colour builds start on it.
+TEST(SessionStart, ARefusedEnableEndsTheStartWithItsReason) {
+  system::MachineConfig half;
+  half.board.videoMemoryBytes = 512u << 10;
+  for (const char* build : {"drv640", "drv32k"}) {
+    try {
+      Session s(build, half);
+      ADD_FAILURE() << build << " started on 512 KB";
+    } catch (const EnableRefused& e) {
+      EXPECT_EQ(std::string(e.what()), std::string(build) + " needs 1 MB of video memory");
+    }
+  }
+  Session s("drv800", half);
+  EXPECT_EQ(s.gdiInfo().dpBitsPixel, 4);
+}
+
 }  // namespace
 }  // namespace orvane::gdi

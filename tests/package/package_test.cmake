@@ -2,6 +2,7 @@
 # the examples (EXAMPLES, copied out of the tree) configured with find_package(orvane) and
 # nothing else, built and run.
 #   cmake -DBUILD_DIR=build -DEXAMPLES=examples [-DGENERATOR=Ninja] [-DCXX=clang++] [-DCC=clang] \
+#         [-DLINK_FLAGS=-fsanitize=address,undefined] \
 #         -P tests/package/package_test.cmake
 foreach(required BUILD_DIR EXAMPLES)
   if(NOT DEFINED ${required})
@@ -62,7 +63,8 @@ file(COPY ${EXAMPLES}/ DESTINATION ${work}/examples)
 run("configure the examples" ${CMAKE_COMMAND} -S ${work}/examples -B ${work}/build
     -G ${GENERATOR} -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=${CXX}
     -DCMAKE_C_COMPILER=${CC}
-    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
 run("build the examples" ${CMAKE_COMMAND} --build ${work}/build)
 
 # The drivers come from beside the installed library, with nothing in the environment to say so.

@@ -208,6 +208,31 @@ TEST_P(RenderOutputTest, ARepaintDrawsTheShapesAgainAsTheyWereFirstDrawn) {
   EXPECT_EQ(readBytes(after), readBytes(before));
 }
 
+// More points than GDI's one segment holds: the polyline and the scanlines go in pieces that
+// draw what one call would; the last piece of the polyline runs through a real segment.
+TEST_P(RenderOutputTest, MorePointsThanOneCallTakes) {
+  const std::string dump = scratch("screen.raw");
+  std::string polyline = "polyline screen ink 10 10 100 10";
+  for (int i = 0; i < 16383; ++i) polyline += " 100 10";
+  polyline += " 100 50\n";
+  std::string scanlines = "scanlines screen ink none 60";
+  for (int i = 0; i < 20000; ++i)
+    scanlines += " " + std::to_string(2 * (i % 300)) + " " + std::to_string(2 * (i % 300) + 1);
+  scanlines += "\n";
+  const RenderRun run = render("pen ink solid 255 255 255\n" + polyline + "expect 1\n" + scanlines +
+                               "expect 1\ndump screen " + dump + "\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<uint8_t> got = readBytes(dump);
+  const int width = GetParam().width;
+  const uint32_t white = value(255, 255, 255);
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 620; ++x) {
+      const bool on = (y == 10 && x >= 10 && x < 100) || (x == 100 && y >= 10 && y < 50) ||
+                      (y == 60 && x < 600 && x % 2 == 0);
+      ASSERT_EQ(at(got, width, x, y), on ? white : 0) << x << "," << y;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, RenderOutputTest,
                          ::testing::Values(Device{{"drv1024", 256}, 8, 1024},
                                            Device{{"drv800", 16}, 4, 800},
@@ -242,6 +267,17 @@ TEST(RenderOutputParse, ErrorsNameTheLineAndWhatWasExpected) {
     EXPECT_EQ(run.status, 2) << c.script;
     const std::string where = scratch("script.orv") + ":" + std::to_string(c.line) + ": ";
     EXPECT_EQ(run.err.rfind(where + c.message, 0), 0u) << run.err;
+  }
+  // A polygon and a raw OUTPUT call cannot be split: past 16,384 points they are refused.
+  for (const std::string command :
+       {"polygon screen none none", "output screen polygon none none"}) {
+    std::string line = command;
+    for (int i = 0; i < 16385; ++i) line += " " + std::to_string(i % 500) + " 7";
+    const RenderRun run = renderScript(line + "\n");
+    EXPECT_EQ(run.status, 2) << command;
+    EXPECT_EQ(run.err, scratch("script.orv") + ":1: " + command.substr(0, command.find(' ')) +
+                           ": expected the end of the line: GDI passes at most 16384 points in "
+                           "its one 64 KB segment, not '384'\n");
   }
 }
 

@@ -38,6 +38,9 @@ TEST(ScriptParseTest, ErrorsNameTheLineAndWhatWasExpectedAndNothingIsDrawn) {
        "bitmap: expected H, pixels before the end of the line (bitmap NAME W H mono|color)"},
       {"bitmap b 8 0x1G mono", 1,
        "bitmap: expected H, pixels, a number from 1 to 2048, not '0x1G'"},
+      // A blank or CR at the end of a line makes no word of its own.
+      {"bitmap \r\n", 1,
+       "bitmap: expected NAME before the end of the line (bitmap NAME W H mono|color)"},
       {"bitmap b 2049 1 mono", 1,
        "bitmap: expected W, pixels, a number from 1 to 2048, not '2049'"},
       {"bitmap b 1 1 grey", 1, "bitmap: expected mono or color, not 'grey'"},
@@ -136,6 +139,67 @@ TEST(ScriptParseTest, LinesForAnotherDeviceAreNotCheckedFurther) {
       "  palette 0 1 2 3\nend\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
+}
+
+TEST(ScriptParseTest, BlanksAndCarriageReturnsAtTheEndOfALineEndIt) {
+  for (const char* script :
+       {"brush b solid 1 2 3 \nexpect 1\t\n", "brush b solid 1 2 3\r\nexpect 1\r\n",
+        "bitmap b 2 1 mono \r\nset b 0 0 1 0 \r\n  \r\nbrush c solid 0 0 0 \r\nexpect 1 \r"}) {
+    const RenderRun run = renderScript(script);
+    EXPECT_EQ(run.status, 0) << script << run.err;
+    EXPECT_EQ(run.err, "") << script;
+  }
+}
+
+// Fonts and BMP files are read as scripts are: a folder or anything longer than such a file
+// can be is the script's error, with its line.
+TEST(ScriptParseTest, FontAndBmpFilesAreReadWithABound) {
+  const std::string folder = ::testing::TempDir();
+  const std::string big = scratch("big.bin");
+  std::ofstream(big).flush();
+  std::filesystem::resize_file(big, (16u << 20) + 1);  // sparse: nothing written
+  struct Case {
+    std::string line, message;
+  };
+  const Case cases[] = {
+      {"font f " + folder, "font: '" + folder + "' is a folder, not a file"},
+      {"font f " + big, "font: '" + big + "' is longer than 16777216 bytes"},
+      {"dib d " + folder, "'" + folder + "' is a folder, not a file"},
+      {"dib d " + big, "'" + big + "' is longer than 16777216 bytes"},
+  };
+  for (const Case& c : cases) {
+    const RenderRun run = renderScript("\n" + c.line + "\n");
+    EXPECT_EQ(run.status, 2) << c.line;
+    EXPECT_EQ(run.err, scratch("script.orv") + ":2: " + c.message + "\n");
+  }
+  std::filesystem::remove(big);
+}
+
+// Bytes a script supplies reach messages as \xNN when a terminal would act on them or a
+// NUL would cut the message; well-formed UTF-8 text stays as it is.
+TEST(ScriptParseTest, UnprintableBytesInMessagesAreShownAsHex) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string line, message;
+  };
+  const Case cases[] = {
+      {"blit\x1b]0;owned\x07", "expected a command, not 'blit\\x1B]0;owned\\x07'"},
+      {"blit\0after"s, "expected a command, not 'blit\\x00after'"},
+      {"bitmap b\xc2\x9b"
+       "2J 1 1 mono",
+       "bitmap: expected NAME, a name (a letter, then letters, digits, _ - or .; not 'screen' "
+       "or 'none'), not 'b\\xC2\\x9B2J'"},
+      {"blit\xff\xc3\xa9", "expected a command, not 'blit\\xFF\xc3\xa9'"},
+  };
+  for (const Case& c : cases) {
+    const RenderRun run = renderScript(c.line + "\n");
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.err, scratch("script.orv") + ":1: " + c.message + "\n");
+  }
+  // And while running: a file name in a failure.
+  const RenderRun run = renderScript("dump screen /nonexistent/\x1b[2J\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, scratch("script.orv") + ":1: dump: cannot write /nonexistent/\\x1B[2J\n");
 }
 
 std::string dumpLine(const std::string& what, const std::string& file) {
@@ -398,6 +462,9 @@ TEST(ScriptRunTest, DriverFaultsAndViolationsEndTheRenderWithTheirLine) {
     FAIL() << "the fault was not reported";
   } catch (const render::RenderFailure& e) {
     EXPECT_EQ(std::string(e.what()).rfind("faults.orv:9: protection fault: ", 0), 0u) << e.what();
+    // The fault says what it is once.
+    EXPECT_EQ(std::string(e.what()),
+              "faults.orv:9: protection fault: selector 1234h offset 000Ah length 2: x");
   }
 }
 

@@ -134,13 +134,27 @@ TEST(RenderTextTest, BadLinesStopTheScriptWithWhatWasExpected) {
        "strblt: expected clip, not 'opaque'"},
       {"breaks 1 2 3", "breaks: expected BREAKREM"},
       {"font f coure.fon\ncharwidth f 70 65",
-       "charwidth: expected LAST, a number from 70 to 255, not '65'"},
+       "charwidth: expected LAST, a number from 70 to 65535, not '65'"},
+      {"font f coure.fon\ncharwidth f 0 65536",
+       "charwidth: expected LAST, a number from 0 to 65535, not '65536'"},
   };
   for (const Case& c : cases) {
     const RenderRun run = renderScript(c.script);
     EXPECT_EQ(run.status, 2) << c.script;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.script << "\n" << run.err;
   }
+}
+
+// GETCHARWIDTH takes 16-bit codes: past the font's last one it gives the default width.
+TEST(RenderTextTest, WidthsOfCodesPastTheFontAreItsDefaultWidth) {
+  const gdi::RasterFont f = gdi::readFontFile(gdi::findFontFile("sserife.fon"))[0];
+  ASSERT_EQ(f.lastChar(), 255);
+  const RenderRun run = renderScript("font f sserife.fon 8\ncharwidth f 255 258\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string last = std::to_string(f.glyphFor(255).width);
+  const std::string dflt = std::to_string(f.glyphFor(f.firstChar() + f.defaultChar()).width);
+  EXPECT_EQ(run.out.substr(0, run.out.find(run.png)),
+            last + " " + dflt + " " + dflt + " " + dflt + "\n");
 }
 
 // A font's index is written with '#', which starts a comment anywhere else.

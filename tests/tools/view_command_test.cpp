@@ -85,6 +85,11 @@ TEST(ViewCommandTest, BadOptionsAreRefusedWithTwo) {
   for (const Case& c : std::vector<Case>{
            {"view --snapshot " + scratch("snap.jpg"), "--snapshot: expected a name ending in .png"},
            {"view --frames 0 --snapshot " + png, "--frames"},
+           // One message, with the range that is taken, for every number out of it.
+           {"view --frames 0 --snapshot " + png, "'0' is not a number from 1 to 16777216"},
+           {"view --frames -1 --snapshot " + png, "'-1' is not a number from 1 to 16777216"},
+           {"view --frames 16777217 --snapshot " + png,
+            "'16777217' is not a number from 1 to 16777216"},
            {"view --frames x --snapshot " + png, "--frames"},
            {"view --frames 2 --snapshot ''", "--snapshot"},
            {"view --scale 3 --frames 2 --snapshot " + png, "--scale"},

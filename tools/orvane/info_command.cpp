@@ -121,13 +121,7 @@ void runInfo(const MachineOptions& options, std::ostream& out) {
   const api::FarPtr record = s.allocate(sizeof(driver::GDIINFO));
   const uint32_t size =
       m.callFar(enable, {record, uint16_t{1}, api::FarPtr{}, api::FarPtr{}, api::FarPtr{}});
-  if (size == 0) {
-    // The one reason a build refuses the capability request is a board it cannot run on.
-    const system::MachineConfig config = options.config();
-    throw std::runtime_error(options.build + (config.board.videoMemoryBytes < (1u << 20)
-                                                  ? " needs 1 MB of video memory"
-                                                  : " refused the capability request"));
-  }
+  if (size == 0) throw std::runtime_error(gdi::capabilityRefusal(options.build, options.config()));
   const size_t after = calls.size();
 
   const auto& console = m.board().console();

@@ -1,8 +1,8 @@
 #include "tools/orvane/option_values.h"
 
-#include <filesystem>
-#include <fstream>
 #include <utility>
+
+#include "gdi/input_file.h"
 
 namespace orvane::tools {
 
@@ -22,7 +22,7 @@ std::string listOf(const std::vector<std::string>& words) {
 
 }  // namespace
 
-uint32_t parseNumber(const std::string& text, uint32_t max, const std::string& what) {
+uint32_t parseNumber(const std::string& text, uint32_t max, const std::string& what, uint32_t min) {
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   const std::string digits = hex ? text.substr(2) : text;
   uint64_t value = 0;
@@ -45,9 +45,9 @@ uint32_t parseNumber(const std::string& text, uint32_t max, const std::string& w
       break;
     }
   }
-  if (!ok)
-    throw CLI::ValidationError(what,
-                               "'" + text + "' is not a number from 0 to " + std::to_string(max));
+  if (!ok || value < min)
+    throw CLI::ValidationError(what, "'" + text + "' is not a number from " + std::to_string(min) +
+                                         " to " + std::to_string(max));
   return static_cast<uint32_t>(value);
 }
 
@@ -82,23 +82,12 @@ CLI::Option* addParsedOption(CLI::App& command, const std::string& name,
 }
 
 std::string readInputFile(const std::string& path, size_t maxBytes, const std::string& what) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error))
-    throw CLI::ValidationError(what, "'" + path + "' is a folder, not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CLI::ValidationError(what, "cannot read '" + path + "'");
-  // Chunk by chunk, so a small file costs a small buffer and an endless one stops at the bound.
-  std::string text;
-  char chunk[64 * 1024];
-  while (in) {
-    in.read(chunk, sizeof chunk);
-    if (in.bad()) throw CLI::ValidationError(what, "cannot read '" + path + "'");
-    text.append(chunk, static_cast<size_t>(in.gcount()));
-    if (text.size() > maxBytes)
-      throw CLI::ValidationError(
-          what, "'" + path + "' is longer than " + std::to_string(maxBytes) + " bytes");
+  try {
+    const std::vector<uint8_t> bytes = gdi::readInputBytes(path, maxBytes);
+    return std::string(bytes.begin(), bytes.end());
+  } catch (const gdi::InputFileError& e) {
+    throw CLI::ValidationError(what, e.what());
   }
-  return text;
 }
 
 }  // namespace orvane::tools

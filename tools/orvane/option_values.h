@@ -13,8 +13,9 @@
 // CLI::ValidationError, which the command reports on standard error with exit status 2.
 namespace orvane::tools {
 
-// A number from 0 to `max`.
-uint32_t parseNumber(const std::string& text, uint32_t max, const std::string& what);
+// A number from `min` to `max`.
+uint32_t parseNumber(const std::string& text, uint32_t max, const std::string& what,
+                     uint32_t min = 0);
 // One of the numbers `allowed`.
 uint32_t parseNumberIn(const std::string& text, std::initializer_list<uint32_t> allowed,
                        const std::string& what);

@@ -68,8 +68,7 @@ std::unique_ptr<gdi::Session> startSession(const MachineOptions& machine,
   auto session =
       std::make_unique<gdi::Session>(machine.build, machine.config(), gdi::Startup::LoadOnly);
   if (prepare) prepare(*session);
-  if (session->requestGdiInfo() == 0 || session->enableDevice() == 0)
-    throw std::runtime_error(machine.build + " did not enable the device on this machine");
+  session->enable();
   return session;
 }
 

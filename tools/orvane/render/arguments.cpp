@@ -77,7 +77,7 @@ uint32_t Arguments::named(std::string_view what, std::span<const std::string_vie
 
 std::string_view Arguments::newName(std::string_view what) {
   const std::string_view text = word(what);
-  bool ok = std::isalpha(static_cast<unsigned char>(text[0])) != 0;
+  bool ok = !text.empty() && std::isalpha(static_cast<unsigned char>(text[0])) != 0;
   for (const char c : text)
     ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.');
   if (!ok || sameWord(text, "screen") || sameWord(text, "none"))

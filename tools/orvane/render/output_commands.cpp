@@ -2,6 +2,7 @@
 // path, which draws what the driver answers with -1 itself (unless `simulate off`).
 #include <climits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "gdi/objects.h"
@@ -17,10 +18,17 @@ using driver::POINT;
 using driver::RECT;
 
 // Points X Y until the end of the line, at least `least` of them and at most `most`: the
-// parser's end of line then names a word past them, and a lone X at the end is named too.
-std::vector<POINT> points(Arguments& args, size_t least, size_t most = SIZE_MAX) {
+// parser's end of line then names a word past them, and a lone X at the end is named too. A
+// call GDI cannot split takes no more than its copy of the points holds.
+std::vector<POINT> points(Arguments& args, size_t least, size_t most = SIZE_MAX,
+                          bool oneCall = false) {
   std::vector<POINT> p;
   while ((!args.atEnd() || p.size() < least) && p.size() < most) {
+    if (oneCall && p.size() == gdi::kMaxOutputPoints) {
+      args.word("X");
+      args.expected("the end of the line: GDI passes at most " +
+                    std::to_string(gdi::kMaxOutputPoints) + " points in its one 64 KB segment");
+    }
     if (args.left() == 1 && p.size() >= least) {
       args.word("X");
       args.expected("a point X Y or the end of the line: a lone X");
@@ -113,7 +121,7 @@ Action parseRect(Arguments& args, ParseContext& context) {
 Action parsePolygon(Arguments& args, ParseContext& context) {
   Objects o = destAndPen(args, context);
   o.brush = context.brush(args, "BRUSH", true);
-  const std::vector<POINT> p = points(args, 1);
+  const std::vector<POINT> p = points(args, 1, SIZE_MAX, true);
   return [=](Renderer& r) { draw(r, o, gdi::output_style::kAlternatePolygon, p); };
 }
 
@@ -174,7 +182,7 @@ Action parseOutput(Arguments& args, ParseContext& context) {
   const int16_t style = outputStyle(args);
   o.pen = context.pen(args, "PEN", true);
   o.brush = context.brush(args, "BRUSH", true);
-  const std::vector<POINT> p = points(args, 0);
+  const std::vector<POINT> p = points(args, 0, SIZE_MAX, true);
   return [=](Renderer& r) {
     gdi::Painter& paint = r.painter();
     r.painted(paint.output(r.surface(o.dest), style, p, r.penObject(o.pen), r.brush(o.brush),

@@ -6,6 +6,7 @@
 #include "platform/api/protection_fault.h"
 #include "platform/board/protocol_checker.h"
 #include "tools/orvane/render/parse_context.h"
+#include "tools/orvane/render/printable.h"
 
 namespace orvane::tools::render {
 
@@ -71,23 +72,27 @@ void Renderer::run() {
         case Kind::Jump: next = step.target; break;
       }
     } catch (const board::ProtocolViolation& e) {
-      throw RenderFailure(where() + ": protocol violation: " + e.what());
-    } catch (const api::ProtectionFault& e) {
-      throw RenderFailure(where() + ": protection fault: " + e.what());
+      fail(std::string("protocol violation: ") + e.what());
     } catch (const std::exception& e) {
-      throw RenderFailure(where() + ": " + e.what());
+      // A protection fault's own message starts with what it is.
+      fail(e.what());
     }
   }
   if (armed_) {
     try {
       session_.deliverScheduled();
     } catch (const board::ProtocolViolation& e) {
-      throw RenderFailure(where() + ": protocol violation: " + e.what());
+      fail(std::string("protocol violation: ") + e.what());
     } catch (const api::ProtectionFault& e) {
-      throw RenderFailure(where() + ": protection fault: " + e.what());
+      fail(e.what());
     }
   }
   flushRefusal();
+}
+
+void Renderer::fail(const std::string& what) const {
+  // Messages carry the script's words and file names, which may hold any byte.
+  throw RenderFailure(printable(where() + ": " + what));
 }
 
 void Renderer::afterLine(const Program::Step& step, size_t index, bool armedForIt) {
@@ -134,7 +139,7 @@ void Renderer::repaint() {
 void Renderer::flushRefusal() {
   if (pendingRefusal_.empty()) return;
   ++refused_;
-  report_ << program_.file << ":" << pendingLine_ << ": " << pendingRefusal_
+  report_ << printable(program_.file) << ":" << pendingLine_ << ": " << pendingRefusal_
           << " refused the call (returned " << pendingResult_ << "); rendering goes on\n";
   pendingRefusal_.clear();
 }

@@ -97,6 +97,7 @@ class Renderer {
 
   // Where messages about the running line start: FILE:LINE.
   std::string where() const;
+  [[noreturn]] void fail(const std::string& what) const;  // a RenderFailure at this line
 
  private:
   void flushRefusal();

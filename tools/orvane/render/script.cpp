@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "tools/orvane/render/command_table.h"
+#include "tools/orvane/render/printable.h"
 #include "tools/orvane/render/program.h"
 #include "tools/orvane/render/script_error.h"
 
@@ -24,6 +25,8 @@ void splitWords(std::string_view line, std::vector<std::string_view>& words) {
   size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && isBlank(line[i])) ++i;
+    // Blanks (a CR among them) at the end of a line end it; they make no word.
+    if (i == line.size()) break;
     // `#` and a digit is a font's index (`font sans sserife.fon #2`), not a comment.
     if (i < line.size() && line[i] == '#' &&
         !(i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '9'))
@@ -37,7 +40,7 @@ void splitWords(std::string_view line, std::vector<std::string_view>& words) {
       ++i;
       while (i < line.size() && !isBlank(line[i]) && line[i] != '#') ++i;
     }
-    if (i > start) words.push_back(line.substr(start, i - start));
+    words.push_back(line.substr(start, i - start));
   }
 }
 
@@ -95,7 +98,7 @@ class Parser {
 
  private:
   [[noreturn]] void fail(int line, const std::string& what) const {
-    throw ScriptSyntaxError(program_.file + ":" + std::to_string(line) + ": " + what);
+    throw ScriptSyntaxError(printable(program_.file + ":" + std::to_string(line) + ": " + what));
   }
 
   bool active() const { return blocks_.empty() || blocks_.back().active; }

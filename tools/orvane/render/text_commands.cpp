@@ -247,12 +247,14 @@ Action parseExtent(Arguments& args, ParseContext& context) {
 
 Action parseCharWidth(Arguments& args, ParseContext& context) {
   const int font = context.font(args, "FONT");
-  const auto first = static_cast<int16_t>(args.integer("FIRST", 0, 255));
-  const auto last = static_cast<int16_t>(args.integer("LAST", first, 255));
+  // Codes are 16-bit: past the font's last code GETCHARWIDTH gives the default width.
+  const auto first = args.integer("FIRST", 0, 0xFFFF);
+  const auto last = args.integer("LAST", first, 0xFFFF);
   args.end();
   return [=](Renderer& r) {
     uint32_t result = 0;
-    const auto widths = gdi::getCharWidth(r.session(), r.font(font), first, last, &result);
+    const auto widths = gdi::getCharWidth(r.session(), r.font(font), static_cast<int16_t>(first),
+                                          static_cast<int16_t>(last), &result);
     r.returned(result, "GETCHARWIDTH");
     if (result == 0) return;
     std::string line;

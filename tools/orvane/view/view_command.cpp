@@ -99,9 +99,7 @@ void addViewCommand(CLI::App& app) {
   addParsedOption(
       *command, "--frames",
       [request](const std::string& v) {
-        request->window.frames = static_cast<int>(parseNumber(v, kMaxFrames, "--frames"));
-        if (request->window.frames == 0)
-          throw CLI::ValidationError("--frames", "expected at least one frame");
+        request->window.frames = static_cast<int>(parseNumber(v, kMaxFrames, "--frames", 1));
       },
       "host frames to run, then end as when the window is closed");
   addParsedOption(
